@@ -1,0 +1,106 @@
+// Components: the behaviours attached to scene objects, and their lifecycle.
+//
+// Lifecycle, in order (see docs/ARCHITECTURE.md for the whole frame):
+//   Awake       once, when the component first exists on an object that is active in the hierarchy
+//               (for a scene being loaded: after the whole scene is built, in creation order).
+//   OnEnable    after Awake, and at each later activation (object activated or component enabled).
+//   Start       once, at the start of the first frame in which the component is active and enabled.
+//   Update      each frame, for active and enabled components that had their Start.
+//   LateUpdate  each frame, after every Update, the routines and the tweens.
+//   OnGUI       each frame, the immediate-mode interface pass, after LateUpdate.
+//   OnDisable   at each deactivation, and before OnDestroy if still active.
+//   OnDestroy   once, when destroyed (children before parents).
+//   OnApplicationPause(true/false), OnApplicationQuit: from Engine::SetPaused and Engine::Quit.
+// Components created during a frame get Awake/OnEnable at once, and Start and their first Update in
+// the next frame. A component destroyed during a frame gets no further calls of that frame.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Engine;
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& other);
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // --- routines ---
+    // Starts a routine owned by this component; runs it at once up to its first wait.
+    // Returns 0 (and starts nothing) when the object is inactive or the component destroyed.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // --- delayed calls by name ---
+    // Methods callable by name through Invoke; registered by the component (usually in its
+    // constructor) as member functions, so that a copy made by Instantiate calls its own.
+    template <typename T>
+    void RegisterMethod(const std::string& name, void (T::*method)()) {
+        methods_[name] = [method](Component& self) { (static_cast<T&>(self).*method)(); };
+    }
+    // Calls the named method after `seconds` of game (scaled) time; with repeatRate > 0, again every
+    // repeatRate seconds. An unknown name logs a warning and schedules nothing.
+    void Invoke(const std::string& name, float seconds, float repeatRate = 0.0f);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+    // Type name used by single-instance lookups and logs; defaults to the C++ type name.
+    virtual std::string TypeName() const;
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnGUI() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+
+    template <typename T>
+    static std::shared_ptr<Component> CloneAs(const Component& c) {
+        if constexpr (std::is_copy_constructible_v<T>) {
+            return std::make_shared<T>(static_cast<const T&>(c));
+        } else {
+            return nullptr;
+        }
+    }
+
+    GameObject* gameObject_ = nullptr;  // the owner; set when attached
+    std::shared_ptr<Component> (*cloner_)(const Component&) = nullptr;
+    std::unordered_map<std::string, std::function<void(Component&)>> methods_;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enabledCalled_ = false;  // between OnEnable and OnDisable
+    bool started_ = false;
+    bool startQueued_ = false;
+    int liveIndex_ = -1;  // slot in the engine's update list
+};
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+// The engine: scenes, the frame loop, object creation and destruction, routines and delayed calls.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+// A scene: a named set of root objects. The engine holds the active scene and the scene of objects
+// that survive scene loads.
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    int rootCount() const { return static_cast<int>(roots_.size()); }
+    GameObject* GetRoot(int i) const { return roots_[static_cast<size_t>(i)].get(); }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::string name_;
+    std::vector<std::shared_ptr<GameObject>> roots_;
+};
+
+// Progress of an asynchronous scene load. Shared between the engine and the caller.
+struct SceneLoad {
+    std::string sceneName;
+    float progress = 0;  // 0..1
+    bool isDone = false;
+};
+
+enum class FramePhase {
+    FrameStart,    // after the time advance, before Start and Update (input systems)
+    AfterUpdate,   // after Update and the routines (tweens)
+    AfterLateUpdate,
+    EndOfFrame,    // after the end-of-frame routines and the destruction flush (stored settings commit)
+};
+
+// A module of the platform layer that the engine ticks at fixed points of the frame and tells about
+// destroyed objects (tweens, input, audio, stored settings). Owned by the engine.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void Tick(FramePhase /*phase*/, const Time& /*time*/) {}
+    virtual void OnObjectDestroyed(const Object& /*object*/) {}
+    virtual void OnPause(bool /*paused*/) {}
+    virtual void OnQuit() {}
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+// Engine: one per process (tests make one per test). While it exists, Engine::Current() returns it.
+// All of it runs on the main thread.
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+    // The current engine; logs and aborts if there is none (a programming error).
+    static Engine& Get();
+
+    // --- time ---
+    const Time& time() const { return time_; }
+    void SetTimeScale(float scale);
+
+    // --- the frame ---
+    // Advances exactly one frame of `dt` real seconds. The order is written in docs/ARCHITECTURE.md.
+    void Step(float dt);
+    bool InFrame() const { return inFrame_; }
+    // Application pause (focus lost) and resume: OnApplicationPause on every component, then the systems.
+    void SetPaused(bool paused);
+    bool paused() const { return paused_; }
+    // OnApplicationQuit on every component, then the systems (which commit what they hold).
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // --- scenes ---
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Replaces the active scene: every object not marked to survive is destroyed, then the builder
+    // runs; Awake/OnEnable of the new objects follow once it has returned. Inside a frame the load
+    // happens at the end of the frame; outside, at once. Returns false for an unknown name.
+    bool LoadScene(const std::string& name);
+    // Loads over several frames: progress rises by 1/asyncLoadFrames each frame; when it reaches 1 the
+    // scene is replaced at the end of that frame and isDone is set.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
+    int asyncLoadFrames = 10;
+    Scene& activeScene() { return *activeScene_; }
+    Scene& persistentScene() { return *persistentScene_; }
+    // Marks a root object (or the root of the given object) to survive scene loads.
+    void DontDestroyOnLoad(GameObject* object);
+
+    // --- objects ---
+    // A new active root object in the active scene (or a child of parent).
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // A copy of `original` with its components and children, placed under parent (or at the root of
+    // the active scene), keeping the original's local pose. Components that cannot be copied are
+    // left out with a warning. References held by the copy's components are copied as they are.
+    GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Destroys at the end of the frame (at once outside a frame). Destroying an object destroys its
+    // components and children.
+    void Destroy(Object* object);
+    // Destroys now: OnDisable/OnDestroy run now and every Ref reads none from here on.
+    void DestroyImmediate(Object* object);
+
+    // First component of type T on an active object in the loaded scenes (active scene, then the
+    // surviving objects), depth-first in hierarchy order. nullptr when none.
+    template <typename T>
+    T* FindFirstActive() const;
+    template <typename T>
+    std::vector<T*> FindAllActive() const;
+    // First active object with this name, or with this path ("Root/child").
+    GameObject* Find(std::string_view nameOrPath) const;
+    // Every object of the loaded scenes, depth-first (for tools and tests).
+    void VisitAll(const std::function<void(GameObject&)>& fn) const;
+
+    // --- systems ---
+    template <typename S>
+    S& GetOrAddSystem();
+    template <typename S>
+    S* FindSystem() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+
+    struct RoutineEntry {
+        RoutineId id;
+        Component* owner;
+        Routine::Handle root;
+        Routine::Handle leaf;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct InvokeEntry {
+        Component* owner;
+        std::string name;
+        double remaining;
+        float repeatRate;
+        bool cancelled = false;
+        std::uint64_t startFrame = 0;
+    };
+
+    // lifecycle plumbing
+    void RegisterComponent(Component& c);
+    void ActivateComponent(Component& c);    // Awake if needed, OnEnable, queue Start
+    void DeactivateComponent(Component& c);  // OnDisable, stop routines
+    void ComponentCreated(Component& c);
+    void DestroyObjectNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void NotifyDestroyed(const Object& o);
+    void RunStartPhase();
+    void RunRoutines(bool endOfFramePass);
+    void ResumeRoutine(RoutineId id);
+    RoutineEntry* FindRoutine(RoutineId id);
+    void FinishRoutine(RoutineEntry& e);
+    void RunInvokes();
+    void FlushDestroyQueue();
+    void DoLoadScene(const std::string& name);
+    void CompactLists();
+    void TickSystems(FramePhase phase);
+    template <typename F>
+    void ForEachLive(F&& fn);
+
+    RoutineId StartRoutineFor(Component& owner, Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopRoutinesOf(const Component& owner);
+    void AddInvoke(Component& owner, const std::string& name, float seconds, float repeat);
+    void CancelInvokes(const Component& owner, const std::string* name);
+    bool IsInvoking(const Component& owner, const std::string& name) const;
+
+    Time time_;
+    bool inFrame_ = false;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool building_ = false;  // a scene builder is running: Awake waits until it returns
+    std::uint64_t passSerial_ = 0;
+
+    std::unique_ptr<Scene> activeScene_;
+    std::unique_ptr<Scene> persistentScene_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::string pendingLoad_;
+    std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+
+    std::vector<Component*> live_;       // update order (creation order); nulled slots are compacted
+    std::vector<Component*> added_;      // created since the last merge
+    std::vector<Component*> startQueue_; // waiting for Start
+    std::vector<Component*> startScratch_;
+    std::vector<Component*> builtDuringLoad_;
+    bool liveDirty_ = false;
+
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<std::shared_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end
+
+    std::vector<RoutineEntry> routines_;
+    RoutineId nextRoutineId_ = 0;
+    bool routinesDirty_ = false;
+    std::vector<InvokeEntry> invokes_;
+    bool invokesDirty_ = false;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+};
+
+template <typename T>
+T* Engine::FindFirstActive() const {
+    for (const Scene* s : {activeScene_.get(), persistentScene_.get()}) {
+        for (const auto& root : s->roots_) {
+            if (root->IsDestroyed()) continue;
+            if (auto* t = root->GetComponentInChildren<T>(false)) return t;
+        }
+    }
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> Engine::FindAllActive() const {
+    std::vector<T*> out;
+    for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
+        for (const auto& root : s->roots_) {
+            if (root->IsDestroyed()) continue;
+            for (auto* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
+        }
+    return out;
+}
+
+template <typename S>
+S& Engine::GetOrAddSystem() {
+    if (S* s = FindSystem<S>()) return *s;
+    auto sys = std::make_unique<S>();
+    S& ref = *sys;
+    systems_.emplace_back(std::type_index(typeid(S)), std::move(sys));
+    return ref;
+}
+
+template <typename S>
+S* Engine::FindSystem() const {
+    for (const auto& [type, sys] : systems_)
+        if (type == std::type_index(typeid(S))) return static_cast<S*>(sys.get());
+    return nullptr;
+}
+
+}  // namespace engine

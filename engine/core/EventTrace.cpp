@@ -1,0 +1,73 @@
+#include "engine/core/EventTrace.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+std::unique_ptr<std::FILE, FileCloser> gFile;
+bool gCapture = false;
+std::vector<nlohmann::json> gRecords;
+}  // namespace
+
+void EventTrace::Emit(std::string_view type, nlohmann::json fields) {
+    if (!enabled_) return;
+    nlohmann::json record = nlohmann::json::object();
+    record["type"] = type;
+    if (Engine* e = Engine::Current()) {
+        record["frame"] = e->time().frameCount;
+        record["time"] = e->time().unscaledTime;
+    }
+    if (fields.is_object())
+        for (auto& [k, v] : fields.items()) record[k] = std::move(v);
+    if (gFile) {
+        std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        line.push_back('\n');
+        std::fwrite(line.data(), 1, line.size(), gFile.get());
+    }
+    if (gCapture) gRecords.push_back(std::move(record));
+}
+
+bool EventTrace::OpenFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        Log::Error("event trace: cannot open {} for writing", path);
+        return false;
+    }
+    gFile.reset(f);
+    enabled_ = true;
+    return true;
+}
+
+void EventTrace::StartCapture() {
+    gCapture = true;
+    gRecords.clear();
+    enabled_ = true;
+}
+
+const std::vector<nlohmann::json>& EventTrace::Records() { return gRecords; }
+
+std::vector<nlohmann::json> EventTrace::RecordsOf(std::string_view type) {
+    std::vector<nlohmann::json> out;
+    for (const auto& r : gRecords)
+        if (r.value("type", "") == type) out.push_back(r);
+    return out;
+}
+
+void EventTrace::Flush() {
+    if (gFile) std::fflush(gFile.get());
+}
+
+void EventTrace::Close() {
+    gFile.reset();
+    gCapture = false;
+    gRecords.clear();
+    enabled_ = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// The platform's stored settings: 32-bit integers, 32-bit floats and strings by key.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// A key holds one value of one type; writing another type replaces it. Reading a key with a
+// different type than it holds gives the caller's default, as if absent.
+// Durability: writes are visible to reads at once; Commit() makes every write since the last commit
+// durable in one transaction. The engine commits at the end of every frame, on pause and on quit.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    virtual void SetInt(std::string_view key, std::int32_t value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+    virtual std::optional<std::int32_t> GetInt(std::string_view key) const = 0;
+    virtual std::optional<float> GetFloat(std::string_view key) const = 0;
+    virtual std::optional<std::string> GetString(std::string_view key) const = 0;
+
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+
+    // Makes the pending writes durable. Returns false (and logs) when the backend could not.
+    virtual bool Commit() = 0;
+    // Whether writes are waiting for Commit().
+    virtual bool HasPendingWrites() const = 0;
+};
+
+// PlayerPrefs: the process-wide stored settings the game reads and writes. Until Install() is called
+// it is an in-memory store.
+class PlayerPrefs {
+public:
+    static void Install(std::shared_ptr<SettingsStore> store);
+    static SettingsStore& Store();
+
+    static void SetInt(std::string_view key, std::int32_t value) { Store().SetInt(key, value); }
+    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
+    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) { return Store().GetInt(key).value_or(fallback); }
+    static float GetFloat(std::string_view key, float fallback = 0.0f) { return Store().GetFloat(key).value_or(fallback); }
+    static std::string GetString(std::string_view key, std::string_view fallback = {}) {
+        auto v = Store().GetString(key);
+        return v ? *v : std::string(fallback);
+    }
+    static bool HasKey(std::string_view key) { return Store().HasKey(key); }
+    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
+    static void DeleteAll() { Store().DeleteAll(); }
+    static bool Save() { return Store().Commit(); }
+};
+
+}  // namespace engine
