@@ -48,6 +48,17 @@ void Component::Invoke(const std::string& name, float seconds, float repeatRate)
     }
     engine().AddInvoke(*this, name, seconds, repeatRate);
 }
+bool Component::CallMethod(const std::string& name) {
+    auto it = methods_.find(name);
+    if (it == methods_.end() || IsDestroyed()) {
+        if (!IsDestroyed()) Log::Warning("{} has no method named \"{}\"", TypeName(), name);
+        return false;
+    }
+    auto fn = it->second;
+    fn(*this);
+    return true;
+}
+
 void Component::CancelInvoke(const std::string& name) { engine().CancelInvokes(*this, &name); }
 void Component::CancelInvoke() { engine().CancelInvokes(*this, nullptr); }
 bool Component::IsInvoking(const std::string& name) const { return engine().IsInvoking(*this, name); }

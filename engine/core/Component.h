@@ -60,6 +60,9 @@ public:
     // Calls the named method after `seconds` of game (scaled) time; with repeatRate > 0, again every
     // repeatRate seconds. An unknown name logs a warning and schedules nothing.
     void Invoke(const std::string& name, float seconds, float repeatRate = 0.0f);
+    // Calls the named method now. Returns false (and logs a warning) when there is none.
+    bool CallMethod(const std::string& name);
+    bool HasMethod(const std::string& name) const { return methods_.contains(name); }
     void CancelInvoke(const std::string& name);
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
