@@ -63,8 +63,10 @@ void Component::CancelInvoke(const std::string& name) { engine().CancelInvokes(*
 void Component::CancelInvoke() { engine().CancelInvokes(*this, nullptr); }
 bool Component::IsInvoking(const std::string& name) const { return engine().IsInvoking(*this, name); }
 
-std::string Component::TypeName() const {
-    const char* mangled = typeid(*this).name();
+std::string Component::TypeName() const { return DemangledTypeName(typeid(*this)); }
+
+std::string DemangledTypeName(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);

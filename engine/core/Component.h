@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace engine {
@@ -28,6 +29,9 @@ namespace engine {
 class GameObject;
 class Transform;
 class Engine;
+
+// The readable C++ name of a type ("Brelk::UI::UIManager").
+std::string DemangledTypeName(const std::type_info& type);
 
 class Component : public Object {
 public:
