@@ -1,0 +1,47 @@
+// The application's place on the host: its data folder, its identifier, and opening web/store links.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Application: process-wide values and the URL opener, main thread only.
+class Application {
+public:
+    // The folder where the game keeps its files (screenshots, ...). The app sets it at start-up;
+    // until then it is "." (the working directory).
+    static const std::string& persistentDataPath();
+    static void SetPersistentDataPath(std::string path);
+    // `name` joined to the data folder; an absolute name is returned as it is.
+    static std::string DataFile(std::string_view name);
+
+    // The application's identifier (its package name in the store). Set by the app; default "".
+    static const std::string& identifier();
+    static void SetIdentifier(std::string id);
+
+    // Hands the URL, as one string, to the platform. Returns whether the opener took it.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+
+    // Whether OpenURL would pass the URL on: an http://, https:// or market:// URL (scheme in any
+    // case) with something after the "//" and no spaces or control characters.
+    static bool IsAllowedUrl(std::string_view url);
+    // Opens an allowed URL through the installed opener (an "url" trace record); refuses any other
+    // with a log line. Returns whether it was handed on and the opener accepted it.
+    static bool OpenURL(std::string_view url);
+    // Installs an opener; returns the previous one. An empty function restores the default, which
+    // runs `xdg-open <url>` (see CommandOpener).
+    static UrlOpener SetUrlOpener(UrlOpener opener);
+    // An opener that starts `program url` as a child process with posix_spawnp, the URL being one
+    // argv entry (no shell). It does not wait for the child; the child is reaped in the background.
+    // Returns false, with a log line, when the program cannot be started.
+    static UrlOpener CommandOpener(std::string program);
+};
+
+// Starts argv[0] (searched in PATH) with these arguments, without a shell, and reaps it in the
+// background. Returns false, with a log line, when it cannot be started.
+bool SpawnDetached(const std::vector<std::string>& argv);
+
+}  // namespace engine

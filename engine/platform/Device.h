@@ -1,0 +1,30 @@
+// Facts about the device the game runs on: system language, model and operating system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Device: process-wide values, main thread only. Each starts from the host (read on first use) and
+// may be replaced by the frontend or a test; ResetToDefaults() reads the host again.
+class Device {
+public:
+    // The system language as an English name, "English" or "Russian". Default: from the LANG
+    // environment variable (see LanguageFromLocale).
+    static const std::string& systemLanguage();
+    static void SetSystemLanguage(std::string language);
+    // "ru", "ru_RU.UTF-8", ... (any case) give "Russian"; anything else, unset or empty gives "English".
+    static std::string LanguageFromLocale(std::string_view locale);
+
+    // Device model text. Default: the host's machine name from uname (e.g. "x86_64").
+    static const std::string& deviceModel();
+    static void SetDeviceModel(std::string model);
+    // Operating system text. Default: uname's system name and release (e.g. "Linux 6.1.0-18-amd64").
+    static const std::string& operatingSystem();
+    static void SetOperatingSystem(std::string description);
+
+    static void ResetToDefaults();
+};
+
+}  // namespace engine
