@@ -280,10 +280,9 @@ void Engine::DestroyObjectNow(GameObject& go) {
     // ... then OnDestroy, children before parents.
     auto children = go.children_;
     for (auto& child : children) DestroyObjectNow(*child);
-    for (size_t i = 0; i < go.components_.size(); ++i) {
-        auto c = go.components_[i];
-        DestroyComponentNow(*c);
-    }
+    // A copy: destroying a component takes it out of the object's list.
+    auto components = go.components_;
+    for (auto& c : components) DestroyComponentNow(*c);
     go.destroyed_ = true;
     go.activeInHierarchy_ = false;
     NotifyDestroyed(go);

@@ -185,6 +185,16 @@ TEST_F(LifecycleTest, DestroyingAParentDestroysChildrenFirst) {
     EXPECT_EQ(engine.Find("c"), nullptr);
 }
 
+TEST_F(LifecycleTest, DestroyingAnObjectDestroysEveryComponent) {
+    GameObject* go = engine.CreateObject("a");
+    Ref<Recorder> refs[] = {Make(go, "1"), Make(go, "2"), Make(go, "3")};
+    engine.Step(0.016f);
+    engine.Destroy(go);
+    engine.Step(0.016f);
+    for (auto& r : refs) EXPECT_FALSE(r);
+    engine.Step(0.016f);  // under the sanitizer: nothing left in the update list
+}
+
 TEST_F(LifecycleTest, ComponentDestroyLeavesTheObject) {
     GameObject* go = engine.CreateObject("a");
     Recorder* r = Make(go, "a");

@@ -1,0 +1,32 @@
+// Key codes of the keyboard input: printable keys by their lower-case ASCII value, the rest above 255.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class KeyCode : int {
+    None = 0,
+    Backspace = 8,
+    Tab = 9,
+    Return = 13,
+    Escape = 27,
+    Space = 32,
+    Alpha0 = '0', Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Delete = 127,
+    UpArrow = 273, DownArrow, RightArrow, LeftArrow,
+    F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    LeftShift = 304, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+};
+
+// The key of a printable character ('a'..'z' in either case, '0'..'9', ' '); None for any other.
+KeyCode KeyFromChar(char c);
+
+// Names as written in input scripts and logs: "A", "7" (or "Alpha7"), "Escape", "Space", "Return",
+// "F11", "LeftArrow"... Matching ignores case. Unknown names give None.
+KeyCode KeyFromName(std::string_view name);
+std::string KeyName(KeyCode key);
+
+}  // namespace engine

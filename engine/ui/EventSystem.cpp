@@ -1,0 +1,142 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/UIDrawList.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+bool HandlesPointers(const Component* c) {
+    return dynamic_cast<const IPointerDownHandler*>(c) || dynamic_cast<const IPointerUpHandler*>(c) ||
+           dynamic_cast<const IPointerClickHandler*>(c);
+}
+
+// The element itself or its nearest ancestor with a pointer handler component.
+GameObject* HandlerObject(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->parent())
+        for (int i = 0; i < o->componentCount(); ++i) {
+            const Component* c = o->GetComponentAt(i);
+            if (c && !c->IsDestroyed() && HandlesPointers(c)) return o;
+        }
+    return nullptr;
+}
+
+// Calls fn on every enabled component of `target` implementing handler interface H. The list is taken
+// first, and each component is checked alive before its call, since handlers may destroy things.
+template <typename H, typename F>
+void Send(GameObject& target, F&& fn) {
+    std::vector<Ref<Component>> list;
+    for (int i = 0; i < target.componentCount(); ++i) {
+        Component* c = target.GetComponentAt(i);
+        if (c && !c->IsDestroyed() && dynamic_cast<H*>(c)) list.emplace_back(c);
+    }
+    for (const auto& r : list) {
+        Component* c = r.Get();
+        if (c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+    }
+}
+
+struct Hit {
+    GameObject* object = nullptr;
+    Graphic* graphic = nullptr;
+    bool interactable = false;
+};
+
+Hit Raycast(Vec2 pixel) {
+    Engine* e = Engine::Current();
+    if (!e) return {};
+    const auto items = BuildDrawList(*e);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (!it->graphic->raycastTarget || !it->group.blocksRaycasts) continue;
+        if (it->ContainsPixel(pixel)) return {it->object, it->graphic, it->group.interactable};
+    }
+    return {};
+}
+
+}  // namespace
+
+EventSystem* EventSystem::Current() {
+    Engine* e = Engine::Current();
+    return e ? &e->GetOrAddSystem<EventSystem>() : nullptr;
+}
+
+GameObject* EventSystem::RaycastUI(Vec2 pixel) const { return Raycast(pixel).object; }
+Graphic* EventSystem::RaycastGraphic(Vec2 pixel) const { return Raycast(pixel).graphic; }
+
+bool EventSystem::IsPointerOverUI(int pointerId) const {
+    InputSystem* in = Input::System();
+    if (!in) return false;
+    if (pointerId == kMousePointerId) return RaycastUI(in->mousePosition()) != nullptr;
+    const Touch* t = in->FindTouch(pointerId);
+    return t && RaycastUI(t->position) != nullptr;
+}
+
+GameObject* EventSystem::PressedObject(int pointerId) const {
+    for (const auto& p : presses_)
+        if (p.pointerId == pointerId) return p.target.Get();
+    return nullptr;
+}
+
+void EventSystem::Tick(FramePhase phase, const Time& time) {
+    if (phase != FramePhase::FrameStart) return;
+    InputSystem* in = Input::System();
+    if (!in) return;
+    in->AdvanceTo(time.frameCount);
+    // Lays every canvas out, so that Transform positions of elements are current for this frame.
+    if (Engine* e = Engine::Current()) (void)BuildDrawList(*e);
+
+    // Copied: handlers may feed input, which must not disturb this pass.
+    const std::vector<Touch> touches = in->touches();
+    for (const Touch& t : touches) {
+        if (t.phase == TouchPhase::Began) PointerDown(t.fingerId, t.position);
+        else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
+            PointerUp(t.fingerId, t.position, t.phase == TouchPhase::Canceled);
+    }
+    if (routeMouse) {
+        if (in->GetMouseButtonDown(0)) PointerDown(kMousePointerId, in->mousePosition());
+        if (in->GetMouseButtonUp(0)) PointerUp(kMousePointerId, in->mousePosition(), false);
+    }
+}
+
+void EventSystem::PointerDown(int id, Vec2 pos) {
+    std::erase_if(presses_, [id](const Press& p) { return p.pointerId == id; });
+    const Hit hit = Raycast(pos);
+    if (!hit.object || !hit.interactable) return;
+    GameObject* target = HandlerObject(hit.object);
+    if (!target) return;
+    presses_.push_back({id, Ref<GameObject>(target), pos});
+    PointerEventData data;
+    data.pointerId = id;
+    data.position = data.pressPosition = pos;
+    data.pointerPress = target;
+    data.hit = hit.object;
+    Send<IPointerDownHandler>(*target, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+}
+
+void EventSystem::PointerUp(int id, Vec2 pos, bool canceled) {
+    auto it = std::find_if(presses_.begin(), presses_.end(), [id](const Press& p) { return p.pointerId == id; });
+    if (it == presses_.end()) return;
+    const Press press = *it;
+    presses_.erase(it);
+    GameObject* target = press.target.Get();
+    if (!target) return;
+    const Hit hit = Raycast(pos);
+    PointerEventData data;
+    data.pointerId = id;
+    data.position = pos;
+    data.pressPosition = press.pressPosition;
+    data.pointerPress = target;
+    data.hit = hit.object;
+    Ref<GameObject> keep(target);
+    Send<IPointerUpHandler>(*target, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    if (canceled || !keep || !hit.object || !hit.interactable) return;
+    if (HandlerObject(hit.object) != target) return;
+    Send<IPointerClickHandler>(*target, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+}
+
+}  // namespace engine

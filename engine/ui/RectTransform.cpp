@@ -1,0 +1,167 @@
+#include "engine/ui/RectTransform.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+bool RectTransform::DrivenByCanvas() const {
+    const Canvas* c = gameObject().GetComponent<Canvas>();
+    return c && c->isRootCanvas();
+}
+
+Rect RectTransform::ParentRect() const {
+    const GameObject* p = gameObject().parent();
+    if (!p) return {};
+    const RectTransform* prt = p->GetComponent<RectTransform>();
+    return prt ? prt->rect() : Rect{};
+}
+
+Vec2 RectTransform::size() const {
+    if (const Canvas* c = gameObject().GetComponent<Canvas>(); c && c->isRootCanvas()) {
+        c->Refresh();  // the canvas Transform follows the screen whenever its size is read
+        return c->size();
+    }
+    return ParentRect().size() * (anchorMax_ - anchorMin_) + sizeDelta_;
+}
+
+Rect RectTransform::rect() const {
+    const Vec2 s = size();
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
+void RectTransform::Sync() const {
+    if (DrivenByCanvas()) {
+        gameObject().GetComponent<Canvas>()->Refresh();
+        return;
+    }
+    const Rect pr = ParentRect();
+    const Vec2 ref = pr.min() + pr.size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
+    Transform& t = transform();
+    const Vec3 lp = t.localPosition();
+    if (!laidOut_) {
+        anchoredPosition_ = Vec2(lp) - ref;  // where the object already is
+        laidOut_ = true;
+    } else if (lp.x != driven_.x || lp.y != driven_.y) {
+        anchoredPosition_ = Vec2(lp) - lastRef_;  // moved through the Transform since the last layout
+    }
+    const Vec3 next(ref + anchoredPosition_, lp.z);
+    if (next != lp) t.SetLocalPosition(next);
+    driven_ = Vec2(next);
+    lastRef_ = ref;
+}
+
+void RectTransform::Absorb() const { Sync(); }
+
+Vec2 RectTransform::anchoredPosition() const {
+    Sync();
+    return anchoredPosition_;
+}
+
+void RectTransform::SetAnchorMin(Vec2 v) {
+    Absorb();
+    anchorMin_ = v;
+    Sync();
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    Absorb();
+    anchorMax_ = v;
+    Sync();
+}
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    Absorb();
+    anchorMin_ = min;
+    anchorMax_ = max;
+    Sync();
+}
+void RectTransform::SetPivot(Vec2 v) {
+    Absorb();
+    pivot_ = v;
+    Sync();
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    Absorb();
+    sizeDelta_ = v;
+    Sync();
+}
+void RectTransform::SetSize(Vec2 s) { SetSizeDelta(s - ParentRect().size() * (anchorMax_ - anchorMin_)); }
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    Absorb();
+    anchoredPosition_ = v;
+    Sync();
+}
+
+Canvas* RectTransform::canvas() const {
+    Canvas* root = nullptr;
+    for (const GameObject* o = &gameObject(); o; o = o->parent())
+        if (Canvas* c = o->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+Mat4 RectTransform::LocalToPixelMatrix() const {
+    // The chain from the root canvas (exclusive) down to this object, laid out top-down.
+    std::vector<const GameObject*> chain;
+    const Canvas* root = canvas();
+    const GameObject* stop = root ? &root->gameObject() : nullptr;
+    for (const GameObject* o = &gameObject(); o && o != stop; o = o->parent()) chain.push_back(o);
+    Mat4 m(1.0f);
+    if (root) {
+        root->Refresh();
+        m = root->CanvasToPixelMatrix();
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (const auto* rt = (*it)->GetComponent<RectTransform>()) rt->Sync();
+        m = m * (*it)->transform().LocalMatrix();
+    }
+    return m;
+}
+
+std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
+    const Mat4 m = LocalToPixelMatrix();
+    const Rect r = rect();
+    const Vec2 local[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    std::array<Vec3, 4> out;
+    for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = Vec3(m * Vec4(local[i], 0, 1));
+    return out;
+}
+
+Rect RectTransform::PixelRect() const {
+    const auto c = GetWorldCorners();
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+Rect RectTransform::CanvasRect() const {
+    const Rect p = PixelRect();
+    const Canvas* root = canvas();
+    const float s = root ? root->scaleFactor() : 1.0f;
+    return {p.x / s, p.y / s, p.width / s, p.height / s};
+}
+
+bool RectTransform::ContainsPixel(Vec2 pixel) const {
+    const Mat4 m = LocalToPixelMatrix();
+    // Flat elements only: the 2D part of the matrix must be invertible.
+    const float det = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    if (std::abs(det) < 1e-12f) return false;
+    const Vec4 local = glm::inverse(m) * Vec4(pixel, 0, 1);
+    return rect().Contains(Vec2(local));
+}
+
+GameObject* CreateUIObject(Engine& engine, std::string name, GameObject* parent) {
+    GameObject* go = engine.CreateObject(std::move(name), parent);
+    go->AddComponent<RectTransform>();
+    return go;
+}
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+// What a frontend draws of the interface: every visible graphic in drawing order with its placement.
+//
+// Drawing order: root canvases by sortingOrder (lower first; ties in scene order), and within a
+// canvas the hierarchy order: an object before its children, children in sibling order. So later
+// siblings and children draw on top, and the last item under a point is the topmost.
+#pragma once
+
+#include "engine/core/Math.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Rect.h"
+
+#include <array>
+#include <vector>
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class GameObject;
+class Graphic;
+class Image;
+class Text;
+
+// One graphic to draw. Pointers are borrowed: valid until objects are destroyed or the frame ends.
+struct UIDrawItem {
+    GameObject* object = nullptr;
+    Graphic* graphic = nullptr;
+    Image* image = nullptr;  // set when the graphic is an Image
+    Text* text = nullptr;    // set when the graphic is a Text
+    const Canvas* canvas = nullptr;
+    Rect localRect;               // the element's rect() in its own units
+    Mat4 localToPixel{1.0f};      // own units to pixels
+    std::array<Vec2, 4> corners;  // pixels: bottom left, top left, top right, bottom right
+    Rect pixelRect;               // bounds of the corners
+    float rotation = 0;           // degrees about the screen's z axis (counter-clockwise)
+    float scaleFactor = 1;        // pixels per own unit along x (canvas scale times the chain's scales)
+    Color color;                  // the graphic's colour with alpha = effectiveAlpha
+    float effectiveAlpha = 1;     // colour alpha times the groups' alpha
+    GroupState group;             // the enclosing groups' combined state
+
+    bool ContainsPixel(Vec2 pixel) const;
+};
+
+// Every root canvas of the engine's loaded scenes, in drawing order. Lays the elements out first.
+std::vector<UIDrawItem> BuildDrawList(const Engine& engine);
+// One canvas (appends to out).
+void AppendDrawItems(const Canvas& canvas, std::vector<UIDrawItem>& out);
+
+}  // namespace engine
