@@ -1,0 +1,114 @@
+#include "framework/audio/AudioManager.h"
+#include "framework/currency/CurrencyManager.h"
+#include "framework/ui/UIManager.h"
+#include "framework/vibrate/VibrateManager.h"
+#include "gameplay/TutorialManager.h"
+#include "progression/shop/ShopManager.h"
+#include "services/analytics/AnalyticsEventer.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+struct SeamCase {
+    const char* name;
+    std::function<void(Engine&)> call;
+    const char* expectedCall;
+    json expectedArgs;
+};
+void PrintTo(const SeamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Seams : public testing::TestWithParam<SeamCase> {};
+
+TEST_P(Seams, ReportTheirCallWithItsArguments) {
+    const SeamCase& c = GetParam();
+    Engine engine;
+    TraceCapture trace;
+    c.call(engine);
+    const auto seams = trace.Of("seam");
+    ASSERT_EQ(seams.size(), 1u);
+    EXPECT_EQ(seams[0]["call"], c.expectedCall);
+    EXPECT_EQ(seams[0]["args"], c.expectedArgs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, Seams,
+    testing::Values(
+        SeamCase{"play", [](Engine&) { Brelk::Audio::AudioManager::Play("Pouring"); }, "AudioManager.Play",
+                 json::array({"Pouring"})},
+        SeamCase{"play_loop", [](Engine&) { Brelk::Audio::AudioManager::PlayLoop("Background"); },
+                 "AudioManager.PlayLoop", json::array({"Background"})},
+        SeamCase{"show_screen", [](Engine& e) { Brelk::UI::UIManager::ShowScreen(e.CreateObject("GameScreen")); },
+                 "UIManager.ShowScreen", json::array({"GameScreen", nullptr, nullptr, nullptr, false})},
+        SeamCase{"show_window", [](Engine& e) { Brelk::UI::UIManager::ShowWindow(e.CreateObject("LoseWindow")); },
+                 "UIManager.ShowWindow", json::array({"LoseWindow"})},
+        SeamCase{"show_no_window", [](Engine&) { Brelk::UI::UIManager::ShowWindow(nullptr); }, "UIManager.ShowWindow",
+                 json::array({nullptr})},
+        SeamCase{"hide_window", [](Engine&) { Brelk::UI::UIManager::HideWindow(); }, "UIManager.HideWindow",
+                 json::array()},
+        SeamCase{"vibrate", [](Engine&) { Brelk::Vibrate::VibrateManager::VibratePop(); }, "VibrateManager.VibratePop",
+                 json::array()},
+        SeamCase{"money", [](Engine&) { Brelk::Currency::CurrencyManager::Money(); }, "CurrencyManager.Money",
+                 json::array()},
+        SeamCase{"tutorial_cup", [](Engine&) { TutorialManager::Instance()->CheckTutorialCup(2, 1); },
+                 "TutorialManager.CheckTutorialCup", json::array({2, 1})},
+        SeamCase{"hand_show", [](Engine&) { TutorialManager::Instance()->UpdateHandShow(true); },
+                 "TutorialManager.UpdateHandShow", json::array({true})},
+        SeamCase{"hand_position", [](Engine&) { TutorialManager::Instance()->UpdateHandPosition(); },
+                 "TutorialManager.UpdateHandPosition", json::array()},
+        SeamCase{"set_cup", [](Engine& e) { e.CreateObject("Shop")->AddComponent<ShopManager>()->SetCup(); },
+                 "ShopManager.SetCup", json::array()},
+        SeamCase{"analytics",
+                 [](Engine&) {
+                     Nimb::AnalyticsEventer::AddLog("ComleteLevel", {{"Number", "3"}});
+                 },
+                 "AnalyticsEventer.AddLog",
+                 json::array({"ComleteLevel", json::array({{{"name", "Number"}, {"value", "3"}}})})}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(SeamResults, AreNeutralAndOwnedByTheManagers) {
+    Engine engine;
+    TraceCapture trace;
+    EXPECT_FALSE(TutorialManager::Instance()->CheckTutorialCup(1, 0));
+
+    Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
+    ASSERT_NE(money, nullptr);
+    EXPECT_EQ(money, Brelk::Currency::CurrencyManager::Money()) << "one money currency";
+    EXPECT_EQ(money->Value(), 0);
+
+    Nimb::AnalyticsEventer::AddLog("ComleteLevel", {{"Number", "3"}});
+    const auto events = trace.Of("analytics");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "ComleteLevel");
+    EXPECT_EQ(events[0]["params"], json({{"Number", "3"}}));
+}
+
+TEST(SeamAudio, HandsBackASourceTheCallerMayDestroy) {
+    Engine engine;
+    AudioSource* pouring = Brelk::Audio::AudioManager::Play("Pouring");
+    ASSERT_NE(pouring, nullptr);
+    EXPECT_FALSE(pouring->clip);
+    EXPECT_FALSE(pouring->loop);
+    GameObject& manager = Brelk::Audio::AudioManager::Instance()->gameObject();
+    EXPECT_EQ(pouring->gameObject().parent(), &manager);
+    EXPECT_TRUE(Brelk::Audio::AudioManager::PlayLoop("Background")->loop);
+
+    engine.Destroy(pouring);  // stops the sound
+    engine.Step(0.05f);
+    Brelk::Audio::AudioManager::Play("Fail");
+    engine.Step(0.05f);
+    EXPECT_EQ(manager.childCount(), 2) << "the emptied holder must go";
+}
+
+}  // namespace
