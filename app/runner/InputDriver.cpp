@@ -1,0 +1,103 @@
+#include "app/runner/InputDriver.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/input/KeyCode.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+
+namespace cafe {
+
+std::optional<engine::Vec2> InputDriver::ScreenPositionOf(const std::string& name) const {
+    engine::GameObject* go = engine_.Find(name);
+    if (!go) return std::nullopt;
+    if (auto* rect = go->GetComponent<engine::RectTransform>()) return rect->PixelRect().center();
+    engine::Camera* cam = engine::Camera::main();
+    if (!cam) return std::nullopt;
+    engine::Vec3 p = cam->WorldToScreenPoint(go->transform().position());
+    if (p.z <= 0) return std::nullopt;
+    return engine::Vec2(p.x, p.y);
+}
+
+void InputDriver::FeedDue(double now) {
+    now_ = now;
+    std::vector<std::string> ups;
+    ups.swap(pendingUps_);
+    for (const auto& name : ups) Up(name);
+    while (next_ < script_.size() && script_[next_].seconds <= now + 1e-9) {
+        const ScriptAction& a = script_[next_++];
+        if (!Apply(a)) engine::Log::Warning("input script line {}: \"{}\" skipped", a.line, FormatAction(a));
+    }
+}
+
+bool InputDriver::Apply(const ScriptAction& a) {
+    switch (a.verb) {
+        case ScriptVerb::Down: return Down(a.argument);
+        case ScriptVerb::Up: return Up(a.argument);
+        case ScriptVerb::Click: return Click(a.argument);
+        case ScriptVerb::KeyDown: return KeyDown(a.argument);
+        case ScriptVerb::KeyUp: return KeyUp(a.argument);
+    }
+    return false;
+}
+
+void InputDriver::Record(ScriptVerb verb, const std::string& arg) {
+    if (!record_) return;
+    (*record_) << FormatAction(ScriptAction{now_, verb, arg, 0}) << '\n';
+    record_->flush();
+}
+
+bool InputDriver::Down(const std::string& name) {
+    if (fingers_.contains(name)) {
+        engine::Log::Warning("input: {} is already down", name);
+        return false;
+    }
+    auto pos = ScreenPositionOf(name);
+    if (!pos) {
+        engine::Log::Warning("input: no active object named {} on the screen", name);
+        return false;
+    }
+    int finger = nextFinger_++;
+    fingers_[name] = finger;
+    engine::Input::BeginTouch(finger, *pos);
+    Record(ScriptVerb::Down, name);
+    return true;
+}
+
+bool InputDriver::Up(const std::string& name) {
+    auto it = fingers_.find(name);
+    if (it == fingers_.end()) {
+        engine::Log::Warning("input: {} is not down", name);
+        return false;
+    }
+    engine::Input::EndTouch(it->second);
+    fingers_.erase(it);
+    Record(ScriptVerb::Up, name);
+    return true;
+}
+
+bool InputDriver::Click(const std::string& name) {
+    if (!Down(name)) return false;
+    pendingUps_.push_back(name);
+    return true;
+}
+
+bool InputDriver::KeyDown(const std::string& key) {
+    engine::KeyCode k = engine::KeyFromName(key);
+    if (k == engine::KeyCode::None) return false;
+    engine::Input::PressKey(k);
+    Record(ScriptVerb::KeyDown, key);
+    return true;
+}
+
+bool InputDriver::KeyUp(const std::string& key) {
+    engine::KeyCode k = engine::KeyFromName(key);
+    if (k == engine::KeyCode::None) return false;
+    engine::Input::ReleaseKey(k);
+    Record(ScriptVerb::KeyUp, key);
+    return true;
+}
+
+}  // namespace cafe

@@ -1,0 +1,64 @@
+// Feeds named input actions into the engine's input, exactly as fingers and keys would, and can
+// record them in the input-script format.
+#pragma once
+
+#include "app/runner/InputScript.h"
+#include "engine/core/Math.h"
+
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace cafe {
+
+// InputDriver: one per run. Names are scene objects' names: an interface element is touched at the
+// centre of its rectangle, any other object at the screen position of its transform through the main
+// camera. Each "down" takes a new finger; the matching "up" lifts it. Actions take effect in the next
+// Engine::Step, like real input.
+class InputDriver {
+public:
+    explicit InputDriver(engine::Engine& engine) : engine_(engine) {}
+
+    // Queue a script; FeedDue feeds the actions whose time has come.
+    void Load(std::vector<ScriptAction> actions) { script_ = std::move(actions); next_ = 0; }
+    // Feeds every action with a time at or before `now` (seconds since the run began), and the
+    // second half of clicks started in the previous call. Call once before each Step.
+    void FeedDue(double now);
+    bool ScriptDone() const { return next_ >= script_.size() && pendingUps_.empty(); }
+
+    // Direct actions (the bot). Return false, with a log line, when the name cannot be resolved.
+    bool Down(const std::string& name);
+    bool Up(const std::string& name);
+    bool Click(const std::string& name);
+    bool KeyDown(const std::string& key);
+    bool KeyUp(const std::string& key);
+    bool IsDown(const std::string& name) const { return fingers_.contains(name); }
+
+    // Records every action fed from here on, stamped with the run time of the frame it enters.
+    void RecordTo(std::ostream* out) { record_ = out; }
+    void SetTime(double now) { now_ = now; }
+
+    // Where a name would be touched, in pixels (origin bottom-left), if it can be resolved.
+    std::optional<engine::Vec2> ScreenPositionOf(const std::string& name) const;
+
+private:
+    bool Apply(const ScriptAction& a);
+    void Record(ScriptVerb verb, const std::string& arg);
+
+    engine::Engine& engine_;
+    std::vector<ScriptAction> script_;
+    size_t next_ = 0;
+    std::map<std::string, int> fingers_;
+    std::vector<std::string> pendingUps_;
+    int nextFinger_ = 1;
+    std::ostream* record_ = nullptr;
+    double now_ = 0;
+};
+
+}  // namespace cafe

@@ -1,0 +1,99 @@
+#include "app/runner/InputScript.h"
+
+#include "engine/input/KeyCode.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace cafe {
+namespace {
+
+std::optional<ScriptVerb> VerbFrom(const std::string& word) {
+    if (word == "down") return ScriptVerb::Down;
+    if (word == "up") return ScriptVerb::Up;
+    if (word == "click") return ScriptVerb::Click;
+    if (word == "key-down") return ScriptVerb::KeyDown;
+    if (word == "key-up") return ScriptVerb::KeyUp;
+    return std::nullopt;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+std::string VerbName(ScriptVerb verb) {
+    switch (verb) {
+        case ScriptVerb::Down: return "down";
+        case ScriptVerb::Up: return "up";
+        case ScriptVerb::Click: return "click";
+        case ScriptVerb::KeyDown: return "key-down";
+        case ScriptVerb::KeyUp: return "key-up";
+    }
+    return "down";
+}
+
+std::string FormatAction(const ScriptAction& a) { return fmt::format("{} {} {}", a.seconds, VerbName(a.verb), a.argument); }
+
+ScriptParseResult ParseInputScript(const std::string& text) {
+    ScriptParseResult result;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& why) {
+        result.actions.clear();
+        result.error = fmt::format("line {}: {}", lineNo, why);
+        return result;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        std::string line = raw.substr(0, raw.find('#'));
+        line = Trim(line);
+        if (line.empty()) continue;
+        std::istringstream words(line);
+        std::string time, verbWord, argument, extra;
+        words >> time >> verbWord >> argument;
+        if (words >> extra) return fail(fmt::format("unexpected \"{}\" after the action", extra));
+        if (verbWord.empty()) return fail(fmt::format("\"{}\" needs an action and a name", Trim(raw)));
+        double seconds = 0;
+        auto [ptr, ec] = std::from_chars(time.data(), time.data() + time.size(), seconds);
+        if (ec != std::errc() || ptr != time.data() + time.size() || !std::isfinite(seconds) || seconds < 0)
+            return fail(fmt::format("\"{}\" is not a time in seconds (a number of 0 or more)", time));
+        auto verb = VerbFrom(verbWord);
+        if (!verb)
+            return fail(fmt::format("unknown action \"{}\" (use down, up, click, key-down or key-up)", verbWord));
+        if (argument.empty()) return fail(fmt::format("\"{}\" needs a name", verbWord));
+        if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
+            engine::KeyFromName(argument) == engine::KeyCode::None)
+            return fail(fmt::format("unknown key \"{}\"", argument));
+        result.actions.push_back(ScriptAction{seconds, *verb, argument, lineNo});
+    }
+    std::stable_sort(result.actions.begin(), result.actions.end(),
+                     [](const ScriptAction& a, const ScriptAction& b) { return a.seconds < b.seconds; });
+    return result;
+}
+
+ScriptParseResult LoadInputScript(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        ScriptParseResult r;
+        r.error = fmt::format("cannot read the input script {}", path);
+        return r;
+    }
+    std::stringstream ss;
+    ss << f.rdbuf();
+    ScriptParseResult r = ParseInputScript(ss.str());
+    if (!r.ok()) r.error = path + ": " + r.error;
+    return r;
+}
+
+}  // namespace cafe
