@@ -1,0 +1,359 @@
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/tween/Tweens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+class TweenTest : public ::testing::Test {
+protected:
+    Engine engine;
+    void Steps(int n, float dt) {
+        for (int i = 0; i < n; ++i) engine.Step(dt);
+    }
+};
+
+// Runs a function in its Update.
+class Runner : public Component {
+public:
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        if (onUpdate) onUpdate();
+    }
+};
+
+TEST_F(TweenTest, ShortTweenEndsExactlyOnItsFourthFrame) {
+    engine.Step(0.05f);
+    float value = 0.0f;
+    int completes = 0;
+    int kills = 0;
+    Tween t = Tweens::To(&value, 10.0f, 0.2f)
+                  .SetEase(Ease::Linear)
+                  .OnComplete([&] { ++completes; })
+                  .OnKill([&] { ++kills; });
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_FLOAT_EQ(t.Duration(), 0.2f);
+    for (int frame = 1; frame <= 3; ++frame) {
+        engine.Step(0.05f);
+        EXPECT_NEAR(value, 2.5f * static_cast<float>(frame), 1e-4f) << "frame " << frame;
+        EXPECT_TRUE(t.IsActive());
+        EXPECT_EQ(completes, 0);
+    }
+    engine.Step(0.05f);
+    EXPECT_EQ(value, 10.0f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(kills, 1);
+    EXPECT_FALSE(t.IsActive());
+    Steps(3, 0.05f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_EQ(kills, 1);
+
+    // The handle is inert now.
+    t.Kill(true);
+    t.SetDelay(1.0f).SetEase(Ease::InBack);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(t.IsPlaying());
+    EXPECT_EQ(t.Elapsed(), 0.0f);
+}
+
+TEST_F(TweenTest, DefaultEaseIsOutQuadAndDelayWaitsBeforeReadingTheStart) {
+    float value = 0.0f;
+    Tweens::To(&value, 1.0f, 1.0f).SetDelay(0.5f);
+    engine.Step(0.25f);
+    value = 4.0f;  // changed during the delay: becomes the start value
+    engine.Step(0.25f);
+    EXPECT_EQ(value, 4.0f);
+    engine.Step(0.5f);
+    EXPECT_NEAR(value, 4.0f + (1.0f - 4.0f) * 0.75f, 1e-5f);
+}
+
+TEST_F(TweenTest, TweenCreatedDuringAFrameStartsInTheNextOne) {
+    float value = 0.0f;
+    Tween made;
+    auto* runner = engine.CreateObject("runner")->AddComponent<Runner>();
+    runner->onUpdate = [&] {
+        if (!made.IsActive() && value == 0.0f) made = Tweens::To(&value, 1.0f, 1.0f).SetEase(Ease::Linear);
+    };
+    engine.Step(0.25f);  // created in Update, before this frame's tween tick
+    EXPECT_TRUE(made.IsActive());
+    EXPECT_EQ(value, 0.0f);
+    engine.Step(0.25f);
+    EXPECT_NEAR(value, 0.25f, 1e-6f);
+}
+
+TEST_F(TweenTest, KillWithAndWithoutCompleting) {
+    struct Case {
+        bool complete;
+        float value;
+        int completes;
+    };
+    for (const Case c : {Case{false, 5.0f, 0}, Case{true, 10.0f, 1}}) {
+        SCOPED_TRACE(c.complete);
+        float value = 0.0f;
+        int completes = 0;
+        int kills = 0;
+        Tween t = Tweens::To(&value, 10.0f, 1.0f).SetEase(Ease::Linear);
+        t.OnComplete([&] { ++completes; }).OnKill([&] { ++kills; });
+        engine.Step(0.5f);
+        EXPECT_NEAR(value, 5.0f, 1e-5f);
+        t.Kill(c.complete);
+        EXPECT_NEAR(value, c.value, 1e-5f);
+        Steps(2, 0.5f);
+        EXPECT_NEAR(value, c.value, 1e-5f);
+        EXPECT_EQ(completes, c.completes);
+        EXPECT_EQ(kills, 1);
+        EXPECT_FALSE(t.IsActive());
+    }
+}
+
+TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {
+    float a = 0, b = 0, c = 0;
+    Tween tb = Tweens::To(&b, 1.0f, 1.0f);
+    Tween tc;
+    int bCompletes = 0;
+    tb.OnComplete([&] { ++bCompletes; });
+    Tween ta = Tweens::To(&a, 1.0f, 0.5f);
+    ta.OnUpdate([&] {
+        tb.Kill();   // another tween, mid-tick
+        ta.Kill();   // itself, from its own callback
+        ta.Kill(true);
+        tc = Tweens::To(&c, 1.0f, 1.0f).SetEase(Ease::Linear);
+    });
+    engine.Step(0.25f);
+    EXPECT_FALSE(ta.IsActive());
+    EXPECT_FALSE(tb.IsActive());
+    EXPECT_EQ(bCompletes, 0);
+    EXPECT_TRUE(tc.IsActive());
+    EXPECT_EQ(c, 0.0f);  // starts next frame
+    engine.Step(0.25f);
+    EXPECT_NEAR(c, 0.25f, 1e-6f);
+
+    // Completing from OnComplete, and a kill-all from inside a callback.
+    float d = 0;
+    int completes = 0;
+    Tween td = Tweens::To(&d, 1.0f, 0.1f);
+    td.OnComplete([&] {
+        ++completes;
+        td.Complete();
+        Tweens::KillAll();
+    });
+    engine.Step(0.25f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_FALSE(tc.IsActive());
+    EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, DestroyedTargetKillsItsTweensWithoutTouchingThem) {
+    GameObject* parent = engine.CreateObject("parent");
+    GameObject* child = engine.CreateObject("child", parent);
+    auto* runner = child->AddComponent<Runner>();
+    float bound = 0.0f;
+    int completes = 0;
+    int kills = 0;
+    Tween move = Tweens::MoveLocal(child->transform(), Vec3(10, 0, 0), 1.0f).OnComplete([&] { ++completes; });
+    Tween scale = Tweens::Scale(child->transform(), 3.0f, 1.0f).SetTarget(runner);  // still bound to child
+    Tween value = Tweens::To(&bound, 1.0f, 1.0f).SetTarget(runner).OnKill([&] { ++kills; });
+    Tween other = Tweens::Move(parent->transform(), Vec3(0, 5, 0), 1.0f);
+    engine.Step(0.25f);
+    const float seen = bound;
+    EXPECT_GT(seen, 0.0f);
+
+    engine.Destroy(parent);  // outside a frame: at once; reports children and components too
+    for (const Tween* t : {&move, &scale, &value, &other}) EXPECT_FALSE(t->IsActive());
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(kills, 1);
+    Steps(6, 0.25f);  // the objects are freed now; ASan reports any late write
+    EXPECT_EQ(bound, seen);
+    EXPECT_EQ(completes, 0);
+    EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, TargetDestroyedInsideAFrameFromACallback) {
+    GameObject* go = engine.CreateObject("box");
+    Tween slow = Tweens::MoveLocal(go->transform(), Vec3(1, 0, 0), 2.0f);
+    float v = 0;
+    Tween trigger = Tweens::To(&v, 1.0f, 0.3f).OnComplete([&] { engine.DestroyImmediate(go); });
+    Steps(2, 0.2f);
+    EXPECT_FALSE(slow.IsActive());
+    EXPECT_FALSE(trigger.IsActive());
+    EXPECT_EQ(Tweens::Kill(go), 0);  // only the address is used
+    Steps(2, 0.2f);
+
+    // Refused on a destroyed object (its memory lasts until the end of the next frame).
+    GameObject* dead = engine.CreateObject("dead");
+    engine.DestroyImmediate(dead);
+    EXPECT_FALSE(Tweens::MoveLocal(dead->transform(), Vec3(2, 0, 0), 1.0f).IsActive());
+    EXPECT_FALSE(Tweens::ShakeScale(dead->transform(), 1.0f, Vec3(1)).IsActive());
+}
+
+TEST_F(TweenTest, KillByTarget) {
+    GameObject* a = engine.CreateObject("a");
+    GameObject* b = engine.CreateObject("b");
+    float x = 0, y = 0;
+    int completes = 0;
+    Tweens::MoveLocal(a->transform(), Vec3(4, 0, 0), 1.0f).OnComplete([&] { ++completes; });
+    Tweens::To(&x, 1.0f, 1.0f).SetTarget(a);
+    Tween onB = Tweens::To(&y, 1.0f, 1.0f).SetTarget(b);
+    engine.Step(0.5f);
+    EXPECT_EQ(Tweens::Kill(a, true), 2);
+    EXPECT_EQ(a->transform().localPosition().x, 4.0f);
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(completes, 1);
+    EXPECT_TRUE(onB.IsActive());
+    EXPECT_EQ(Tweens::Kill(a), 0);
+}
+
+TEST_F(TweenTest, LoopsRestartAndYoyo) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        float dt;
+        std::vector<float> values;  // after each frame
+    };
+    const Case cases[] = {
+        {"restart", 2, LoopType::Restart, 0.25f, {0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"restart carries overshoot", 3, LoopType::Restart, 0.375f, {0.375f, 0.75f, 0.125f, 0.5f, 0.875f, 0.25f, 0.625f, 1.0f}},
+        {"yoyo", 2, LoopType::Yoyo, 0.25f, {0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f}},
+        {"yoyo over the turn", 3, LoopType::Yoyo, 0.375f, {0.375f, 0.75f, 0.875f, 0.5f, 0.125f, 0.25f, 0.625f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float value = 0.0f;
+        int completes = 0;
+        Tween t = Tweens::To(&value, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type);
+        t.OnComplete([&] { ++completes; });
+        for (size_t f = 0; f < c.values.size(); ++f) {
+            engine.Step(c.dt);
+            EXPECT_NEAR(value, c.values[f], 1e-5f) << "frame " << f + 1;
+        }
+        EXPECT_EQ(completes, 1);
+        EXPECT_FALSE(t.IsActive());
+    }
+
+    float forever = 0.0f;
+    Tween t = Tweens::To(&forever, 1.0f, 0.1f).SetLoops(-1, LoopType::Yoyo);
+    Steps(1000, 0.033f);
+    EXPECT_TRUE(t.IsActive());
+    EXPECT_NEAR(t.Elapsed(), 33.0f, 0.01f);
+}
+
+TEST_F(TweenTest, RealTimeTweensIgnoreTheTimeScale) {
+    float scaled = 0, real = 0;
+    Tween s = Tweens::To(&scaled, 1.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::To(&real, 1.0f, 1.0f).SetEase(Ease::Linear).SetUpdate(true);
+    engine.SetTimeScale(0.0f);
+    engine.Step(0.25f);
+    EXPECT_EQ(scaled, 0.0f);
+    EXPECT_NEAR(real, 0.25f, 1e-6f);
+    engine.SetTimeScale(2.0f);
+    engine.Step(0.25f);
+    EXPECT_NEAR(scaled, 0.5f, 1e-6f);
+    EXPECT_NEAR(real, 0.5f, 1e-6f);
+
+    s.Pause();
+    EXPECT_FALSE(s.IsPlaying());
+    engine.Step(0.25f);
+    EXPECT_NEAR(scaled, 0.5f, 1e-6f);
+    s.Play();
+    engine.Step(0.125f);
+    EXPECT_NEAR(scaled, 0.75f, 1e-6f);
+}
+
+TEST_F(TweenTest, RotationModes) {
+    struct Case {
+        const char* name;
+        Vec3 target;
+        RotateMode mode;
+        float halfwayY;  // Euler y after half the time
+        float endY;
+    };
+    const Case cases[] = {
+        {"shortest way to 270 goes back", {0, 270, 0}, RotateMode::Shortest, 315.0f, 270.0f},
+        {"beyond 360 spins once", {0, 360, 0}, RotateMode::Beyond360, 180.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = engine.CreateObject(c.name);
+        Tweens::RotateLocal(go->transform(), c.target, 1.0f, c.mode).SetEase(Ease::Linear);
+        engine.Step(0.5f);
+        EXPECT_NEAR(go->transform().localEulerAngles().y, c.halfwayY, 0.01f);
+        engine.Step(0.5f);
+        const float y = go->transform().localEulerAngles().y;
+        EXPECT_NEAR(std::min(std::fabs(y - c.endY), 360.0f - std::fabs(y - c.endY)), 0.0f, 0.01f);
+    }
+}
+
+TEST_F(TweenTest, ValuesThroughGettersAndSetters) {
+    Vec2 anchored(0, 0);
+    Color color = Color::Black();
+    int coins = 0;
+    Tweens::To<Vec2>([&] { return anchored; }, [&](Vec2 v) { anchored = v; }, Vec2(10, -20), 1.0f).SetEase(Ease::Linear);
+    Tweens::To(&color, Color(1, 0.5f, 0, 0), 1.0f).SetEase(Ease::Linear);
+    Tweens::To(&coins, 7, 1.0f).SetEase(Ease::Linear);
+    float from = 2.0f;
+    Tweens::To(&from, 8.0f, 1.0f).SetEase(Ease::Linear).From();
+    engine.Step(0.5f);
+    EXPECT_NEAR(anchored.x, 5.0f, 1e-5f);
+    EXPECT_NEAR(anchored.y, -10.0f, 1e-5f);
+    EXPECT_NEAR(color.g, 0.25f, 1e-5f);
+    EXPECT_NEAR(color.a, 0.5f, 1e-5f);
+    EXPECT_EQ(coins, 4);  // 3.5 rounds to 4
+    EXPECT_NEAR(from, 5.0f, 1e-5f);
+    engine.Step(0.5f);
+    EXPECT_EQ(anchored, Vec2(10, -20));
+    EXPECT_EQ(color, Color(1, 0.5f, 0, 0));
+    EXPECT_EQ(coins, 7);
+    EXPECT_EQ(from, 2.0f);
+}
+
+TEST_F(TweenTest, ShakesReturnExactlyToTheStart) {
+    GameObject* go = engine.CreateObject("shaken");
+    Transform& t = go->transform();
+    t.SetLocalEulerAngles(Vec3(10, 20, 30));
+    t.SetLocalScale(Vec3(1.5f, 2.0f, 1.0f));
+    const Quat startRotation = t.localRotation();
+    const Vec3 startScale = t.localScale();
+
+    auto run = [&](std::uint64_t seed) {
+        Random::Seed(seed);
+        Tweens::ShakeRotation(t, 0.5f, Vec3(0, 0, 20));
+        Tweens::ShakeScale(t, 0.5f, Vec3(0.3f), 12, 45.0f, false);
+        engine.Step(0.1f);
+        const std::pair<Quat, Vec3> mid{t.localRotation(), t.localScale()};
+        EXPECT_NE(mid.second, startScale);
+        Steps(10, 0.1f);
+        EXPECT_EQ(t.localRotation(), startRotation);
+        EXPECT_EQ(t.localScale(), startScale);
+        return mid;
+    };
+    const auto first = run(7);
+    EXPECT_NE(first.first, startRotation);
+    const auto again = run(7);
+    EXPECT_EQ(first.first, again.first);
+    EXPECT_EQ(first.second, again.second);
+}
+
+TEST_F(TweenTest, BadInputIsRefusedWithAWarning) {
+    LogCapture log;
+    EXPECT_FALSE(Tweens::To(static_cast<float*>(nullptr), 1.0f, 1.0f).IsActive());
+    float v = 0.0f;
+    Tween t = Tweens::To(&v, 1.0f, -3.0f).SetDelay(-1.0f).SetLoops(-7);
+    EXPECT_TRUE(log.Contains("duration -3 read as 0"));
+    EXPECT_TRUE(log.Contains("delay -1 read as 0"));
+    EXPECT_TRUE(log.Contains("loop count -7"));
+    engine.Step(0.1f);
+    EXPECT_EQ(v, 1.0f);  // zero duration: ends on its first frame despite the infinite loops
+    EXPECT_FALSE(t.IsActive());
+}
+
+}  // namespace
+}  // namespace engine
