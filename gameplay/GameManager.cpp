@@ -1,0 +1,435 @@
+#include "gameplay/GameManager.h"
+
+#include "framework/audio/AudioManager.h"
+#include "framework/currency/CurrencyManager.h"
+#include "framework/save/SaveManager.h"
+#include "framework/ui/UIManager.h"
+#include "framework/vibrate/VibrateManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/MachineController.h"
+#include "gameplay/TrayController.h"
+#include "gameplay/TutorialManager.h"
+#include "progression/shop/ShopManager.h"
+#include "screens/CompleteWindow.h"
+#include "screens/FinishWindowAnimation.h"
+#include "screens/LoseWindow.h"
+#include "screens/WinWindow.h"
+#include "services/analytics/AnalyticsEventer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/tween/TweenSystem.h"
+
+#if __has_include("engine/audio/AudioSource.h")
+#include "engine/audio/AudioSource.h"
+#define CAFE_GM_HAS_AUDIO_SOURCE 1
+#else
+#define CAFE_GM_HAS_AUDIO_SOURCE 0
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+engine::TweenSystem& Tweens() { return engine::Engine::Get().GetOrAddSystem<engine::TweenSystem>(); }
+
+nlohmann::json LayersJson(const std::vector<CoffeeController::CoffeeLayer>& _layers) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& l : _layers) out.push_back({{"ids", l.Ids()}, {"start", l.startPercent}, {"end", l.endPercent}});
+    return out;
+}
+
+// The result window's animation sits on the window object or below it.
+FinishWindowAnimation* FinishAnimationOf(engine::GameObject* _window) {
+    return _window ? _window->GetComponentInChildren<FinishWindowAnimation>(true) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- comparison and catalogue
+
+bool GameManager::EqualsLists(const IdList& _first, const IdList& _second) {
+    if (_first.size() != _second.size()) return false;
+    for (int id : _first)
+        if (std::find(_second.begin(), _second.end(), id) == _second.end()) return false;
+    return true;
+}
+
+const GameManager::LayerView* GameManager::FindLayer(int _id) const {
+    if (_id >= 0 && _id < static_cast<int>(layers.size())) return &layers[static_cast<size_t>(_id)];
+    engine::Log::Warning("GameManager: drink id {} is outside the catalogue of {} drinks; drawn as none", _id,
+                         layers.size());
+    return nullptr;
+}
+
+engine::Color GameManager::DrinkColor(int _id) const {
+    const LayerView* entry = FindLayer(_id);
+    return entry ? entry->bottleView.color : engine::Color::White();
+}
+
+int GameManager::SublevelCount() const {
+    if (countSublevelsInLevel >= 1 && countSublevelsInLevel <= kMaxSublevels) return countSublevelsInLevel;
+    // The results list has room for three cups only; more would index past it.
+    if (warnedSublevels != countSublevelsInLevel) {
+        engine::Log::Warning("GameManager: countSublevelsInLevel {} is outside 1..{}; the level has {} cups",
+                             countSublevelsInLevel, kMaxSublevels, countSublevelsInLevel < 1 ? 1 : kMaxSublevels);
+        warnedSublevels = countSublevelsInLevel;
+    }
+    return countSublevelsInLevel < 1 ? 1 : kMaxSublevels;
+}
+
+// ---------------------------------------------------------------- start-up and the frame
+
+void GameManager::Start() {
+    if (CoffeeController* cup = currentCoffee.Get()) {
+        engine::Ref<GameManager> self(this);
+        cup->finishGame.Subscribe([self] {
+            if (GameManager* gm = self.Get()) gm->CompleteCup();
+        });
+    } else {
+        engine::Log::Warning("GameManager: no player's cup (currentCoffee); nothing can be poured");
+    }
+    SublevelCount();
+
+    indexCurrentLevel = Brelk::Save::SaveManager::GetKey("CurrentLevel", 1);
+    if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
+    ClearCompletedLevelsData();
+    CreateDrink();
+
+    if (CameraController* cam = cameraController.Get()) cam->MoveToGame();
+    Brelk::UI::UIManager::ShowScreen(gameScreen.Get());
+    if (Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money())
+        money->OnFinishFlyViewCurrency.Subscribe([] { Brelk::Vibrate::VibrateManager::VibratePop(); });
+    Brelk::Audio::AudioManager::PlayLoop("Background");
+}
+
+void GameManager::Update() { PourStep(); }
+
+float GameManager::PouringHeight() const {
+    CoffeeController* cup = currentCoffee.Get();
+    if (!cup) return 0.0f;
+    if (engine::GameObject* plane = cup->topPlane.Get()) return plane->transform().position().y;
+    return cup->transform().position().y;
+}
+
+void GameManager::StopPouringSound() {
+    isPlayingSound = false;
+    if (engine::Component* source = pouringSource.Get()) engine().Destroy(source);
+    pouringSource = nullptr;
+}
+
+void GameManager::PourStep() {
+    if (!isGame) {
+        if (isPlayingSound) StopPouringSound();
+        return;
+    }
+    BottleManager* rack = bottleManager.Get();
+    const int milkId = rack ? rack->MilkId() : -1;
+    const int coffeeId = rack ? rack->CoffeeId() : kCoffeeId;
+    const int syrupId = rack ? rack->SyrupId() : -1;
+    MachineController* machine = machineController.Get();
+
+    const bool held = (isTapMilk && milkId != -1) || isTapCoffee || (isTapSyrup && syrupId != -1);
+    if (held) {
+        tapIds = std::make_shared<IdList>();
+        if (isTapMilk && milkId != -1) tapIds->push_back(milkId);
+        if (isTapCoffee) tapIds->push_back(coffeeId);
+        if (isTapSyrup && syrupId != -1) tapIds->push_back(syrupId);
+
+        inputPercent += engine().time().deltaTime * bottlingSpeed;
+        if (machine) machine->SetArrowState(true);
+
+        const engine::Color main = DrinkColor((*tapIds)[0]);
+        const engine::Color second = tapIds->size() >= 2
+                                         ? DrinkColor((*tapIds)[1])
+                                         : engine::Color(main.r + 0.2f, main.g + 0.2f, main.b, main.a + 1.0f);
+        const int count = static_cast<int>(tapIds->size());
+        const float y = PouringHeight();
+        if (count != lastCountLayers) {
+            if (machine) machine->SetColorPouring(main, second);
+            lastCountLayers = count;
+        }
+        if (!isPlayingSound) {
+            if (machine) {
+                machine->SetColorPouring(main, second);
+                machine->ShowPouring(y);
+            }
+            isPlayingSound = true;
+#if CAFE_GM_HAS_AUDIO_SOURCE
+            pouringSource = engine::Ref<engine::Component>(Brelk::Audio::AudioManager::Play("Pouring"));
+#else
+            Brelk::Audio::AudioManager::Play("Pouring");
+            pouringSource = nullptr;
+#endif
+        }
+        if (machine) machine->UpdatePouringPosition(y);
+    } else {
+        if (machine) machine->SetArrowState(false);
+        if (isPlayingSound) {
+            if (machine) machine->HidePouring();
+            StopPouringSound();
+        }
+    }
+
+    TutorialManager::Instance()->UpdateHandShow(isTutorialCup && !isTapMilk && !isTapCoffee && !isTapSyrup);
+
+    if (inputPercent > static_cast<float>(lastInputPercent) + 1.0f) {
+        const int whole = static_cast<int>(std::trunc(inputPercent));
+        const int n = whole - lastInputPercent;
+        CoffeeController* cup = currentCoffee.Get();
+        if (!isTutorialCup) {
+            if (cup) cup->AddPercents(tapIds, n);
+            lastInputPercent = whole;
+        } else if (!remainingLayers.empty() && EqualsLists(*tapIds, remainingLayers.front().Ids())) {
+            CoffeeController::CoffeeLayer& first = remainingLayers.front();
+            const int rem = first.GetPercents();
+            if (n > rem) {
+                if (cup) cup->AddPercents(tapIds, rem);
+                lastInputPercent += rem;
+                first.startPercent = first.endPercent;
+            } else {
+                if (cup) cup->AddPercents(tapIds, n);
+                first.startPercent += n;
+                lastInputPercent = whole;
+            }
+            if (!remainingLayers.empty() && remainingLayers.front().GetPercents() == 0)
+                remainingLayers.erase(remainingLayers.begin());
+        } else {
+            inputPercent = static_cast<float>(lastInputPercent);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- cups
+
+void GameManager::ClearCompletedLevelsData() {
+    completedLevelsData.clear();
+    for (int i = 0; i < kMaxSublevels; ++i) completedLevelsData.push_back(TotalLevelData{});
+}
+
+void GameManager::CreateDrink() {
+    if (ShopManager* shop = shopManager.Get()) shop->SetCup();
+    if (TutorialManager::Instance()->CheckTutorialCup(indexCurrentLevel, indexCurrentSublevel)) {
+        remainingLayers.clear();
+        if (CoffeeController* target = targetCoffee.Get())
+            for (const auto& layer : target->CoffeeLayers()) remainingLayers.push_back(CoffeeController::CoffeeLayer(layer));
+        isTutorialCup = true;
+    } else {
+        CreateDefaultDrink(CountMilksForLevel(indexCurrentLevel), CountSyrupsForLevel(indexCurrentLevel));
+        isTutorialCup = false;
+    }
+    inputPercent = 0;
+    lastInputPercent = 0;
+    if (MachineController* machine = machineController.Get()) machine->ShowIndicator(indexCurrentSublevel);
+    isGame = true;
+    if (isTutorialCup) TutorialManager::Instance()->UpdateHandPosition();
+
+    engine::EventTrace::Emit("cup-start", [&](nlohmann::json& j) {
+        j["level"] = indexCurrentLevel;
+        j["cup"] = indexCurrentSublevel;
+        j["tutorial"] = isTutorialCup;
+        CoffeeController* target = targetCoffee.Get();
+        j["target"] = target ? LayersJson(target->CoffeeLayers()) : nlohmann::json::array();
+        BottleManager* rack = bottleManager.Get();
+        j["rack"] = {{"milk", rack ? rack->MilkId() : -1},
+                     {"coffee", rack ? rack->CoffeeId() : -1},
+                     {"syrup", rack ? rack->SyrupId() : -1}};
+        j["milkShelf"] = *milkLevelIds;
+        j["syrupShelf"] = *syrupLevelIds;
+    });
+}
+
+void GameManager::CompleteCup() {
+    isGame = false;
+    isTapMilk = isTapCoffee = isTapSyrup = false;
+    MachineController* machine = machineController.Get();
+    if (machine) {
+        machine->HidePouring();
+        machine->SetArrowState(false);
+    }
+
+    CoffeeController* cup = currentCoffee.Get();
+    CoffeeController* targetCup = targetCoffee.Get();
+    const std::vector<IdListPtr> current = cup ? cup->GetCoffeeValues() : std::vector<IdListPtr>{};
+    const std::vector<IdListPtr> target = targetCup ? targetCup->GetCoffeeValues() : std::vector<IdListPtr>{};
+    if (current.size() != target.size())
+        // A target that does not cover the cup (bad tutorial data) counts its missing entries as misses.
+        engine::Log::Warning("GameManager: the cup has {} entries and the target {}; missing ones do not match",
+                             current.size(), target.size());
+    int percent = 0;
+    for (size_t i = 0; i < current.size() && i < target.size(); ++i)
+        if (current[i] && target[i] && EqualsLists(*current[i], *target[i])) ++percent;
+
+    if (indexCurrentSublevel >= 0 && indexCurrentSublevel < static_cast<int>(completedLevelsData.size())) {
+        TotalLevelData& entry = completedLevelsData[static_cast<size_t>(indexCurrentSublevel)];
+        entry.percent = percent;
+        entry.icon = CreateFinalIconDrink(current);
+    } else {
+        engine::Log::Warning("GameManager: cup index {} has no result entry; its score is not kept", indexCurrentSublevel);
+    }
+    engine::EventTrace::Emit("cup-scored", [&](nlohmann::json& j) {
+        j["level"] = indexCurrentLevel;
+        j["cup"] = indexCurrentSublevel;
+        j["layers"] = cup ? LayersJson(cup->CoffeeLayers()) : nlohmann::json::array();
+        j["percent"] = percent;
+    });
+    indexCurrentSublevel += 1;
+
+    if (percent < percentForComplete) {
+        Brelk::Audio::AudioManager::Play("Fail");
+        LoseWindow* lose = loseWindow.Get();
+        if (FinishWindowAnimation* anim = FinishAnimationOf(lose ? &lose->gameObject() : nullptr))
+            anim->Init(completedLevelsData);
+        engine::Ref<LoseWindow> loseRef = loseWindow;
+        DelayedCall(1.0f, [loseRef] {
+            LoseWindow* w = loseRef.Get();
+            Brelk::UI::UIManager::ShowWindow(w ? &w->gameObject() : nullptr);
+        });
+    } else if (indexCurrentSublevel == SublevelCount()) {
+        Win();
+    } else {
+        Brelk::Audio::AudioManager::Play("Luck");
+        CompleteWindow* complete = completeWindow.Get();
+        if (complete) complete->Init(percent);
+        Brelk::UI::UIManager::ShowWindow(complete ? &complete->gameObject() : nullptr);
+        NextCup(false);
+    }
+}
+
+std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vector<IdListPtr>& _coffeeValues) const {
+    constexpr int kSize = 100;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Color::Clear());
+    int r = 0;
+    for (size_t i = 0; i < _coffeeValues.size() && i < static_cast<size_t>(kSize); ++i) {
+        const int y = static_cast<int>(i);
+        const IdList& ids = _coffeeValues[i] ? *_coffeeValues[i] : IdList{};
+        if (ids.size() == 1) {
+            const engine::Color c = DrinkColor(ids[0]);
+            for (int x = 0; x < kSize; ++x) texture->SetPixel(x, y, c);
+        } else if (ids.size() == 2) {
+            const engine::Color first = DrinkColor(ids[0]);
+            const engine::Color second = DrinkColor(ids[1]);
+            for (int x = 0; x < kSize; ++x) {
+                const int t = 98 - x + r;
+                const int k = t / 25;
+                texture->SetPixel(x, y, k % 2 == 0 ? first : second);
+            }
+            r = r + 1 > 99 ? 0 : r + 1;
+        }
+    }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, "FinalIconDrink");
+    sprite->x = 0;
+    sprite->y = 0;
+    sprite->width = static_cast<float>(texture->width());
+    sprite->height = static_cast<float>(texture->height());
+    sprite->pivot = {0.5f, 0.5f};
+    return sprite;
+}
+
+void GameManager::DelayedCall(float _seconds, std::function<void()> _callback) {
+    Tweens().NewSequence().AppendInterval(_seconds).AppendCallback(std::move(_callback)).SetTarget(this);
+}
+
+void GameManager::Win() {
+    Nimb::AnalyticsEventer::AddLog("ComleteLevel", {{"Number", std::to_string(indexCurrentLevel)}});
+    Brelk::Audio::AudioManager::Play("Win");
+    engine::GameObject* win = winWindow.Get();
+    if (FinishWindowAnimation* anim = FinishAnimationOf(win)) anim->Init(completedLevelsData);
+    if (WinWindow* window = win ? win->GetComponentInChildren<WinWindow>(true) : nullptr) window->Init(completedLevelsData);
+    engine::Ref<engine::GameObject> winRef = winWindow;
+    DelayedCall(1.0f, [winRef] { Brelk::UI::UIManager::ShowWindow(winRef.Get()); });
+
+    indexCurrentLevel += 1;
+    indexCurrentSublevel = 0;
+    Brelk::Save::SaveManager::SetKey("CurrentLevel", indexCurrentLevel);
+    if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
+    StartRoutine(NextCupAnimation(false, nullptr));
+}
+
+void GameManager::NextCup(bool _showCake) {
+    engine::Ref<GameManager> self(this);
+    StartRoutine(NextCupAnimation(_showCake, [self] {
+        if (GameManager* gm = self.Get()) gm->CreateDrink();
+    }));
+}
+
+void GameManager::SkipCup() {
+    const int lost = indexCurrentSublevel - 1;
+    if (lost < 0 || lost >= static_cast<int>(completedLevelsData.size())) {
+        engine::Log::Warning("GameManager: SkipCup with no cup just lost (cup index {}); ignored", indexCurrentSublevel);
+        return;
+    }
+    completedLevelsData[static_cast<size_t>(lost)].percent = 100;
+    if (indexCurrentSublevel == SublevelCount()) Win();
+    else NextCup(true);
+}
+
+void GameManager::RemoveCup() { StartRoutine(NextCupAnimation(false, nullptr)); }
+
+engine::Routine GameManager::NextCupAnimation(bool _showCake, std::function<void()> _completeFunc) {
+    TrayController* tray = trayController.Get();
+    const float trayTime = tray ? tray->animationTime : 0.0f;
+    if (BottleManager* rack = bottleManager.Get()) rack->Clear();
+    if (CoffeeController* cup = currentCoffee.Get()) {
+        cup->ShowHidenSides();
+        cup->ShowViewFrontSideCup();
+    }
+    if (tray) tray->ShowTray();
+    co_await engine::WaitForSeconds{trayTime};
+
+    CoffeeController* cup = currentCoffee.Get();
+    engine::Ref<engine::GameObject> holder(cup ? cup->gameObject().parent() : nullptr);
+    tray = trayController.Get();
+    if (_showCake && tray) tray->ShowCake();
+    if (engine::GameObject* h = holder.Get(); h && trayCoffeePosition) {
+        const engine::Vec3 to = trayCoffeePosition->transform().position();
+        const engine::Vec3 from = h->transform().position();
+        engine::Ref<TrayController> trayRef(tray);
+        Tweens()
+            .To(h->transform(), engine::TransformChannel::Position, {to.x, from.y, to.z}, animationTimeMoveToTray)
+            .OnComplete([holder, trayRef] {
+                engine::GameObject* o = holder.Get();
+                TrayController* t = trayRef.Get();
+                if (o && t && t->trayObject) o->SetParent(t->trayObject.Get(), true);
+            });
+    }
+    co_await engine::WaitForSeconds{animationTimeMoveToTray};
+
+    tray = trayController.Get();
+    if (tray) tray->HideTray();
+    co_await engine::WaitForSeconds{tray ? tray->animationTime : 0.0f};
+
+    tray = trayController.Get();
+    if (tray) tray->HideCake();
+    if (CoffeeController* c = currentCoffee.Get()) {
+        c->HideSides();
+        c->HideViewFrontSideCup();
+        c->Clear();
+    }
+    if (engine::GameObject* h = holder.Get()) {
+        h->SetParent(nullptr, true);
+        h->transform().SetLocalScale(engine::Vec3(0));
+        if (defaultCoffePosition) h->transform().SetPosition(defaultCoffePosition->transform().position());
+    }
+    if (_completeFunc) _completeFunc();
+}
+
+void GameManager::ClearLevel() {
+    if (CoffeeController* c = targetCoffee.Get()) c->Clear();
+    if (CoffeeController* c = currentCoffee.Get()) c->Clear();
+    if (BottleManager* rack = bottleManager.Get()) {
+        rack->Clear();
+        rack->HideCup();
+    }
+    indexCurrentSublevel = 0;
+    if (MachineController* machine = machineController.Get()) {
+        machine->ShowIndicator(-1);
+        machine->SetArrowState(false);
+    }
+}

@@ -1,0 +1,17 @@
+#include "gameplay/PlayerInput.h"
+
+void PlayerInput::OnPointerDown(engine::PointerEventData& /*_data*/) { isTapUI = true; }
+
+void PlayerInput::OnPointerUp(engine::PointerEventData& /*_data*/) { isTapUI = false; }
+
+void PlayerInput::Step() {
+    if (isTapRay && isTapUI && !lastState) {
+        if (onStartTap.HasSubscribers()) onStartTap.Raise();
+        lastState = true;
+    }
+    // Read again: a start handler may have changed the signals.
+    if (!isTapRay && !isTapUI && lastState) {
+        if (onEndTap.HasSubscribers()) onEndTap.Raise();
+        lastState = false;
+    }
+}

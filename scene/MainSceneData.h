@@ -1,0 +1,51 @@
+// Scene data of "Main" gathered in one place: the drink catalogue (with its procedural textures) and
+// the tuning values the scene gives its gameplay components.
+#pragma once
+
+#include "gameplay/GameManager.h"
+
+#include <string>
+#include <vector>
+
+namespace MainSceneData {
+
+// Catalogue ids the tutorial relies on.
+inline constexpr int kCoffee = 0;
+inline constexpr int kFirstMilk = 1;
+inline constexpr int kSecondMilk = 2;
+inline constexpr int kTutorialSyrup = 10;
+
+// One drink of the catalogue as the scene describes it.
+struct DrinkSpec {
+    std::string name;
+    GameManager::EnTypeDrink type;
+    unsigned colorHex;
+};
+
+// The drinks in catalogue order (index = drink id).
+const std::vector<DrinkSpec>& Drinks();
+
+// The catalogue with a generated layer texture and bottle label for each drink. Every call makes new
+// texture assets, owned by the returned entries.
+std::vector<GameManager::LayerView> BuildDrinkCatalogue();
+
+// Tuning values of the scene for the round controller, the cups and the rack.
+struct Tuning {
+    int minCountLayers = 2;
+    int maxCountLayers = 3;
+    int percentTwoColorsInLayer = 30;
+    float bottlingSpeed = 100.0f;
+    int countSublevelsInLevel = 3;
+    int percentForComplete = 90;
+    float animationTimeMoveToTray = 0.5f;
+    float cupAnimationTime = 0.5f;
+    float rackAnimationTime = 0.5f;
+    float defaultButtonPosZ = 0.0f;
+    float tapButtonPosZ = -0.06f;
+};
+const Tuning& MainTuning();
+
+// Writes the catalogue and the round controller's tuning values into `_manager`.
+void Apply(GameManager& _manager);
+
+}  // namespace MainSceneData

@@ -1,0 +1,115 @@
+#include "screens/GameScreen.h"
+
+#include "framework/audio/AudioManager.h"
+#include "framework/ui/UIManager.h"
+#include "framework/vibrate/VibrateManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TutorialManager.h"
+#include "services/ads/AdsManager.h"
+
+namespace {
+
+// Whether the tutorial hides the menu button at this level. A tutorial without the thresholds is
+// not enabled, so the button shows.
+template <typename Tutorial>
+bool TutorialHidesMenuButton(int _level) {
+    if constexpr (requires(Tutorial& t) {
+                      t.enableTutorial;
+                      t.indexShowButtonMenuInGame;
+                  }) {
+        Tutorial* t = Tutorial::Instance();
+        return t && t->enableTutorial && _level < t->indexShowButtonMenuInGame;
+    } else {
+        return false;
+    }
+}
+
+// The clip of ordinary buttons.
+void PlayTapButton() { Brelk::Audio::AudioManager::Play("TapButton"); }
+
+}  // namespace
+
+void GameScreen::Start() {
+    engine::Ref<GameScreen> self(this);
+    const auto guard = weak_from_this();
+    if (engine::Button* b = buttonTargetDrink.Get())
+        b->onClick.Subscribe(guard, [self] {
+            if (GameScreen* s = self.Get()) s->ButtonTargetDrink();
+        });
+    if (engine::Button* b = buttonMenu.Get())
+        b->onClick.Subscribe(guard, [self] {
+            if (GameScreen* s = self.Get()) s->ButtonMenu();
+        });
+
+    for (size_t i = 0; i < buttonsSelectMilk.size(); ++i)
+        if (engine::Button* b = buttonsSelectMilk[i].Get())
+            b->onClick.Subscribe(guard, [self, i] {
+                if (GameScreen* s = self.Get())
+                    if (BottleManager* rack = s->bottleManager.Get()) rack->SelectMilk(static_cast<int>(i));
+            });
+    for (size_t i = 0; i < buttonsSelectSyrup.size(); ++i)
+        if (engine::Button* b = buttonsSelectSyrup[i].Get())
+            b->onClick.Subscribe(guard, [self, i] {
+                if (GameScreen* s = self.Get())
+                    if (BottleManager* rack = s->bottleManager.Get()) rack->SelectSyrup(static_cast<int>(i));
+            });
+
+    SubscribeDrink(buttonMilk, &GameManager::SetIsTapMilk, &BottleManager::buttonMilk);
+    SubscribeDrink(buttonCoffee, &GameManager::SetIsTapCoffee, &BottleManager::buttonCoffee);
+    SubscribeDrink(buttonSyrup, &GameManager::SetIsTapSyrup, &BottleManager::buttonSyrup);
+}
+
+void GameScreen::SubscribeDrink(const engine::Ref<PlayerInput>& _input, void (GameManager::*_setFlag)(bool),
+                                engine::Ref<engine::GameObject> BottleManager::*_button) {
+    PlayerInput* input = _input.Get();
+    if (!input) return;
+    engine::Ref<GameScreen> self(this);
+    const auto guard = weak_from_this();
+    auto machineButton = [self, _button]() -> engine::GameObject* {
+        GameScreen* s = self.Get();
+        BottleManager* rack = s ? s->bottleManager.Get() : nullptr;
+        return rack ? (rack->*_button).Get() : nullptr;
+    };
+
+    // 1. the round controller's flag
+    input->OnStartTap().Subscribe(guard, [_setFlag] { (GameManager::Instance()->*_setFlag)(true); });
+    input->OnEndTap().Subscribe(guard, [_setFlag] { (GameManager::Instance()->*_setFlag)(false); });
+    // 2. the machine button moves in and out
+    input->OnStartTap().Subscribe(guard, [self, machineButton] {
+        if (GameScreen* s = self.Get())
+            if (BottleManager* rack = s->bottleManager.Get()) rack->StartTapButton(machineButton());
+    });
+    input->OnEndTap().Subscribe(guard, [self, machineButton] {
+        if (GameScreen* s = self.Get())
+            if (BottleManager* rack = s->bottleManager.Get()) rack->StopTapButton(machineButton());
+    });
+    // 3. the sound, 4. the vibration
+    for (engine::Signal<>* signal : {&input->OnStartTap(), &input->OnEndTap()}) {
+        signal->Subscribe(guard, [] { Brelk::Audio::AudioManager::Play("TapButtonDrink"); });
+        signal->Subscribe(guard, [] { Brelk::Vibrate::VibrateManager::VibratePop(); });
+    }
+}
+
+void GameScreen::OnEnable() {
+    engine::Button* menu = buttonMenu.Get();
+    if (!menu) return;
+    const int level = GameManager::Instance()->IndexCurrentLevel();
+    menu->gameObject().SetActive(!TutorialHidesMenuButton<TutorialManager>(level));
+}
+
+void GameScreen::ButtonTargetDrink() {
+    if (CameraController* cam = cameraController.Get()) cam->MoveToTargetDrink();
+    Brelk::UI::UIManager::ShowScreen(targetDrinkScreen.Get());
+}
+
+void GameScreen::ButtonMenu() {
+    AdsManager::ShowInterstitial(false);
+    Brelk::UI::UIManager::ElementState money;
+    money.ShowType = Brelk::UI::UIManager::ElementState::EnTypeShow::SHOW;
+    Brelk::UI::UIManager::ShowScreen(menuScreen.Get(), nullptr, &money, nullptr, nullptr);
+    if (CameraController* cam = cameraController.Get()) cam->MoveToMenu();
+    GameManager::Instance()->ClearLevel();
+    PlayTapButton();
+}

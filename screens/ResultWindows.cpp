@@ -1,0 +1,36 @@
+// Bodies of the result window stand-ins: each call is reported to the event trace.
+#include "screens/CompleteWindow.h"
+#include "screens/FinishWindowAnimation.h"
+#include "screens/LoseWindow.h"
+#include "screens/WinWindow.h"
+
+#include "engine/core/EventTrace.h"
+
+namespace {
+
+nlohmann::json Percents(const std::vector<GameManager::TotalLevelData>& _data) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& d : _data) out.push_back(d.percent);
+    return out;
+}
+
+void Report(const char* _call, nlohmann::json _args) {
+    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
+        j["call"] = _call;
+        j["args"] = std::move(_args);
+    });
+}
+
+}  // namespace
+
+void CompleteWindow::Init(int _percent) { Report("CompleteWindow.Init", nlohmann::json::array({_percent})); }
+
+void WinWindow::Init(const std::vector<GameManager::TotalLevelData>& _completedLevelsData) {
+    if (!engine::EventTrace::Enabled()) return;
+    Report("WinWindow.Init", nlohmann::json::array({Percents(_completedLevelsData)}));
+}
+
+void FinishWindowAnimation::Init(const std::vector<GameManager::TotalLevelData>& _completedLevelsData) {
+    if (!engine::EventTrace::Enabled()) return;
+    Report("FinishWindowAnimation.Init", nlohmann::json::array({gameObject().Name(), Percents(_completedLevelsData)}));
+}

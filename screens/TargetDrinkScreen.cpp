@@ -1,0 +1,37 @@
+#include "screens/TargetDrinkScreen.h"
+
+#include "framework/ui/UIManager.h"
+#include "gameplay/CameraController.h"
+
+#include "engine/tween/Tweens.h"
+
+void TargetDrinkScreen::Start() {
+    if (engine::Button* b = buttonBack.Get()) {
+        engine::Ref<TargetDrinkScreen> self(this);
+        b->onClick.Subscribe(weak_from_this(), [self] {
+            if (TargetDrinkScreen* s = self.Get()) s->ButtonBack();
+        });
+    }
+}
+
+void TargetDrinkScreen::OnEnable() {
+    if (sequence.IsActive()) sequence.Kill(false);
+    engine::Ref<TargetDrinkScreen> self(this);
+    sequence = engine::Tweens::Sequence();
+    sequence.AppendInterval(backDelay)
+        .AppendCallback([self] {
+            TargetDrinkScreen* s = self.Get();
+            if (!s) return;
+            // The timer is finishing by itself: forget it rather than kill it from its own callback.
+            s->sequence = engine::Sequence();
+            s->ButtonBack();
+        })
+        .SetTarget(this);
+}
+
+void TargetDrinkScreen::ButtonBack() {
+    if (sequence.IsActive()) sequence.Kill(false);
+    sequence = engine::Sequence();
+    if (CameraController* cam = cameraController.Get()) cam->MoveToGame();
+    Brelk::UI::UIManager::ShowScreen(gameScreen.Get());
+}
