@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include "engine/core/Log.h"
+#include "engine/storage/SettingsCommitSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,8 @@ Engine::Engine()
     invokes_.reserve(64);
     destroyQueue_.reserve(64);
     graveyard_.reserve(64);
+    // The frame's stored-setting writes are committed at its end (and on pause and quit).
+    GetOrAddSystem<SettingsCommitSystem>();
 }
 
 Engine::~Engine() {

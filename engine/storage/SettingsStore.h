@@ -36,15 +36,20 @@ public:
 };
 
 // PlayerPrefs: the process-wide stored settings the game reads and writes. Until Install() is called
-// it is an in-memory store.
+// it is an in-memory store. While the event trace is on, every Set*/Delete* emits a "setting" record:
+// {"op": "set", "key", "value", "valueType": "int"|"float"|"string"}, {"op": "delete", "key"}, or
+// {"op": "delete_all"} for DeleteAll().
+// Ownership: PlayerPrefs shares ownership of the installed store. Main thread only.
 class PlayerPrefs {
 public:
+    // Replaces the store (a null store installs a fresh in-memory one). Writes not committed to the
+    // previous store stay with it: install before the game reads or writes anything.
     static void Install(std::shared_ptr<SettingsStore> store);
     static SettingsStore& Store();
 
-    static void SetInt(std::string_view key, std::int32_t value) { Store().SetInt(key, value); }
-    static void SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
-    static void SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
+    static void SetInt(std::string_view key, std::int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
     static std::int32_t GetInt(std::string_view key, std::int32_t fallback = 0) { return Store().GetInt(key).value_or(fallback); }
     static float GetFloat(std::string_view key, float fallback = 0.0f) { return Store().GetFloat(key).value_or(fallback); }
     static std::string GetString(std::string_view key, std::string_view fallback = {}) {
@@ -52,8 +57,8 @@ public:
         return v ? *v : std::string(fallback);
     }
     static bool HasKey(std::string_view key) { return Store().HasKey(key); }
-    static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
-    static void DeleteAll() { Store().DeleteAll(); }
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
     static bool Save() { return Store().Commit(); }
 };
 

@@ -1,0 +1,610 @@
+#include "engine/storage/SqliteSettingsStore.h"
+
+#include "engine/core/Log.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marks our files, so a foreign SQLite file is recognised ("CAFS").
+constexpr std::int32_t kApplicationId = 0x43414653;
+constexpr int kSchemaVersion = 1;
+// Stored type codes.
+constexpr int kTypeInt = 0;
+constexpr int kTypeFloat = 1;
+constexpr int kTypeString = 2;
+// The log is cut back to this size when it is reset after a checkpoint.
+constexpr int kJournalSizeLimit = 1 << 20;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+std::string ErrorText(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    if (!msg || std::strcmp(msg, sqlite3_errstr(rc)) == 0) return sqlite3_errstr(rc);
+    return fmt::format("{}: {}", sqlite3_errstr(rc), msg);
+}
+
+StmtPtr Prepare(sqlite3* db, const char* sql, int* rc) {
+    sqlite3_stmt* raw = nullptr;
+    *rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    return StmtPtr(raw);
+}
+
+// Steps a statement that returns no rows and resets it. SQLITE_OK on success, else the error.
+int Run(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return (rc == SQLITE_DONE || rc == SQLITE_ROW) ? SQLITE_OK : rc;
+}
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// What went wrong while opening the file.
+enum class OpenFault {
+    None,
+    BadFile,    // damaged, not a database, or a foreign one: move it aside and start afresh
+    Unusable,   // busy, I/O error, a newer format: leave the file alone and run in memory
+};
+
+struct OpenResult {
+    OpenFault fault = OpenFault::None;
+    std::string reason;
+};
+
+bool PathExists(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec;
+}
+
+OpenResult Classify(sqlite3* db, int rc, const std::string& path, std::string_view during) {
+    std::string reason = fmt::format("{} failed: {}", during, ErrorText(db, rc));
+    switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return {OpenFault::BadFile, reason};
+        case SQLITE_CANTOPEN:
+            // The folder was checked to be writable, so a file that exists is the one at fault.
+            if (PathExists(path)) return {OpenFault::BadFile, reason};
+            return {OpenFault::Unusable, reason};
+        default:
+            return {OpenFault::Unusable, reason};
+    }
+}
+
+// Whether a file can be created in the folder; on failure, why not.
+std::optional<std::string> FolderProblem(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return fmt::format("cannot create the folder: {}", ec.message());
+    fs::path probe = dir / fmt::format(".settings-probe-{}", static_cast<long>(::getpid()));
+    int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fmt::format("cannot write in the folder: {}", std::strerror(errno));
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
+}
+
+// Moves the file and its -wal/-shm aside under a timestamped name; returns the new name of the file.
+std::optional<std::string> MoveAside(const std::string& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".corrupt-" + stamp;
+    std::string target = base;
+    for (int n = 1; PathExists(target) || PathExists(target + "-wal") || PathExists(target + "-shm"); ++n)
+        target = fmt::format("{}-{}", base, n);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        *error = ec.message();
+        return std::nullopt;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        if (!PathExists(path + suffix)) continue;
+        fs::rename(path + suffix, target + suffix, ec);
+        if (ec) Log::Warning("stored settings: could not move {}{} aside: {}", path, suffix, ec.message());
+    }
+    return target;
+}
+
+// Folds the write-ahead log into the file on its own thread and connection, when asked.
+class Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)) {
+        thread_ = std::thread([this] { Loop(); });
+    }
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // Called on the committing thread after each commit with the log's length.
+    void Committed(int logPages, int threshold) {
+        latestLogPages_.store(logPages, std::memory_order_relaxed);
+        if (logPages >= threshold) Request();
+    }
+
+    // Holds the mutex only to set the flag.
+    void Request() {
+        if (requested_.load(std::memory_order_relaxed)) return;
+        {
+            std::lock_guard lock(mutex_);
+            requested_.store(true, std::memory_order_relaxed);
+        }
+        wake_.notify_one();
+    }
+
+    std::uint64_t count() const { return count_.load(std::memory_order_relaxed); }
+
+private:
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [this] { return stop_ || requested_.load(std::memory_order_relaxed); });
+            if (stop_) break;
+            // Cleared before the run: a commit during it asks for another run.
+            requested_.store(false, std::memory_order_relaxed);
+            lock.unlock();
+            const bool complete = RunOnce();
+            lock.lock();
+            // Another process reading an old snapshot can keep a checkpoint from finishing; do not spin
+            // on a log that stays long because of it.
+            if (!complete) wake_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stop_; });
+        }
+        db_.reset();
+    }
+
+    // Returns whether the whole log was folded in.
+    bool RunOnce() {
+        if (!db_) {
+            sqlite3* raw = nullptr;
+            int rc = sqlite3_open_v2(path_.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            db_.reset(raw);
+            if (rc != SQLITE_OK) {
+                ReportOnce(rc, "opening the checkpoint connection");
+                db_.reset();
+                return false;
+            }
+            sqlite3_wal_autocheckpoint(db_.get(), 0);
+            sqlite3_busy_timeout(db_.get(), 0);  // never waits for the game's commits
+            // A connection finds the log only once it has read the file; until then checkpoints do nothing.
+            if ((rc = Exec(db_.get(), "PRAGMA user_version")) != SQLITE_OK) {
+                ReportOnce(rc, "first read of the checkpoint connection");
+                db_.reset();
+                return false;
+            }
+        }
+        // The log restarts from its beginning only when a write finds it wholly folded in, so pass
+        // again while the game's commits keep adding to it.
+        bool complete = false;
+        for (int pass = 0; pass < 4 && !complete; ++pass) {
+            int logPages = 0, done = 0;
+            int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &done);
+            if (rc != SQLITE_OK) {
+                if (rc != SQLITE_BUSY) ReportOnce(rc, "checkpoint");
+                break;
+            }
+            if (done != logPages) break;  // a reader of an older snapshot holds the rest back
+            complete = logPages >= latestLogPages_.load(std::memory_order_relaxed);
+        }
+        if (complete) RestartLog();
+        count_.fetch_add(1, std::memory_order_relaxed);
+        return complete;
+    }
+
+    // Once the log is wholly folded in, the next write starts it again from its beginning, and that
+    // write syncs the new log header to disk. Making that write here (a rewrite of a header field
+    // to its own value) keeps the sync off the game's commits. Never waits: when the game is
+    // committing right now, it restarts the log itself.
+    void RestartLog() {
+        if (Exec(db_.get(), "BEGIN IMMEDIATE") != SQLITE_OK) return;
+        int rc = SQLITE_OK;
+        std::int64_t version = 0;
+        {
+            StmtPtr read = Prepare(db_.get(), "PRAGMA user_version", &rc);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+                version = sqlite3_column_int64(read.get(), 0);
+                rc = SQLITE_OK;
+            }
+        }
+        if (rc == SQLITE_OK) rc = Exec(db_.get(), fmt::format("PRAGMA user_version={}", version).c_str());
+        if (rc == SQLITE_OK) rc = Exec(db_.get(), "COMMIT");
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_.get())) Exec(db_.get(), "ROLLBACK");
+    }
+
+    void ReportOnce(int rc, std::string_view what) {
+        if (reported_) return;
+        reported_ = true;
+        Log::Warning("stored settings: background {} of {} failed ({}); the log grows until the next close",
+                     what, path_, ErrorText(db_.get(), rc));
+    }
+
+    std::string path_;
+    DbPtr db_;  // used on the checkpoint thread only
+    bool reported_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> requested_{false};
+    std::atomic<int> latestLogPages_{0};  // the log's length after the game's last commit
+    std::atomic<std::uint64_t> count_{0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+struct SqliteSettingsStore::Impl {
+    SqliteStoreOptions options;
+    std::string path;
+    DbPtr db;  // null: running in memory only
+    StmtPtr begin, commit, rollback, upsert, remove, removeAll;
+    bool failing = false;  // the last commit failed and was logged
+    std::unique_ptr<Checkpointer> checkpointer;  // declared last: stops before the connection closes
+
+    OpenResult TryOpen();
+    OpenResult CheckSchema(bool create);
+    SettingsOverlay::ValueMap LoadValues();
+    void Close();
+    static int OnWalCommit(void* self, sqlite3*, const char*, int pages);
+    // Waits for another writer in short steps (the checkpoint thread holds the lock for well under a
+    // millisecond), up to options.busyTimeoutMs.
+    static int OnBusy(void* self, int count);
+    std::chrono::steady_clock::time_point busySince;
+};
+
+int SqliteSettingsStore::Impl::OnBusy(void* self, int count) {
+    auto* impl = static_cast<Impl*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) impl->busySince = now;
+    if (now - impl->busySince >= std::chrono::milliseconds(impl->options.busyTimeoutMs)) return 0;
+    std::this_thread::sleep_for(count < 20 ? std::chrono::microseconds(50) : std::chrono::microseconds(1000));
+    return 1;
+}
+
+// Looks at the file's first bytes without SQLite, which could otherwise change or delete what
+// lies beside a file that is not a database (its -wal) before we moved it aside.
+static std::optional<std::string> HeaderProblem(const std::string& path) {
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || status.type() == fs::file_type::not_found) return std::nullopt;  // a new file
+    if (status.type() != fs::file_type::regular) return "not a regular file";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fmt::format("cannot be read: {}", std::strerror(errno));
+    char header[16] = {};
+    const ssize_t n = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (n == 0) return std::nullopt;  // an empty file is an empty database
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (n != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kMagic, sizeof header) != 0)
+        return "not an SQLite file";
+    return std::nullopt;
+}
+
+OpenResult SqliteSettingsStore::Impl::TryOpen() {
+    if (auto problem = HeaderProblem(path)) return {OpenFault::BadFile, *problem};
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    db.reset(raw);
+    if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "opening");
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_handler(db.get(), &Impl::OnBusy, this);
+    // Until the file is known to be ours, closing must not fold or delete its log.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Read-only checks first, so a file that is not ours is moved aside as it was found.
+    {
+        StmtPtr check = Prepare(db.get(), "PRAGMA quick_check", &rc);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check.get());
+            if (rc == SQLITE_ROW) {
+                const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+                if (!m || std::strcmp(m, "ok") != 0)
+                    return {OpenFault::BadFile, fmt::format("damaged: {}", m ? m : "?")};
+                rc = SQLITE_OK;
+            }
+        }
+        if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "checking the file");
+    }
+    OpenResult schema = CheckSchema(false);
+    if (schema.fault != OpenFault::None) return schema;
+
+    // Two processes switching a new file at once would each wait for the other, so SQLite answers
+    // "busy" at once instead of waiting: retry for the busy timeout.
+    const auto switchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
+    while (true) {
+        StmtPtr mode = Prepare(db.get(), "PRAGMA journal_mode=WAL", &rc);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(mode.get());
+            if (rc == SQLITE_ROW) {
+                const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(mode.get(), 0));
+                if (!m || std::strcmp(m, "wal") != 0)
+                    Log::Warning("stored settings: {} cannot use a write-ahead log (journal mode {}); commits are slower",
+                                 path, m ? m : "?");
+                rc = SQLITE_OK;
+            }
+        }
+        if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= switchDeadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "switching to the write-ahead log");
+    if ((rc = Exec(db.get(), "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(db.get(), rc, path, "setup");
+    Exec(db.get(), fmt::format("PRAGMA journal_size_limit={}", kJournalSizeLimit).c_str());
+
+    schema = CheckSchema(true);
+    if (schema.fault != OpenFault::None) return schema;
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    struct {
+        StmtPtr* stmt;
+        const char* sql;
+    } statements[] = {
+        {&begin, "BEGIN IMMEDIATE"},
+        {&commit, "COMMIT"},
+        {&rollback, "ROLLBACK"},
+        {&upsert, "INSERT OR REPLACE INTO settings(key, type, value) VALUES(?1, ?2, ?3)"},
+        {&remove, "DELETE FROM settings WHERE key = ?1"},
+        {&removeAll, "DELETE FROM settings"},
+    };
+    for (auto& st : statements) {
+        *st.stmt = Prepare(db.get(), st.sql, &rc);
+        if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "preparing");
+    }
+    // Commits report the log size here instead of checkpointing on the committing thread.
+    sqlite3_wal_autocheckpoint(db.get(), 0);
+    sqlite3_wal_hook(db.get(), &Impl::OnWalCommit, this);
+    return {};
+}
+
+// Checks that an existing file is ours; with `create`, also makes the table in a new file. One
+// transaction, so two processes opening a new folder together do not both create it.
+OpenResult SqliteSettingsStore::Impl::CheckSchema(bool create) {
+    int rc = Exec(db.get(), create ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "starting");
+    auto fail = [&](OpenResult r) {
+        Exec(db.get(), "ROLLBACK");
+        return r;
+    };
+    auto readInt = [&](const char* sql, std::int64_t* out) {
+        int rcRead = SQLITE_OK;
+        StmtPtr s = Prepare(db.get(), sql, &rcRead);
+        if (rcRead != SQLITE_OK) return rcRead;
+        rcRead = sqlite3_step(s.get());
+        if (rcRead != SQLITE_ROW) return rcRead == SQLITE_DONE ? SQLITE_CORRUPT : rcRead;
+        *out = sqlite3_column_int64(s.get(), 0);
+        return SQLITE_OK;
+    };
+    std::int64_t objects = 0, appId = 0, version = 0;
+    if ((rc = readInt("SELECT count(*) FROM sqlite_schema", &objects)) != SQLITE_OK ||
+        (rc = readInt("PRAGMA application_id", &appId)) != SQLITE_OK ||
+        (rc = readInt("PRAGMA user_version", &version)) != SQLITE_OK)
+        return fail(Classify(db.get(), rc, path, "reading the schema"));
+
+    if (objects == 0 && appId == 0) {
+        if (!create) return fail(OpenResult{});  // a new file: nothing to check yet
+        const std::string sql = fmt::format(
+            "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+            "PRAGMA application_id={}; PRAGMA user_version={};",
+            kApplicationId, kSchemaVersion);
+        if ((rc = Exec(db.get(), sql.c_str())) != SQLITE_OK)
+            return fail(Classify(db.get(), rc, path, "creating the table"));
+    } else if (appId != kApplicationId) {
+        return fail({OpenFault::BadFile, fmt::format("not a settings file ({} schema objects, application id {:#x})",
+                                                     objects, appId)});
+    } else if (version > kSchemaVersion) {
+        return fail({OpenFault::Unusable,
+                     fmt::format("written by a newer version of the game (format {}, this one reads {})", version,
+                                 kSchemaVersion)});
+    } else {
+        StmtPtr probe = Prepare(db.get(), "SELECT key, type, value FROM settings LIMIT 0", &rc);
+        if (rc != SQLITE_OK) return fail({OpenFault::BadFile, fmt::format("no settings table: {}", ErrorText(db.get(), rc))});
+    }
+    if ((rc = Exec(db.get(), "COMMIT")) != SQLITE_OK) return fail(Classify(db.get(), rc, path, "finishing the schema"));
+    return {};
+}
+
+SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues() {
+    SettingsOverlay::ValueMap values;
+    int rc = SQLITE_OK;
+    StmtPtr s = Prepare(db.get(), "SELECT key, type, value FROM settings", &rc);
+    int skipped = 0;
+    std::string firstSkipped;
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(s.get())) != SQLITE_ROW) break;
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+        const int type = sqlite3_column_int(s.get(), 1);
+        const int storage = sqlite3_column_type(s.get(), 2);
+        std::optional<SettingValue> value;
+        if (type == kTypeInt && storage == SQLITE_INTEGER) {
+            std::int64_t v = sqlite3_column_int64(s.get(), 2);
+            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
+                value = static_cast<std::int32_t>(v);
+        } else if (type == kTypeFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+            double v = sqlite3_column_double(s.get(), 2);
+            if (!std::isnan(v)) value = static_cast<float>(v);
+        } else if (type == kTypeString && storage == SQLITE_TEXT) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2));
+            value = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 2)));
+        }
+        if (value) {
+            values.emplace(std::move(key), std::move(*value));
+        } else if (skipped++ == 0) {
+            firstSkipped = std::move(key);
+        }
+    }
+    if (rc != SQLITE_DONE)
+        Log::Error("stored settings: reading {} stopped early ({}); the settings not read start at their defaults",
+                   path, ErrorText(db.get(), rc));
+    if (skipped > 0)
+        Log::Warning("stored settings: {} stored value(s) in {} have a type this game cannot read (first: \"{}\"); "
+                     "they read as absent and stay in the file until written",
+                     skipped, path, firstSkipped);
+    return values;
+}
+
+int SqliteSettingsStore::Impl::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    auto* impl = static_cast<Impl*>(self);
+    if (!impl->checkpointer && pages >= impl->options.checkpointPages)
+        impl->checkpointer = std::make_unique<Checkpointer>(impl->path);
+    if (impl->checkpointer) impl->checkpointer->Committed(pages, impl->options.checkpointPages);
+    return SQLITE_OK;
+}
+
+void SqliteSettingsStore::Impl::Close() {
+    checkpointer.reset();
+    begin.reset();
+    commit.reset();
+    rollback.reset();
+    upsert.reset();
+    remove.reset();
+    removeAll.reset();
+    if (db) {
+        // Fold the log into the file; closing the last connection also removes the log.
+        sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        db.reset();
+    }
+}
+
+SqliteSettingsStore::SqliteSettingsStore(Key) : impl_(std::make_unique<Impl>()) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() { impl_->Close(); }
+
+std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string& dataDir) {
+    return Open(dataDir, SqliteStoreOptions{});
+}
+
+std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string& dataDir,
+                                                               const SqliteStoreOptions& options) {
+    auto store = std::make_shared<SqliteSettingsStore>(Key{});
+    Impl& impl = *store->impl_;
+    impl.options = options;
+    impl.path = (fs::path(dataDir) / options.fileName).string();
+
+    if (auto problem = FolderProblem(dataDir)) {
+        Log::Error("stored settings: data folder {}: {}; settings are kept in memory and lost at quit", dataDir,
+                   *problem);
+        return store;
+    }
+    OpenResult result = impl.TryOpen();
+    if (result.fault == OpenFault::BadFile) {
+        impl.Close();
+        std::string error;
+        if (auto moved = MoveAside(impl.path, &error)) {
+            Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and starting with default settings",
+                       impl.path, result.reason, *moved);
+            result = impl.TryOpen();
+            if (result.fault != OpenFault::None) {
+                impl.Close();
+                Log::Error("stored settings: cannot create a new {} ({}); settings are kept in memory and lost at quit",
+                           impl.path, result.reason);
+                return store;
+            }
+        } else {
+            Log::Error("stored settings: {} is unusable ({}) and cannot be moved aside ({}); settings are kept in "
+                       "memory and lost at quit",
+                       impl.path, result.reason, error);
+            return store;
+        }
+    } else if (result.fault == OpenFault::Unusable) {
+        impl.Close();
+        Log::Error("stored settings: cannot use {} ({}); it is left as it is and settings are kept in memory and lost "
+                   "at quit",
+                   impl.path, result.reason);
+        return store;
+    }
+    store->overlay().Load(impl.LoadValues());
+    return store;
+}
+
+bool SqliteSettingsStore::Commit() {
+    SettingsOverlay& o = overlay();
+    if (!o.HasPending()) return true;
+    Impl& impl = *impl_;
+    if (!impl.db) {
+        o.MarkCommitted();
+        return true;
+    }
+    sqlite3* db = impl.db.get();
+    int rc = Run(impl.begin.get());
+    if (rc == SQLITE_OK && o.ClearAllPending()) rc = Run(impl.removeAll.get());
+    for (auto it = o.Changes().begin(); rc == SQLITE_OK && it != o.Changes().end(); ++it) {
+        const std::string& key = it->first;
+        const SettingsOverlay::Change& change = it->second;
+        sqlite3_stmt* s = change ? impl.upsert.get() : impl.remove.get();
+        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (change) {
+            if (const auto* i = std::get_if<std::int32_t>(&*change)) {
+                sqlite3_bind_int(s, 2, kTypeInt);
+                sqlite3_bind_int(s, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&*change)) {
+                sqlite3_bind_int(s, 2, kTypeFloat);
+                sqlite3_bind_double(s, 3, static_cast<double>(*f));
+            } else {
+                const auto& str = std::get<std::string>(*change);
+                sqlite3_bind_int(s, 2, kTypeString);
+                sqlite3_bind_text64(s, 3, str.data(), str.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+        }
+        rc = Run(s);
+    }
+    if (rc == SQLITE_OK) rc = Run(impl.commit.get());
+    if (rc != SQLITE_OK) {
+        std::string error = ErrorText(db, rc);
+        if (!sqlite3_get_autocommit(db)) Run(impl.rollback.get());
+        if (!impl.failing)
+            Log::Error("stored settings: saving to {} failed ({}); the changes are kept and retried at the next commit",
+                       impl.path, error);
+        impl.failing = true;
+        return false;
+    }
+    o.MarkCommitted();
+    if (impl.failing) {
+        Log::Info("stored settings: saving to {} works again; the kept changes are saved", impl.path);
+        impl.failing = false;
+    }
+    return true;
+}
+
+bool SqliteSettingsStore::persistent() const { return impl_->db != nullptr; }
+const std::string& SqliteSettingsStore::path() const { return impl_->path; }
+std::uint64_t SqliteSettingsStore::checkpointCount() const {
+    return impl_->checkpointer ? impl_->checkpointer->count() : 0;
+}
+
+}  // namespace engine
