@@ -1,16 +1,21 @@
-// The cafe executable: parses the flags, opens the stored settings, runs the game.
+// The cafe executable: parses the flags, opens the stored settings, loads the start scene and runs
+// the game headless (a window comes with the frontend).
+#include "app/runner/InputScript.h"
+#include "app/runner/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/SqliteSettingsStore.h"
+#include "scene/Scenes.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -24,6 +29,10 @@ struct Options {
     std::uint64_t seed = 1;
     std::string dataDir;
     std::string events;
+    std::string input;
+    std::string record;
+    int autoplay = 0;
+    float botSkill = 1.0f;
 };
 
 }  // namespace
@@ -32,13 +41,18 @@ int main(int argc, char** argv) {
     Options opt;
     CLI::App app{"cafe: a coffee-machine game"};
     app.add_flag("--headless", opt.headless, "run without a window or an audio device");
-    app.add_option("--dt", opt.dt, "frame time in seconds for headless runs (default 1/60)")
+    app.add_option("--dt", opt.dt, "frame time in seconds of a headless run (default 1/60)")
         ->check(CLI::Range(0.0001f, 1.0f));
-    app.add_option("--frames", opt.frames, "number of frames to run headless")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", opt.seconds, "simulated seconds to run headless")->check(CLI::NonNegativeNumber);
-    app.add_option("--seed", opt.seed, "seed of the random source");
+    auto* framesOpt =
+        app.add_option("--frames", opt.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
+    app.add_option("--seconds", opt.seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber)->excludes(framesOpt);
+    app.add_option("--seed", opt.seed, "seed of the random source (default 1)");
     app.add_option("--data-dir", opt.dataDir, "folder of the stored settings (default: the user's data folder)");
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file");
+    app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>)");
+    app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format");
+    app.add_option("--autoplay", opt.autoplay, "let the built-in bot play this many levels")->check(CLI::Range(1, 100000));
+    app.add_option("--bot-skill", opt.botSkill, "the bot's timing accuracy, 0 to 1 (default 1)")->check(CLI::Range(0.0f, 1.0f));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -46,22 +60,40 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    cafe::RunOptions run;
+    run.dt = opt.dt;
+    if (opt.frames >= 0) run.frames = opt.frames;
+    if (opt.seconds >= 0) run.seconds = opt.seconds;
+    run.recordPath = opt.record;
+    run.autoplayLevels = opt.autoplay;
+    run.botSkill = opt.botSkill;
+    if (!opt.input.empty()) {
+        cafe::ScriptParseResult script = cafe::LoadInputScript(opt.input);
+        if (!script.ok()) {
+            std::fprintf(stderr, "cafe: %s\n", script.error.c_str());
+            return 2;
+        }
+        run.script = std::move(script.actions);
+    }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
+
     engine::Random::Seed(opt.seed);
     const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
     engine::PlayerPrefs::Install(engine::SqliteSettingsStore::Open(dataDir));
+    engine::Application::SetPersistentDataPath(dataDir);
+    engine::Screen::SetSize(1080, 1920);
 
-    engine::Engine engine;
-    if (!opt.headless) std::puts("cafe: the window is not built yet; running headless (see --help)");
-
-    long frames = opt.frames >= 0 ? opt.frames
-                  : opt.seconds >= 0 ? static_cast<long>(std::ceil(opt.seconds / opt.dt - 1e-9))
-                                     : 60;
-    for (long i = 0; i < frames && !engine.quitRequested(); ++i) engine.Step(opt.dt);
-    engine.Quit();
-
-    nlohmann::json summary = {{"frames", engine.time().frameCount}};
-    std::printf("%s\n", summary.dump().c_str());
+    int exitCode = 0;
+    {
+        engine::Engine engine;
+        scenes::RegisterScenes(engine);
+        if (!opt.headless) std::puts("cafe: no window in this build yet; running headless (see --help)");
+        engine.LoadScene(scenes::kStartScene);
+        nlohmann::json summary = cafe::RunHeadless(engine, run);
+        engine.Quit();
+        std::printf("%s\n", summary.dump().c_str());
+        if (opt.autoplay > 0 && summary.value("levelsWon", 0) < opt.autoplay) exitCode = 1;
+    }
     engine::EventTrace::Close();
-    return 0;
+    return exitCode;
 }

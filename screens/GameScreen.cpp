@@ -27,7 +27,9 @@ bool TutorialHidesMenuButton(int _level) {
 }
 
 // The clip of ordinary buttons.
-void PlayTapButton() { Brelk::Audio::AudioManager::Play("TapButton"); }
+void PlayTapButton() {
+    Brelk::Audio::AudioManager::Play(Brelk::Audio::AudioManager::Instance()->tapButton);
+}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include "screens/WinWindow.h"
 
 #include "engine/core/EventTrace.h"
+#include "engine/tween/Tweens.h"
+#include "framework/ui/UIManager.h"
 
 namespace {
 
@@ -24,6 +26,11 @@ void Report(const char* _call, nlohmann::json _args) {
 }  // namespace
 
 void CompleteWindow::Init(int _percent) { Report("CompleteWindow.Init", nlohmann::json::array({_percent})); }
+
+void CompleteWindow::OnEnable() {
+    // Closes the top window of the screen manager; the timer is never killed.
+    engine::Tweens::Sequence().AppendInterval(timeShowing).AppendCallback([] { Brelk::UI::UIManager::HideWindow(); });
+}
 
 void WinWindow::Init(const std::vector<GameManager::TotalLevelData>& _completedLevelsData) {
     if (!engine::EventTrace::Enabled()) return;

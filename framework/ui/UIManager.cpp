@@ -2,58 +2,201 @@
 
 #include "engine/core/EventTrace.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/tween/Tweens.h"
+#include "framework/ui/Notification.h"
+#include "framework/ui/ScreenBackground.h"
+#include "framework/ui/UIDefaultAnimation.h"
+#include "framework/ui/UIOverrideAnimation.h"
 
 namespace Brelk::UI {
 
 namespace {
 
-nlohmann::json ObjectName(const engine::GameObject* _object) {
-    if (!engine::Alive(_object)) return nullptr;
-    return _object->Name();
-}
-
-nlohmann::json StateJson(const UIManager::ElementState* _state) {
-    if (!_state) return nullptr;
-    return static_cast<int>(_state->ShowType);
+void TraceWindow(const engine::GameObject& _window, const char* _op) {
+    engine::EventTrace::Emit("window", [&](nlohmann::json& j) {
+        j["name"] = _window.Name();
+        j["op"] = _op;
+    });
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- class-level operations
 
 void UIManager::ShowScreen(engine::GameObject* _screen, const ElementState* _viewBack, const ElementState* _viewMoney,
                            const ElementState* _viewSettings, std::function<void()> _func) {
     Instance()->ShowScreenLocal(_screen, _viewBack, _viewMoney, _viewSettings, std::move(_func));
 }
 
-void UIManager::ShowWindow(engine::GameObject* _window) {
-    Instance()->ShowWindowLocal(_window);
+void UIManager::ShowWindow(engine::GameObject* _window) { Instance()->ShowWindowLocal(_window); }
+
+void UIManager::HideWindow() { Instance()->HideWindowLocal(); }
+
+void UIManager::HideAllWindows() { Instance()->HideAllWindowsLocal(); }
+
+void UIManager::BackToMainScreen(std::function<void()> _func) { Instance()->BackToMainScreenLocal(std::move(_func)); }
+
+void UIManager::ShowNotification(const std::string& _text, std::shared_ptr<engine::Sprite> _icon) {
+    Instance()->ShowNotificationLocal(_text, std::move(_icon));
 }
 
-void UIManager::HideWindow() {
-    Instance()->HideWindowLocal();
+void UIManager::HideNotification() { Instance()->HideNotificationLocal(); }
+
+bool UIManager::IsSelectedMainScreen() {
+    UIManager* self = Instance();
+    return self->currentScreen.Get() == self->mainScreen.Get();
 }
+
+// ---------------------------------------------------------------- lifecycle
+
+void UIManager::Awake() { defaultAnimation = gameObject().GetComponent<UIDefaultAnimation>(); }
+
+void UIManager::Start() {
+    if (showMainScreenOnStart) BackToMainScreen();
+}
+
+UIDefaultAnimation* UIManager::DefaultAnimation() {
+    if (UIDefaultAnimation* fade = defaultAnimation.Get()) return fade;
+    UIDefaultAnimation* fade = gameObject().GetComponent<UIDefaultAnimation>();
+    if (!fade) {
+        engine::Log::Warning("UIManager on '{}': no UIDefaultAnimation on the object; one is added",
+                             gameObject().Name());
+        fade = gameObject().AddComponent<UIDefaultAnimation>();
+    }
+    defaultAnimation = fade;
+    return fade;
+}
+
+float UIManager::TimeAnimation(EnTypeUI _typeUI) const {
+    switch (_typeUI) {
+        case EnTypeUI::NOTIFICATION: return timeAnimationNotification;
+        case EnTypeUI::WINDOW: return timeAnimationWindow;
+        default: return timeAnimationScreen;
+    }
+}
+
+// ---------------------------------------------------------------- one element
+
+void UIManager::ShowElement(engine::GameObject& _element, EnTypeUI _typeUI, std::function<void()> _func) {
+    if (UIOverrideAnimation* own = _element.GetComponent<UIOverrideAnimation>())
+        own->PlayAnimationShow(TimeAnimation(_typeUI), std::move(_func));
+    else
+        DefaultAnimation()->AddProcess(&_element, true, _typeUI, std::move(_func));
+}
+
+void UIManager::HideElement(engine::GameObject& _element, EnTypeUI _typeUI) {
+    if (UIOverrideAnimation* own = _element.GetComponent<UIOverrideAnimation>())
+        own->PlayAnimationHide(TimeAnimation(_typeUI));
+    else
+        DefaultAnimation()->AddProcess(&_element, false, _typeUI);
+}
+
+// ---------------------------------------------------------------- screens
 
 void UIManager::ShowScreenLocal(engine::GameObject* _screen, const ElementState* _viewBack,
                                 const ElementState* _viewMoney, const ElementState* _viewSettings,
                                 std::function<void()> _func) {
-    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
-        j["call"] = "UIManager.ShowScreen";
-        j["args"] = nlohmann::json::array({ObjectName(_screen), StateJson(_viewBack), StateJson(_viewMoney),
-                                           StateJson(_viewSettings), static_cast<bool>(_func)});
-    });
+    if (!engine::Alive(_screen)) {
+        engine::Log::Warning("UIManager: ShowScreen of a missing screen ignored; the view is unchanged");
+        return;
+    }
+    if (_screen == currentScreen.Get()) return;
+
+    const ScreenBackground* wanted = _screen->GetComponent<ScreenBackground>();
+    if (engine::GameObject* back = background.Get()) {
+        if (wanted) wanted->SetBackground(back);
+        DefaultAnimation()->AddProcessOfNecessity(back, wanted != nullptr, EnTypeUI::SCREEN);
+    }
+
+    if (engine::GameObject* previous = currentScreen.Get()) HideElement(*previous, EnTypeUI::SCREEN);
+    currentScreen = _screen;
+    ShowElement(*_screen, EnTypeUI::SCREEN, std::move(_func));
+    engine::EventTrace::Emit("screen", [&](nlohmann::json& j) { j["name"] = _screen->Name(); });
+
+    if (OnChangeViewBack.HasSubscribers()) OnChangeViewBack.Raise(_viewBack);
+    if (OnChangeViewSettings.HasSubscribers()) OnChangeViewSettings.Raise(_viewSettings);
+    if (OnChangeViewMoney.HasSubscribers()) OnChangeViewMoney.Raise(_viewMoney);
+    if (ChangeView.HasSubscribers()) ChangeView.Raise();
 }
 
+void UIManager::BackToMainScreenLocal(std::function<void()> _func) {
+    HideNotification();
+    const ElementState back = ElementState().SetShow(EnTypeShow::HIDE);
+    const ElementState money = ElementState().SetShow(EnTypeShow::HIDE);
+    const ElementState settings = ElementState().SetShow(EnTypeShow::SHOW);
+    ShowScreen(mainScreen.Get(), &back, &money, &settings, std::move(_func));
+}
+
+// ---------------------------------------------------------------- windows
+
 void UIManager::ShowWindowLocal(engine::GameObject* _window) {
-    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
-        j["call"] = "UIManager.ShowWindow";
-        j["args"] = nlohmann::json::array({ObjectName(_window)});
-    });
+    if (!engine::Alive(_window)) {
+        engine::Log::Warning("UIManager: ShowWindow of a missing window ignored; the stack is unchanged");
+        return;
+    }
+    // The blackout restarts from transparent even when it is already in view.
+    if (engine::GameObject* blackout = blackoutWindows.Get())
+        DefaultAnimation()->AddProcess(blackout, true, EnTypeUI::WINDOW);
+    if (!windows.empty())
+        if (engine::GameObject* covered = windows.back().Get()) HideElement(*covered, EnTypeUI::WINDOW);
+
+    ShowElement(*_window, EnTypeUI::WINDOW, nullptr);
+    windows.emplace_back(_window);
+    TraceWindow(*_window, "show");
+    if (ChangeView.HasSubscribers()) ChangeView.Raise();
 }
 
 void UIManager::HideWindowLocal() {
-    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
-        j["call"] = "UIManager.HideWindow";
-        j["args"] = nlohmann::json::array();
-    });
+    if (windows.empty()) return;
+    engine::Ref<engine::GameObject> top = windows.back();
+    windows.pop_back();
+    if (engine::GameObject* closed = top.Get()) {
+        HideElement(*closed, EnTypeUI::WINDOW);
+        TraceWindow(*closed, "hide");
+    }
+
+    if (windows.empty()) {
+        if (engine::GameObject* blackout = blackoutWindows.Get())
+            DefaultAnimation()->AddProcess(blackout, false, EnTypeUI::WINDOW);
+    } else if (engine::GameObject* uncovered = windows.back().Get()) {
+        if (UIOverrideAnimation* own = uncovered->GetComponent<UIOverrideAnimation>())
+            own->PlayAnimationShow(timeAnimationWindow);
+        else
+            DefaultAnimation()->AddProcessOfNecessity(uncovered, true, EnTypeUI::WINDOW);
+    }
+    if (ChangeView.HasSubscribers()) ChangeView.Raise();
+}
+
+void UIManager::HideAllWindowsLocal() {
+    if (windows.empty()) return;
+    // The windows below the top were hidden when they were covered.
+    if (engine::GameObject* closed = windows.back().Get()) {
+        HideElement(*closed, EnTypeUI::WINDOW);
+        TraceWindow(*closed, "hide");
+    }
+    if (engine::GameObject* blackout = blackoutWindows.Get())
+        DefaultAnimation()->AddProcess(blackout, false, EnTypeUI::WINDOW);
+    windows.clear();
+    if (ChangeView.HasSubscribers()) ChangeView.Raise();
+}
+
+// ---------------------------------------------------------------- notification
+
+void UIManager::ShowNotificationLocal(const std::string& _text, std::shared_ptr<engine::Sprite> _icon) {
+    Notification* banner = notification.Get();
+    if (!banner) return;
+    banner->SetText(_text, std::move(_icon));
+    ShowElement(banner->gameObject(), EnTypeUI::NOTIFICATION, nullptr);
+    engine::EventTrace::Emit("notification", [&](nlohmann::json& j) { j["text"] = _text; });
+
+    // Each banner gets its own timer and none is cancelled: an earlier timer may hide a later banner.
+    // Bound to the manager, so a timer does not outlive it.
+    engine::Tweens::Sequence().AppendInterval(timeNotification).OnComplete([] { HideNotification(); }).SetTarget(this);
+}
+
+void UIManager::HideNotificationLocal() {
+    if (Notification* banner = notification.Get()) HideElement(banner->gameObject(), EnTypeUI::NOTIFICATION);
 }
 
 }  // namespace Brelk::UI

@@ -1,13 +1,18 @@
-// The screen and window manager. This is a stand-in that only reports each call to the event trace
-// (type "seam"); it shows and hides nothing.
+// The screen and window manager: one current screen, a stack of windows over it, one notification
+// banner, a shared background behind screens and a blackout behind windows. Every change is animated
+// (UIDefaultAnimation or an element's UIOverrideAnimation) and announced to subscribers.
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 #include "engine/render/Texture.h"
 #include "framework/Singleton.h"
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace engine {
 class GameObject;
@@ -15,27 +20,101 @@ class GameObject;
 
 namespace Brelk::UI {
 
-// UIManager: stand-in single instance; borrows the screens and windows it is given, owns nothing.
+class UIDefaultAnimation;
+class Notification;
+
+// UIManager: single instance (Singleton<UIManager>) on the root object of the interface, next to its
+// UIDefaultAnimation and root CanvasGroup. Owns the current-screen reference and the window stack;
+// the screens, windows, background, blackout and notification are scene objects it only refers to.
 class UIManager : public Brelk::Singleton<UIManager> {
 public:
-    // The wished state of a shared element (back, money, settings) while a screen is shown.
+    // Selects the duration of a transition.
+    enum class EnTypeUI { SCREEN = 0, WINDOW = 1, NOTIFICATION = 2 };
+
+    // The wished state of a shared element (back button, money counter, settings button) while a
+    // screen is shown. The manager passes it through unchanged; its meaning is the subscriber's.
+    // Handed to subscribers by pointer for the duration of the call only (none: no wish).
     struct ElementState {
         enum class EnTypeShow { SHOW = 0, HIDE = 1, CUSTOM = 2 };
         EnTypeShow ShowType = EnTypeShow::SHOW;
         engine::Color ColorElement = engine::Color::White();
         std::shared_ptr<engine::Sprite> SpriteElement;
-    };
 
+        ElementState& SetShow(EnTypeShow _showType) {
+            ShowType = _showType;
+            return *this;
+        }
+        ElementState& SetColor(engine::Color _color) {
+            ColorElement = _color;
+            return *this;
+        }
+        ElementState& SetSprite(std::shared_ptr<engine::Sprite> _sprite) {
+            SpriteElement = std::move(_sprite);
+            return *this;
+        }
+    };
+    using EnTypeShow = ElementState::EnTypeShow;
+
+    // --- scene data (construction defaults) ---
+    bool showMainScreenOnStart = true;
+    engine::Ref<engine::GameObject> mainScreen;
+    engine::Ref<engine::GameObject> background;       // carries the shared background Image
+    engine::Ref<engine::GameObject> blackoutWindows;  // dimming layer while any window is open
+    engine::Ref<Notification> notification;           // may be missing: notifications are then no-ops
+    float timeNotification = 1.0f;
+    float timeAnimationScreen = 0.2f;
+    float timeAnimationWindow = 0.2f;
+    float timeAnimationNotification = 0.2f;
+
+    // --- view-change callbacks, raised in the order back, settings, money, then ChangeView ---
+    engine::Signal<const ElementState*> OnChangeViewBack;
+    engine::Signal<const ElementState*> OnChangeViewMoney;
+    engine::Signal<const ElementState*> OnChangeViewSettings;
+    engine::Signal<> ChangeView;
+
+    // --- class-level operations: forward to the single instance ---
     static void ShowScreen(engine::GameObject* _screen, const ElementState* _viewBack = nullptr,
                            const ElementState* _viewMoney = nullptr, const ElementState* _viewSettings = nullptr,
                            std::function<void()> _func = nullptr);
     static void ShowWindow(engine::GameObject* _window);
     static void HideWindow();
+    static void HideAllWindows();
+    static void BackToMainScreen(std::function<void()> _func = nullptr);
+    static void ShowNotification(const std::string& _text, std::shared_ptr<engine::Sprite> _icon = nullptr);
+    static void HideNotification();
+    // Whether the screen in view is the main screen.
+    static bool IsSelectedMainScreen();
 
+    // --- instance operations ---
     void ShowScreenLocal(engine::GameObject* _screen, const ElementState* _viewBack, const ElementState* _viewMoney,
                          const ElementState* _viewSettings, std::function<void()> _func);
     void ShowWindowLocal(engine::GameObject* _window);
     void HideWindowLocal();
+    void HideAllWindowsLocal();
+    void BackToMainScreenLocal(std::function<void()> _func);
+    void ShowNotificationLocal(const std::string& _text, std::shared_ptr<engine::Sprite> _icon);
+    void HideNotificationLocal();
+
+    engine::GameObject* CurrentScreen() const { return currentScreen.Get(); }
+    int GetCountWindowInStack() const { return static_cast<int>(windows.size()); }
+    // The fade engine on this object; added (with a warning) when the object carries none.
+    UIDefaultAnimation* DefaultAnimation();
+    // Transition duration of a kind: timeAnimationNotification, timeAnimationWindow, or
+    // timeAnimationScreen for every other value.
+    float TimeAnimation(EnTypeUI _typeUI) const;
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    // Shows or hides one element: through its UIOverrideAnimation when it has one, else by a fade.
+    void ShowElement(engine::GameObject& _element, EnTypeUI _typeUI, std::function<void()> _func);
+    void HideElement(engine::GameObject& _element, EnTypeUI _typeUI);
+
+    engine::Ref<UIDefaultAnimation> defaultAnimation;
+    engine::Ref<engine::GameObject> currentScreen;
+    std::vector<engine::Ref<engine::GameObject>> windows;  // bottom first; back() is in view
 };
 
 }  // namespace Brelk::UI

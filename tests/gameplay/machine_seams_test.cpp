@@ -45,18 +45,6 @@ TEST_P(Seams, ReportTheirCallWithItsArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Seams,
     testing::Values(
-        SeamCase{"play", [](Engine&) { Brelk::Audio::AudioManager::Play("Pouring"); }, "AudioManager.Play",
-                 json::array({"Pouring"})},
-        SeamCase{"play_loop", [](Engine&) { Brelk::Audio::AudioManager::PlayLoop("Background"); },
-                 "AudioManager.PlayLoop", json::array({"Background"})},
-        SeamCase{"show_screen", [](Engine& e) { Brelk::UI::UIManager::ShowScreen(e.CreateObject("GameScreen")); },
-                 "UIManager.ShowScreen", json::array({"GameScreen", nullptr, nullptr, nullptr, false})},
-        SeamCase{"show_window", [](Engine& e) { Brelk::UI::UIManager::ShowWindow(e.CreateObject("LoseWindow")); },
-                 "UIManager.ShowWindow", json::array({"LoseWindow"})},
-        SeamCase{"show_no_window", [](Engine&) { Brelk::UI::UIManager::ShowWindow(nullptr); }, "UIManager.ShowWindow",
-                 json::array({nullptr})},
-        SeamCase{"hide_window", [](Engine&) { Brelk::UI::UIManager::HideWindow(); }, "UIManager.HideWindow",
-                 json::array()},
         SeamCase{"vibrate", [](Engine&) { Brelk::Vibrate::VibrateManager::VibratePop(); }, "VibrateManager.VibratePop",
                  json::array()},
         SeamCase{"money", [](Engine&) { Brelk::Currency::CurrencyManager::Money(); }, "CurrencyManager.Money",
@@ -92,23 +80,6 @@ TEST(SeamResults, AreNeutralAndOwnedByTheManagers) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["event"], "ComleteLevel");
     EXPECT_EQ(events[0]["params"], json({{"Number", "3"}}));
-}
-
-TEST(SeamAudio, HandsBackASourceTheCallerMayDestroy) {
-    Engine engine;
-    AudioSource* pouring = Brelk::Audio::AudioManager::Play("Pouring");
-    ASSERT_NE(pouring, nullptr);
-    EXPECT_FALSE(pouring->clip);
-    EXPECT_FALSE(pouring->loop);
-    GameObject& manager = Brelk::Audio::AudioManager::Instance()->gameObject();
-    EXPECT_EQ(pouring->gameObject().parent(), &manager);
-    EXPECT_TRUE(Brelk::Audio::AudioManager::PlayLoop("Background")->loop);
-
-    engine.Destroy(pouring);  // stops the sound
-    engine.Step(0.05f);
-    Brelk::Audio::AudioManager::Play("Fail");
-    engine.Step(0.05f);
-    EXPECT_EQ(manager.childCount(), 2) << "the emptied holder must go";
 }
 
 }  // namespace

@@ -1,0 +1,198 @@
+#include "app/runner/Bot.h"
+
+#include "app/runner/InputDriver.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "framework/ui/UIManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/CoffeeController.h"
+#include "gameplay/GameManager.h"
+#include "screens/LoseWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cafe {
+
+Bot::Bot(engine::Engine& engine, InputDriver& input, BotOptions options)
+    : engine_(engine), input_(input), options_(options) {
+    options_.skill = std::clamp(options_.skill, 0.0f, 1.0f);
+}
+
+const char* Bot::ButtonName(int kind) {
+    static const char* names[] = {"button_milk", "button_coffee", "button_syrup"};
+    return names[kind];
+}
+
+int Bot::KindOf(const GameManager& gm, int id) const {
+    if (id == GameManager::kCoffeeId) return Coffee;
+    const GameManager::LayerView* view = gm.FindLayer(id);
+    if (view && view->typeDrink == GameManager::EnTypeDrink::SYRUP) return Syrup;
+    if (view && view->typeDrink == GameManager::EnTypeDrink::COFFEE) return Coffee;
+    return Milk;
+}
+
+void Bot::Hold(int kind, bool held) {
+    if (held_[kind] == held) return;
+    bool ok = held ? input_.Down(ButtonName(kind)) : input_.Up(ButtonName(kind));
+    if (ok) held_[kind] = held;
+}
+
+void Bot::ReleaseAll() {
+    for (int k = 0; k < 3; ++k) Hold(k, false);
+}
+
+float Bot::ErrorPercent() {
+    if (options_.skill >= 1.0f) return 0.0f;
+    return (1.0f - options_.skill) * 12.0f * engine::Random::Range(-1.0f, 1.0f);
+}
+
+void Bot::BeforeFrame() {
+    if (Done()) {
+        ReleaseAll();
+        return;
+    }
+    GameManager* gm = engine_.FindFirstActive<GameManager>();
+    if (!gm) return;
+    // A window over the game (the complete window) takes the touches: wait for it, as a player would.
+    const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
+    if (gm->isGame && !windowOpen) {
+        idleSince_ = -1;
+        Pour(*gm);
+    } else {
+        ReleaseAll();
+        HandleIdle(*gm);
+    }
+}
+
+void Bot::Pour(GameManager& gm) {
+    CoffeeController* target = gm.targetCoffee.Get();
+    BottleManager* rack = gm.bottleManager.Get();
+    if (!target || !rack) return;
+    const auto& layers = target->CoffeeLayers();
+    const long frame = static_cast<long>(engine_.time().frameCount);
+    if (frame < waitUntilFrame_) return;
+
+    const float perFrame = gm.bottlingSpeed * engine_.time().unscaledDeltaTime * engine_.time().timeScale;
+    const float poured = gm.inputPercent;
+    // Measure how many frames the game takes to respond to a press.
+    if (pressFrame_ >= 0 && poured > 0.0f) {
+        latencyFrames_ = static_cast<int>(std::clamp<long>(frame - pressFrame_ - 1, 0, 6));
+        pressFrame_ = -1;
+    }
+    // Where the pour will be when input fed now takes effect.
+    const float ahead = poured + perFrame * static_cast<float>(latencyFrames_ + 1);
+
+    const CoffeeController::CoffeeLayer* now = nullptr;
+    const CoffeeController::CoffeeLayer* next = nullptr;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const auto& l = layers[i];
+        if (ahead < static_cast<float>(l.endPercent) + (plannedBoundary_ == l.endPercent ? plannedError_ : 0.0f)) {
+            now = &l;
+            if (i + 1 < layers.size()) next = &layers[i + 1];
+            break;
+        }
+    }
+    if (!now) now = &layers.back();
+    if (plannedBoundary_ != now->endPercent) {
+        plannedBoundary_ = now->endPercent;
+        plannedError_ = ErrorPercent();
+    }
+
+    bool want[3] = {false, false, false};
+    int wantMilk = -1, wantSyrup = -1;
+    for (int id : now->Ids()) {
+        int kind = KindOf(gm, id);
+        want[kind] = true;
+        if (kind == Milk) wantMilk = id;
+        if (kind == Syrup) wantSyrup = id;
+    }
+
+    // A shelf drink must be in pouring position first: lift every finger, then tap its shelf button.
+    auto swapTo = [&](int kind, int id) -> bool {
+        const bool isMilk = kind == Milk;
+        int current = isMilk ? rack->MilkId() : rack->SyrupId();
+        if (id < 0 || current == id) return false;
+        if (isMilk ? rack->BlockSelectMilk() : rack->BlockSelectSyrup()) return true;
+        const IdList& shelf = isMilk ? gm.MilkLevelIds() : gm.SyrupLevelIds();
+        auto it = std::find(shelf.begin(), shelf.end(), id);
+        if (it == shelf.end()) return false;
+        if (held_[kind]) {
+            Hold(kind, false);
+            return true;
+        }
+        std::string button = std::string(isMilk ? "shelf_milk_" : "shelf_syrup_") + std::to_string(it - shelf.begin());
+        if (!input_.Click(button)) engine::Log::Warning("bot: cannot tap {}", button);
+        waitUntilFrame_ = frame + 2;
+        return true;
+    };
+    if (swapTo(Milk, wantMilk) || swapTo(Syrup, wantSyrup)) {
+        for (int k = 0; k < 3; ++k)
+            if (!want[k]) Hold(k, false);
+        return;
+    }
+    // Get the next layer's shelf bottle ready while this layer does not use that kind.
+    if (next) {
+        for (int id : next->Ids()) {
+            int kind = KindOf(gm, id);
+            if (kind != Coffee && !want[kind] && !held_[kind]) swapTo(kind, id);
+        }
+    }
+
+    // A press the game did not take (the finger landed while something covered the button): lift the
+    // finger and press again.
+    const bool taken[3] = {gm.IsTapMilk(), gm.IsTapCoffee(), gm.IsTapSyrup()};
+    for (int k = 0; k < 3; ++k) {
+        if (held_[k] && !taken[k]) {
+            if (++unanswered_[k] > latencyFrames_ + 4) {
+                Hold(k, false);
+                unanswered_[k] = 0;
+                return;
+            }
+        } else {
+            unanswered_[k] = 0;
+        }
+    }
+    const bool wasIdle = !held_[0] && !held_[1] && !held_[2];
+    for (int k = 0; k < 3; ++k) Hold(k, want[k]);
+    if (wasIdle && (held_[0] || held_[1] || held_[2]) && pressFrame_ < 0 && poured <= 0.0f) pressFrame_ = frame;
+}
+
+void Bot::HandleIdle(GameManager& gm) {
+    const double now = engine_.time().time;
+    if (idleSince_ < 0) idleSince_ = now;
+    bool anyLost = false, allPassed = !gm.completedLevelsData.empty();
+    for (const auto& d : gm.completedLevelsData) {
+        if (d.percent >= 0 && d.percent < gm.percentForComplete) anyLost = true;
+        if (d.percent < gm.percentForComplete) allPassed = false;
+    }
+    engine::GameObject* winWindow = gm.winWindow.Get();
+    LoseWindow* loseWindow = gm.loseWindow.Get();
+    const bool winShown = winWindow && winWindow->activeInHierarchy();
+    const bool loseShown = loseWindow && loseWindow->gameObject().activeInHierarchy();
+    // React like a player: a moment after the window is up, or once the game has clearly stopped.
+    const double waited = now - idleSince_;
+    if ((allPassed || winShown) && waited >= 2.5) {
+        Continue(gm, true);
+    } else if ((anyLost || loseShown) && waited >= 2.0) {
+        Continue(gm, false);
+    }
+}
+
+void Bot::Continue(GameManager& gm, bool won) {
+    if (won) ++levelsWon_;
+    idleSince_ = -1;
+    plannedBoundary_ = -1;
+    if (Done()) return;
+    // What the result window's button and then the menu's start button do.
+    if (Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0) Brelk::UI::UIManager::HideAllWindows();
+    gm.ClearLevel();
+    gm.ClearCompletedLevelsData();
+    gm.CreateDrink();
+    if (CameraController* cam = gm.cameraController.Get()) cam->MoveToGame();
+    Brelk::UI::UIManager::ShowScreen(gm.gameScreen.Get());
+}
+
+}  // namespace cafe

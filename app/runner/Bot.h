@@ -1,0 +1,59 @@
+// The built-in player of `cafe --autoplay N`: looks at the target cup, swaps bottles with the shelf
+// buttons, holds the drink buttons through touches for as long as each layer needs, and goes on after
+// a won or lost level the way the result windows and the menu's start button do.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+class GameManager;
+
+namespace cafe {
+
+class InputDriver;
+
+struct BotOptions {
+    int levels = 1;      // levels to win before the run ends
+    float skill = 1.0f;  // 1: releases on time; lower: a random error of up to (1 - skill) x 12 percent
+};
+
+// Bot: drives the game only through InputDriver (fingers on named objects), except where the scene
+// has no control yet (the result windows and the menu), where it calls what their buttons call.
+class Bot {
+public:
+    Bot(engine::Engine& engine, InputDriver& input, BotOptions options);
+
+    // Looks at the game and feeds this frame's input. Call once before each Engine::Step.
+    void BeforeFrame();
+    bool Done() const { return levelsWon_ >= options_.levels; }
+    int levelsWon() const { return levelsWon_; }
+
+private:
+    enum Kind { Milk = 0, Coffee = 1, Syrup = 2 };
+    static const char* ButtonName(int kind);
+    int KindOf(const GameManager& gm, int id) const;
+    void Pour(GameManager& gm);
+    void Hold(int kind, bool held);
+    void ReleaseAll();
+    void HandleIdle(GameManager& gm);
+    void Continue(GameManager& gm, bool won);
+    float ErrorPercent();
+
+    engine::Engine& engine_;
+    InputDriver& input_;
+    BotOptions options_;
+    bool held_[3] = {false, false, false};
+    int levelsWon_ = 0;
+    double idleSince_ = -1;
+    int latencyFrames_ = 2;   // frames between a touch and the pour responding (measured)
+    long pressFrame_ = -1;    // frame of the last press from idle, for measuring the latency
+    float plannedError_ = 0;  // error (in percent) of the current layer boundary
+    int plannedBoundary_ = -1;
+    long waitUntilFrame_ = 0; // after a shelf swap, let the bottles settle
+    int unanswered_[3] = {0, 0, 0};  // frames a held button has gone without the game taking it
+};
+
+}  // namespace cafe

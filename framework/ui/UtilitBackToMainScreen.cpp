@@ -1,0 +1,31 @@
+#include "framework/ui/UtilitBackToMainScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/ui/UIManager.h"
+
+namespace Brelk::UI {
+
+void UtilitBackToMainScreen::Start() {
+    engine::Button* button = buttonBackToMainScreen.Get();
+    if (!button) {
+        engine::Log::Warning("UtilitBackToMainScreen on '{}': no button", gameObject().Name());
+        return;
+    }
+    engine::Ref<UtilitBackToMainScreen> self(this);
+    button->onClick.Subscribe(weak_from_this(), [self] {
+        if (UtilitBackToMainScreen* s = self.Get()) s->OnClick();
+    });
+}
+
+void UtilitBackToMainScreen::OnClick() {
+    Brelk::Audio::AudioManager::Play(Brelk::Audio::AudioManager::Instance()->tapButton);
+    engine::Ref<UtilitBackToMainScreen> self(this);
+    UIManager::BackToMainScreen([self] {
+        if (UtilitBackToMainScreen* s = self.Get()) s->completeEvent.Raise();
+    });
+}
+
+}  // namespace Brelk::UI

@@ -1,0 +1,29 @@
+#include "framework/ui/UtilitCloseWindow.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/ui/UIManager.h"
+
+namespace Brelk::UI {
+
+void UtilitCloseWindow::Start() {
+    engine::Button* button = buttonCloseWindow.Get();
+    if (!button) {
+        engine::Log::Warning("UtilitCloseWindow on '{}': no button", gameObject().Name());
+        return;
+    }
+    engine::Ref<UtilitCloseWindow> self(this);
+    button->onClick.Subscribe(weak_from_this(), [self] {
+        if (UtilitCloseWindow* s = self.Get()) s->OnClick();
+    });
+}
+
+void UtilitCloseWindow::OnClick() {
+    Brelk::Audio::AudioManager::Play(Brelk::Audio::AudioManager::Instance()->tapButton);
+    closeEvent.Raise();
+    UIManager::HideWindow();
+}
+
+}  // namespace Brelk::UI

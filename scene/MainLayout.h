@@ -1,0 +1,147 @@
+// The layout of the scene "Main" gathered in one place: where every object stands, the camera views,
+// the interface's reference size, the colours of the café, and the names scripts address objects by.
+#pragma once
+
+#include "engine/core/Math.h"
+
+#include <array>
+#include <string>
+
+namespace MainLayout {
+
+// --- names a script (or the bot) can address with Engine::Find ---
+inline constexpr const char* kButtonMilk = "button_milk";
+inline constexpr const char* kButtonCoffee = "button_coffee";
+inline constexpr const char* kButtonSyrup = "button_syrup";
+inline constexpr const char* kUiButtonMilk = "ui_button_milk";
+inline constexpr const char* kUiButtonCoffee = "ui_button_coffee";
+inline constexpr const char* kUiButtonSyrup = "ui_button_syrup";
+inline constexpr const char* kButtonTargetDrink = "button_target_drink";
+inline constexpr const char* kButtonMenu = "button_menu";
+inline constexpr const char* kButtonBack = "button_back";
+inline constexpr const char* kGameScreen = "screen_game";
+inline constexpr const char* kTargetDrinkScreen = "screen_target_drink";
+inline constexpr const char* kMenuScreen = "screen_menu";
+inline constexpr const char* kTargetCup = "cup_target";
+inline constexpr const char* kPlayerCup = "cup_player";
+inline constexpr const char* kCupHolder = "cup_holder";
+inline constexpr const char* kMainCamera = "camera_main";
+inline constexpr const char* kGameManager = "game_manager";
+inline constexpr const char* kRack = "rack";
+// Shelf buttons are "shelf_milk_0".. and "shelf_syrup_0"..
+std::string ShelfButtonName(bool _milk, int _index);
+
+// --- sizes ---
+inline constexpr int kBottlesPerKind = 4;  // one in pouring position, the others on the shelf
+inline constexpr int kShelfSlots = kBottlesPerKind - 1;
+inline constexpr engine::Vec2 kReferenceResolution{1080, 1920};
+inline constexpr float kFieldOfView = 50.0f;
+
+// A pose: world position and Euler angles (degrees).
+struct Pose {
+    engine::Vec3 position;
+    engine::Vec3 euler;
+};
+
+// --- camera views ---
+inline constexpr Pose kGameView{{0.0f, 2.75f, -10.8f}, {5.0f, 0.0f, 0.0f}};
+inline constexpr Pose kMenuView{{0.0f, 3.4f, -13.5f}, {6.0f, 0.0f, 0.0f}};
+inline constexpr Pose kTargetDrinkView{{-1.7f, 1.15f, -3.2f}, {12.0f, 0.0f, 0.0f}};
+inline constexpr Pose kCupShopView{{0.0f, 4.1f, -4.5f}, {0.0f, 0.0f, 0.0f}};
+inline constexpr Pose kRoomView{{3.5f, 4.5f, -12.0f}, {14.0f, -14.0f, 0.0f}};
+
+// --- the room ---
+inline constexpr engine::Vec3 kCounterCenter{0.0f, -0.6f, 0.2f};
+inline constexpr engine::Vec3 kCounterSize{8.0f, 1.2f, 3.6f};
+inline constexpr engine::Vec3 kWallCenter{0.0f, 4.0f, 2.2f};
+inline constexpr engine::Vec3 kWallSize{14.0f, 12.0f, 0.2f};
+
+// --- the machine ---
+inline constexpr engine::Vec3 kMachineBodyCenter{0.0f, 1.5f, 0.45f};
+inline constexpr engine::Vec3 kMachineBodySize{2.2f, 3.0f, 1.2f};
+inline constexpr engine::Vec3 kMachineHeadCenter{0.0f, 2.6f, -0.45f};
+inline constexpr engine::Vec3 kMachineHeadSize{2.2f, 0.9f, 0.9f};  // front face at z = -0.9
+inline constexpr engine::Vec3 kDripTrayCenter{0.0f, 0.05f, -0.55f};
+inline constexpr engine::Vec3 kDripTraySize{1.5f, 0.1f, 1.0f};
+inline constexpr engine::Vec3 kSpout{0.0f, 2.05f, -0.55f};
+// The drink buttons' parent on the head's front face, turned so that its local -z points into the
+// machine (a pressed button moves to a negative local z).
+inline constexpr Pose kButtonPanel{{0.0f, 2.6f, -0.9f}, {0.0f, 180.0f, 0.0f}};
+// Buttons in panel space (x is mirrored by the panel's turn: milk stands on the left of the picture).
+inline constexpr std::array<float, 3> kButtonPanelX{0.62f, 0.0f, -0.62f};  // milk, coffee, syrup
+inline constexpr engine::Vec3 kButtonSize{0.46f, 0.4f, 0.14f};
+// Indicator lamps of the three cups of a level, on the body above the head.
+inline constexpr std::array<float, 3> kLampX{-0.45f, 0.0f, 0.45f};
+inline constexpr float kLampY = 3.3f;
+inline constexpr float kLampZ = -0.2f;
+// The arrow dial on the body's side panel, and the stream's heights.
+inline constexpr engine::Vec3 kArrowDial{0.0f, 1.55f, -0.16f};
+inline constexpr float kStreamUpY = 2.0f;
+inline constexpr float kStreamDownY = 2.25f;
+inline constexpr float kArrowMinAngle = 60.0f;
+inline constexpr float kArrowMaxAngle = -60.0f;
+
+// --- the cups ---
+inline constexpr float kCupHeight = 0.9f;   // local height of the liquid column
+inline constexpr float kCupRadius = 0.32f;
+inline constexpr engine::Vec3 kPlayerCupPlace{0.0f, 0.1f, -0.55f};
+inline constexpr engine::Vec3 kTargetCupPlace{-1.7f, 0.1f, -0.75f};
+
+// --- the tray ---
+inline constexpr engine::Vec3 kTrayIn{0.0f, 0.0f, -1.45f};
+inline constexpr engine::Vec3 kTrayOut{5.0f, 0.0f, -1.45f};
+inline constexpr engine::Vec3 kTraySize{1.3f, 0.1f, 0.75f};
+
+// --- the rack ---
+inline constexpr engine::Vec3 kMilkHome{1.45f, 0.0f, -0.6f};
+inline constexpr engine::Vec3 kSyrupHome{1.9f, 0.0f, -0.2f};
+// Shelf slots: two boards on the wall above the machine, milks on the upper one.
+inline constexpr float kShelfMilkY = 4.95f;
+inline constexpr float kShelfSyrupY = 3.95f;
+inline constexpr float kShelfZ = 1.6f;
+inline constexpr std::array<float, kShelfSlots> kShelfX{-1.1f, 0.0f, 1.1f};
+inline constexpr engine::Vec3 kShelfBoardSize{3.4f, 0.08f, 0.6f};
+// Waypoints of a swap: the chosen bottle lifts off its shelf, the replaced one leaves its home.
+inline constexpr engine::Vec3 kMilkPoint0{1.9f, 3.6f, 0.2f};
+inline constexpr engine::Vec3 kMilkPoint1{2.6f, 1.2f, -0.6f};
+inline constexpr engine::Vec3 kSyrupPoint0{2.3f, 3.0f, 0.2f};
+inline constexpr engine::Vec3 kSyrupPoint1{2.9f, 1.0f, -0.9f};
+inline constexpr float kBottleRadius = 0.17f;
+inline constexpr float kBottleHeight = 0.62f;
+
+// --- interface (canvas units at the reference resolution, origin bottom left) ---
+inline constexpr float kDrinkButtonMargin = 36.0f;  // added around a drink button's projection
+inline constexpr engine::Vec2 kShelfButtonSize{190, 230};
+inline constexpr engine::Vec2 kTargetDrinkButtonSize{260, 120};
+inline constexpr engine::Vec2 kMenuButtonSize{150, 110};
+inline constexpr engine::Vec2 kBackButtonSize{220, 110};
+inline constexpr float kCornerMargin = 48.0f;
+
+// --- colours of the café ---
+namespace colors {
+inline constexpr unsigned kBackground = 0xF6E7D2;  // camera clear: warm cream
+inline constexpr unsigned kWall = 0xEBD3B0;
+inline constexpr unsigned kCounter = 0x8A5A3B;     // walnut
+inline constexpr unsigned kShelf = 0x6E4329;
+inline constexpr unsigned kMachine = 0xB84A3A;     // terracotta enamel
+inline constexpr unsigned kMachineHead = 0x9E3B2F;
+inline constexpr unsigned kMetal = 0xC9C2B8;
+inline constexpr unsigned kButton = 0xF3E2C7;
+inline constexpr unsigned kButtonLocked = 0x7D7269;
+inline constexpr unsigned kLampDefault = 0x5A4A40;
+inline constexpr unsigned kLampCurrent = 0xFFC857;
+inline constexpr unsigned kLampComplete = 0x7BC96F;
+inline constexpr unsigned kCup = 0xFFFFFF;
+inline constexpr unsigned kTray = 0x5B3A26;
+inline constexpr unsigned kCake = 0xE8A0A8;
+inline constexpr unsigned kUiPanel = 0x4A2E1F;
+inline constexpr unsigned kUiAccent = 0xF2A541;
+inline constexpr unsigned kUiText = 0xFFF4E3;
+inline constexpr unsigned kLight = 0xFFE8C8;
+}  // namespace colors
+
+// Where a world point shows on the reference screen (pixels, origin bottom left) through a camera at
+// `_view` with kFieldOfView; z is the depth in front of the camera.
+engine::Vec3 ProjectAtReference(const Pose& _view, const engine::Vec3& _world);
+
+}  // namespace MainLayout

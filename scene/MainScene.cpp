@@ -1,0 +1,562 @@
+// The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
+// interface with the game screen, the target-drink screen and the windows, and every manager.
+#include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
+#include "scene/SceneHelpers.h"
+#include "scene/SoundBank.h"
+#include "scene/Scenes.h"
+
+#include "framework/audio/AudioManager.h"
+#include "framework/save/SaveManager.h"
+#include "framework/ui/UIDefaultAnimation.h"
+#include "framework/ui/UIManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/CoffeeController.h"
+#include "gameplay/CommonInput.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/KeyboardInput.h"
+#include "gameplay/MachineController.h"
+#include "gameplay/PlayerInput.h"
+#include "gameplay/TrayController.h"
+#include "progression/shop/ShopManager.h"
+#include "screens/CompleteWindow.h"
+#include "screens/FinishWindowAnimation.h"
+#include "screens/GameScreen.h"
+#include "screens/LoseWindow.h"
+#include "screens/TargetDrinkScreen.h"
+#include "screens/WinWindow.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scenes {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+namespace L = MainLayout;
+namespace C = MainLayout::colors;
+
+std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader = "Standard",
+                                      float _alpha = 1.0f) {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
+    m->SetColor(Color::FromHex(_hex, _alpha));
+    if (_alpha < 1.0f) m->SetTransparent(true);
+    return m;
+}
+
+// A mesh shifted so that its origin is at the bottom (bottles stand on their slot's origin).
+std::shared_ptr<engine::Mesh> StandingCylinder(float _radius, float _height) {
+    auto mesh = engine::MeshBuilder::Cylinder(24, _radius, _height);
+    std::vector<engine::Vertex> v = mesh->vertices();
+    for (auto& vertex : v) vertex.position.y += _height * 0.5f;
+    mesh->SetVertices(std::move(v));
+    return mesh;
+}
+
+engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _mesh,
+                              std::vector<std::shared_ptr<engine::Material>> _materials) {
+    _go->AddComponent<engine::MeshFilter>()->SetMesh(std::move(_mesh));
+    auto* r = _go->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterials(_materials);
+    return r;
+}
+
+GameObject* Object(engine::Engine& _e, const std::string& _name, GameObject* _parent, const Vec3& _position) {
+    GameObject* go = _e.CreateObject(_name, _parent);
+    go->transform().SetPosition(_position);
+    return go;
+}
+
+GameObject* Box(engine::Engine& _e, const std::string& _name, GameObject* _parent, const Vec3& _center,
+                const Vec3& _size, std::shared_ptr<engine::Material> _material) {
+    GameObject* go = Object(_e, _name, _parent, _center);
+    AddMesh(go, engine::MeshBuilder::Box(_size), {std::move(_material)});
+    return go;
+}
+
+GameObject* View(engine::Engine& _e, const std::string& _name, GameObject* _parent, const L::Pose& _pose) {
+    GameObject* go = Object(_e, _name, _parent, _pose.position);
+    go->transform().SetEulerAngles(_pose.euler);
+    return go;
+}
+
+// --- interface helpers ---
+
+engine::RectTransform* Rect(GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
+
+GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
+    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
+    Rect(go)->SetAnchors({0, 0}, {1, 1});
+    Rect(go)->SetSizeDelta({0, 0});
+    return go;
+}
+
+// An element centred at a reference-screen pixel, anchored at the canvas centre: with the canvas
+// following the screen height, it stays over the same spot of a picture drawn with a fixed vertical
+// field of view whatever the screen's width.
+GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _pixel, Vec2 _size) {
+    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
+    Rect(go)->SetSizeDelta(_size);
+    Rect(go)->SetAnchoredPosition(_pixel - L::kReferenceResolution * 0.5f);
+    return go;
+}
+
+GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
+                     Vec2 _size) {
+    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
+    Rect(go)->SetAnchors(_anchor, _anchor);
+    Rect(go)->SetPivot(_anchor);
+    Rect(go)->SetSizeDelta(_size);
+    Rect(go)->SetAnchoredPosition(_offset);
+    return go;
+}
+
+engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
+    auto* img = _go->AddComponent<engine::Image>();
+    img->color = _color;
+    img->raycastTarget = _raycast;
+    return img;
+}
+
+void Label(engine::Engine& _e, GameObject* _parent, const std::string& _text, int _size,
+           engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
+    GameObject* go = Stretched(_e, "label", _parent);
+    auto* t = go->AddComponent<engine::Text>();
+    t->text = _text;
+    t->fontSize = _size;
+    t->alignment = _align;
+    t->color = Color::FromHex(C::kUiText);
+    t->raycastTarget = false;
+}
+
+engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
+    auto* b = _go->AddComponent<engine::Button>();
+    b->targetGraphic = _graphic;
+    return b;
+}
+
+// A pixel rectangle around the projection of a box (centre, size) seen from the game view.
+void ProjectedRect(const Vec3& _center, const Vec3& _halfExtent, Vec2& _pixel, Vec2& _size) {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner = _center + Vec3((i & 1) ? _halfExtent.x : -_halfExtent.x,
+                                           (i & 2) ? _halfExtent.y : -_halfExtent.y,
+                                           (i & 4) ? _halfExtent.z : -_halfExtent.z);
+        const Vec3 p = L::ProjectAtReference(L::kGameView, corner);
+        lo = glm::min(lo, Vec2(p));
+        hi = glm::max(hi, Vec2(p));
+    }
+    _pixel = (lo + hi) * 0.5f;
+    _size = hi - lo;
+}
+
+// One cup: holder > cup (CoffeeController) > layers, liquid surface and glass.
+CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::string& _name, GameObject* _template,
+                           const MainSceneData::Tuning& _tuning) {
+    GameObject* cupObject = _e.CreateObject(_name, _holder);
+    auto* cup = cupObject->AddComponentWith<CoffeeController>([&](CoffeeController& _c) {
+        GameObject* layers = _e.CreateObject("Layers", cupObject);
+        layers->transform().SetLocalPosition({0, L::kCupHeight * 0.5f, 0});
+        layers->transform().SetLocalScale({L::kCupRadius * 2, L::kCupHeight, L::kCupRadius * 2});
+        _c.parentView = layers;
+        _c.meshTemplate = _template;
+        _c.shaderOneColor = engine::Shader::Find("Cafe/Layer");
+        _c.shaderTwoColor = engine::Shader::Find("Cafe/LayerTwo");
+        _c.shaderTopOneColor = engine::Shader::Find("Cafe/TopPlane");
+        _c.shaderTopTwoColor = engine::Shader::Find("Cafe/TopPlaneTwo");
+        _c.offset = {0, 0, 0};
+        _c.height = L::kCupHeight;
+        _c.animationTime = _tuning.cupAnimationTime;
+
+        GameObject* top = _e.CreateObject("Top", cupObject);
+        top->transform().SetLocalScale({L::kCupRadius * 1.96f, 1, L::kCupRadius * 1.96f});
+        AddMesh(top, engine::MeshBuilder::Disc(32, 0.5f), {Mat("cup top", 0xFFFFFF, "Cafe/TopPlane")});
+        top->SetActive(false);
+        _c.topPlane = top;
+
+        GameObject* glass = _e.CreateObject("Glass", cupObject);
+        glass->transform().SetLocalPosition({0, L::kCupHeight * 0.5f, 0});
+        auto* side = AddMesh(glass, engine::MeshBuilder::Cylinder(32, L::kCupRadius * 1.06f, L::kCupHeight * 1.04f, false),
+                             {Mat("cup side", C::kCup, "Cafe/CupSide", 0.25f)});
+        side->castShadows = false;
+        _c.hidenSidesCup.push_back(side);
+        _c.normalMaterial = Mat("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
+        _c.transparentMaterial = Mat("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
+        GameObject* base = Box(_e, "Saucer", cupObject, {0, 0, 0}, {L::kCupRadius * 3.2f, 0.03f, L::kCupRadius * 3.2f},
+                               Mat("saucer", C::kCup));
+        base->transform().SetLocalPosition({0, 0.015f, 0});
+    });
+    return cup;
+}
+
+// One kind of bottle on the rack: the pouring home, the shelf slots, the bottles and the waypoints.
+void BuildKind(engine::Engine& _e, GameObject* _rack, bool _milk, BottleManager& _m) {
+    const std::string kind = _milk ? "milk" : "syrup";
+    auto& bottles = _milk ? _m.milks : _m.syrups;
+    auto& home = _milk ? _m.milkDefaultParent : _m.syrupDefaultParent;
+    auto& slots = _milk ? _m.milkParents : _m.syrupParents;
+    home = Object(_e, kind + "_home", _rack, _milk ? L::kMilkHome : L::kSyrupHome);
+    for (int k = 0; k < L::kShelfSlots; ++k)
+        slots.push_back(Object(_e, kind + "_slot_" + std::to_string(k), _rack,
+                               {L::kShelfX[static_cast<size_t>(k)], _milk ? L::kShelfMilkY : L::kShelfSyrupY, L::kShelfZ}));
+    for (int i = 0; i < L::kBottlesPerKind; ++i) {
+        GameObject* parent = i == 0 ? home.Get() : slots[static_cast<size_t>(i - 1)].Get();
+        GameObject* bottle = _e.CreateObject("bottle_" + kind + "_" + std::to_string(i), parent);
+        std::vector<std::shared_ptr<engine::Material>> mats;
+        mats.reserve(2);
+        mats.push_back(Mat(kind + " glass", 0xFFFFFF, "Cafe/Bottle", 0.9f));
+        if (!_milk) mats.push_back(Mat(kind + " label", 0xFFFFFF, "Cafe/Bottle"));
+        bottles.push_back(AddMesh(bottle, StandingCylinder(L::kBottleRadius, L::kBottleHeight), mats));
+    }
+    (_milk ? _m.milkPoint0 : _m.syrupPoint0) = Object(_e, kind + "_point_0", _rack, _milk ? L::kMilkPoint0 : L::kSyrupPoint0);
+    (_milk ? _m.milkPoint1 : _m.syrupPoint1) = Object(_e, kind + "_point_1", _rack, _milk ? L::kMilkPoint1 : L::kSyrupPoint1);
+}
+
+}  // namespace
+
+void BuildMainScene(engine::Engine& _e) {
+    const MainSceneData::Tuning& tuning = MainSceneData::MainTuning();
+
+    // The save store first: the round controller reads the saved level before the first frame.
+    _e.CreateObject("save_manager")->AddComponentWith<Brelk::Save::SaveManager>(
+        [](Brelk::Save::SaveManager& _s) { _s.nameProject = kSaveProject; });
+
+    // The audio manager with the synthesized clips (the round controller starts the music at its start).
+    const SoundBank::Bank bank = SoundBank::Build();
+    _e.CreateObject("audio_manager")->AddComponentWith<Brelk::Audio::AudioManager>(
+        [&](Brelk::Audio::AudioManager& _a) { SoundBank::Apply(bank, _a); });
+
+    // ---------------------------------------------------------------- camera, light, room
+    GameObject* cameraObject = View(_e, L::kMainCamera, nullptr, L::kGameView);
+    auto* camera = cameraObject->AddComponentWith<engine::Camera>([](engine::Camera& _c) {
+        _c.isMain = true;
+        _c.fieldOfView = L::kFieldOfView;
+        _c.nearClipPlane = 0.1f;
+        _c.farClipPlane = 100.0f;
+        _c.backgroundColor = Color::FromHex(C::kBackground);
+    });
+    GameObject* sun = View(_e, "light_sun", nullptr, {{2, 8, -6}, {50, -30, 0}});
+    sun->AddComponentWith<engine::Light>([](engine::Light& _l) {
+        _l.color = Color::FromHex(C::kLight);
+        _l.intensity = 1.05f;
+        _l.shadows = engine::LightShadows::Soft;
+    });
+    Object(_e, "light_lamp", nullptr, {-2.5f, 5.5f, -2.0f})->AddComponentWith<engine::Light>([](engine::Light& _l) {
+        _l.type = engine::LightType::Point;
+        _l.color = Color::FromHex(0xFFC98A);
+        _l.intensity = 0.6f;
+        _l.range = 9.0f;
+    });
+
+    GameObject* room = _e.CreateObject("room");
+    Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, Mat("counter", C::kCounter));
+    Box(_e, "wall", room, L::kWallCenter, L::kWallSize, Mat("wall", C::kWall));
+    for (float y : {L::kShelfMilkY, L::kShelfSyrupY})
+        Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, Mat("shelf", C::kShelf));
+
+    // ---------------------------------------------------------------- camera views
+    GameObject* views = _e.CreateObject("camera_views");
+    auto* cameraController = _e.CreateObject("camera_controller")->AddComponentWith<CameraController>([&](CameraController& _c) {
+        _c.cam = cameraObject;
+        _c.menuTransform = View(_e, "view_menu", views, L::kMenuView);
+        _c.gameTransform = View(_e, "view_game", views, L::kGameView);
+        _c.targetDrinkTransform = View(_e, "view_target_drink", views, L::kTargetDrinkView);
+        _c.capShopTransform = View(_e, "view_cup_shop", views, L::kCupShopView);
+        _c.viewTransform = View(_e, "view_room", views, L::kRoomView);
+    });
+
+    // ---------------------------------------------------------------- the machine
+    GameObject* machineRoot = _e.CreateObject("machine");
+    auto bodyMaterial = Mat("machine body", C::kMachine);
+    auto lampDefault = Mat("lamp default", C::kLampDefault, "Unlit");
+    auto lampCurrent = Mat("lamp current", C::kLampCurrent, "Unlit");
+    auto lampComplete = Mat("lamp complete", C::kLampComplete, "Unlit");
+    GameObject* body = Object(_e, "machine_body", machineRoot, L::kMachineBodyCenter);
+    auto* bodyRenderer = AddMesh(body, engine::MeshBuilder::Box(L::kMachineBodySize),
+                                 {bodyMaterial, lampDefault, lampDefault, lampDefault});
+    Box(_e, "machine_head", machineRoot, L::kMachineHeadCenter, L::kMachineHeadSize, Mat("machine head", C::kMachineHead));
+    Box(_e, "drip_tray", machineRoot, L::kDripTrayCenter, L::kDripTraySize, Mat("metal", C::kMetal));
+    GameObject* spout = Object(_e, "spout", machineRoot, L::kSpout + Vec3(0, 0.05f, 0));
+    AddMesh(spout, engine::MeshBuilder::Cylinder(16, 0.09f, 0.2f), {Mat("metal", C::kMetal)});
+
+    auto* lamps = machineRoot->AddComponentWith<IndicatorLamps>([&](IndicatorLamps& _l) {
+        _l.source = bodyRenderer;
+        for (size_t i = 0; i < 3; ++i) {
+            GameObject* lamp = Box(_e, "lamp_" + std::to_string(i), machineRoot,
+                                   {L::kLampX[i], L::kLampY, L::kLampZ}, {0.2f, 0.12f, 0.04f}, lampDefault);
+            _l.lamps[i] = lamp->GetComponent<engine::MeshRenderer>();
+        }
+    });
+    (void)lamps;
+
+    GameObject* panel = View(_e, "machine_buttons", machineRoot, L::kButtonPanel);
+    auto buttonDefault = Mat("button default", C::kButton);
+    auto buttonLocked = Mat("button locked", C::kButtonLocked);
+    const char* buttonNames[3] = {L::kButtonMilk, L::kButtonCoffee, L::kButtonSyrup};
+    GameObject* buttons3d[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        GameObject* b = _e.CreateObject(buttonNames[i], panel);
+        b->transform().SetLocalPosition({L::kButtonPanelX[i], 0, tuning.defaultButtonPosZ});
+        AddMesh(b, engine::MeshBuilder::Box(L::kButtonSize), {buttonDefault});
+        b->AddComponent<engine::BoxCollider>()->size = L::kButtonSize;
+        buttons3d[i] = b;
+    }
+
+    GameObject* dial = Object(_e, "machine_dial", machineRoot, L::kArrowDial + Vec3(0.75f, 0, 0));
+    AddMesh(dial, engine::MeshBuilder::Cylinder(24, 0.22f, 0.03f), {Mat("dial", 0xFFF8EC)})->castShadows = false;
+    dial->transform().SetEulerAngles({90, 0, 0});
+    GameObject* arrow = Object(_e, "machine_arrow", machineRoot, L::kArrowDial + Vec3(0.75f, 0, -0.03f));
+    arrow->transform().SetEulerAngles({0, 0, L::kArrowMinAngle});
+    Box(_e, "arrow_needle", arrow, arrow->transform().position() + Vec3(0, 0.09f, 0), {0.03f, 0.18f, 0.01f},
+        Mat("needle", 0x3A2A20));
+
+    GameObject* stream = Object(_e, "pouring", machineRoot, {L::kSpout.x, L::kStreamDownY, L::kSpout.z});
+    auto pouringMaterial = Mat("pouring", 0xFFFFFF, "Cafe/Pouring");
+    GameObject* column = _e.CreateObject("pouring_column", stream);
+    AddMesh(column, engine::MeshBuilder::Cylinder(12, 0.5f, 1.0f, false), {pouringMaterial})->castShadows = false;
+    stream->AddComponentWith<StreamColumn>([&](StreamColumn& _s) {
+        _s.column = column;
+        _s.topY = L::kSpout.y;
+        _s.width = 0.1f;
+    });
+    auto* effect = _e.CreateObject("pouring_splash", stream)->AddComponent<engine::ParticleSystem>();
+    auto* effectColor = _e.CreateObject("pouring_drops", stream)->AddComponent<engine::ParticleSystem>();
+
+    auto* machine = machineRoot->AddComponentWith<MachineController>([&](MachineController& _m) {
+        _m.machine = bodyRenderer;
+        _m.indicatorDefault = lampDefault;
+        _m.indicatorCurrent = lampCurrent;
+        _m.indicatorComplete = lampComplete;
+        _m.arrow = arrow;
+        _m.minAngle = L::kArrowMinAngle;
+        _m.maxAngle = L::kArrowMaxAngle;
+        _m.upPositionY = L::kStreamUpY;
+        _m.downPositionY = L::kStreamDownY;
+        _m.pouring = stream;
+        _m.pouringMaterial = pouringMaterial;
+        _m.effect = effect;
+        _m.effectWithColor = effectColor;
+    });
+
+    // ---------------------------------------------------------------- cups
+    GameObject* layerTemplate = _e.CreateObject("layer_template");
+    AddMesh(layerTemplate, engine::MeshBuilder::Cylinder(32, 0.5f, 1.0f), {Mat("layer", 0xFFFFFF, "Cafe/Layer")});
+    layerTemplate->SetActive(false);
+
+    GameObject* targetHolder = Object(_e, "cup_target_holder", nullptr, L::kTargetCupPlace);
+    CoffeeController* targetCup = BuildCup(_e, targetHolder, L::kTargetCup, layerTemplate, tuning);
+    GameObject* cupHolder = Object(_e, L::kCupHolder, nullptr, L::kPlayerCupPlace);
+    CoffeeController* playerCup = BuildCup(_e, cupHolder, L::kPlayerCup, layerTemplate, tuning);
+    GameObject* cupPlace = Object(_e, "cup_default_place", nullptr, L::kPlayerCupPlace);
+
+    // ---------------------------------------------------------------- tray
+    GameObject* trayRig = _e.CreateObject("tray_rig");
+    GameObject* trayObject = Object(_e, "tray", trayRig, L::kTrayOut);
+    Box(_e, "tray_board", trayObject, L::kTrayOut + Vec3(0, L::kTraySize.y * 0.5f, 0), L::kTraySize, Mat("tray", C::kTray));
+    GameObject* trayCupPlace = _e.CreateObject("tray_cup_place", trayObject);
+    trayCupPlace->transform().SetLocalPosition({0, L::kTraySize.y, 0});
+    GameObject* cake = Object(_e, "cake", trayObject, L::kTrayOut + Vec3(0.4f, L::kTraySize.y, 0.1f));
+    AddMesh(cake, StandingCylinder(0.16f, 0.18f), {Mat("cake", C::kCake)});
+    cake->SetActive(false);
+    trayObject->SetActive(false);
+    auto* tray = trayRig->AddComponentWith<TrayController>([&](TrayController& _t) {
+        _t.trayObject = trayObject;
+        _t.cake = cake;
+        _t.position0 = Object(_e, "tray_in", trayRig, L::kTrayIn);
+        _t.position1 = Object(_e, "tray_out", trayRig, L::kTrayOut);
+    });
+
+    // ---------------------------------------------------------------- rack
+    GameObject* rackObject = _e.CreateObject(L::kRack);
+    auto* rack = rackObject->AddComponentWith<BottleManager>([&](BottleManager& _m) {
+        _m.animationTime = tuning.rackAnimationTime;
+        _m.coffeeView = cupHolder;
+        BuildKind(_e, rackObject, true, _m);
+        BuildKind(_e, rackObject, false, _m);
+        _m.buttonMilk = buttons3d[0];
+        _m.buttonCoffee = buttons3d[1];
+        _m.buttonSyrup = buttons3d[2];
+        _m.defaultButtonPosZ = tuning.defaultButtonPosZ;
+        _m.tapButtonPosZ = tuning.tapButtonPosZ;
+        _m.defaultButtonsView = buttonDefault;
+        _m.lockButtonsView = buttonLocked;
+    });
+
+    auto* shop = _e.CreateObject("shop_manager")->AddComponent<ShopManager>();
+
+    // ---------------------------------------------------------------- interface
+    GameObject* ui = _e.CreateObject("ui_root");
+    ui->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
+        _c.referenceResolution = L::kReferenceResolution;
+        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
+        _c.matchWidthOrHeight = 1.0f;
+    });
+    ui->AddComponent<engine::CanvasGroup>();
+    ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+
+    GameObject* background = Stretched(_e, "ui_background", ui);
+    Fill(background, Color::FromHex(C::kBackground, 0.0f), false);
+
+    // Game screen: the drink buttons over the machine's 3D buttons, the shelf buttons over the shelf
+    // slots, the target-drink and menu buttons.
+    GameObject* gameScreenObject = Stretched(_e, L::kGameScreen, ui);
+    gameScreenObject->AddComponent<engine::CanvasGroup>();
+    const char* uiNames[3] = {L::kUiButtonMilk, L::kUiButtonCoffee, L::kUiButtonSyrup};
+    const char* drinkLabels[3] = {"Milk", "Coffee", "Syrup"};
+    PlayerInput* inputs[3] = {};
+    for (size_t i = 0; i < 3; ++i) {
+        Vec2 pixel, size;
+        ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixel, size);
+        GameObject* element = Centered(_e, uiNames[i], gameScreenObject, pixel, size + Vec2(L::kDrinkButtonMargin));
+        Fill(element, Color(1, 1, 1, 0));
+        inputs[i] = element->AddComponent<PlayerInput>();
+        GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 60}, {size.x + 60, 50});
+        Label(_e, caption, drinkLabels[i], 34);
+    }
+
+    std::vector<engine::Ref<engine::Button>> shelfMilk, shelfSyrup;
+    for (int kind = 0; kind < 2; ++kind) {
+        const bool milk = kind == 0;
+        for (int k = 0; k < L::kShelfSlots; ++k) {
+            const Vec3 slot{L::kShelfX[static_cast<size_t>(k)], milk ? L::kShelfMilkY : L::kShelfSyrupY, L::kShelfZ};
+            Vec2 pixel, size;
+            ProjectedRect(slot + Vec3(0, L::kBottleHeight * 0.5f, 0),
+                          Vec3(L::kBottleRadius, L::kBottleHeight * 0.5f, L::kBottleRadius), pixel, size);
+            GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel,
+                                           glm::max(size + Vec2(40), L::kShelfButtonSize));
+            (milk ? shelfMilk : shelfSyrup).push_back(AddButton(element, Fill(element, Color(1, 1, 1, 0))));
+        }
+    }
+
+    GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameScreenObject, {0.0f, 0.0f},
+                                        {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
+    engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
+    Label(_e, targetButton, "Order", 44);
+    GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameScreenObject, {0.0f, 1.0f},
+                                      {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
+    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
+    Label(_e, menuButton, "Menu", 40);
+
+    // Target-drink screen.
+    GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
+    targetScreenObject->AddComponent<engine::CanvasGroup>();
+    GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
+                                      {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
+    engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
+    Label(_e, backButton, "Back", 44);
+
+    // Menu screen and windows: their own components come later; the roots are in place.
+    GameObject* menuScreen = Stretched(_e, L::kMenuScreen, ui);
+    menuScreen->AddComponent<engine::CanvasGroup>();
+    Label(_e, Anchored(_e, "title", menuScreen, {0.5f, 1.0f}, {0, -220}, {900, 160}), "Cafe", 120);
+
+    GameObject* blackout = Stretched(_e, "ui_blackout", ui);
+    Fill(blackout, Color(0, 0, 0, 0.55f));
+    blackout->AddComponent<engine::CanvasGroup>();
+
+    auto window = [&](const std::string& _name, const std::string& _title) {
+        GameObject* w = Stretched(_e, _name, ui);
+        w->AddComponent<engine::CanvasGroup>();
+        GameObject* card = Centered(_e, "card", w, L::kReferenceResolution * 0.5f, {860, 900});
+        Fill(card, Color::FromHex(C::kUiPanel));
+        Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -60}, {760, 140}), _title, 80);
+        return w;
+    };
+    GameObject* completeObject = window("window_complete", "Great!");
+    auto* completeWindow = completeObject->AddComponent<CompleteWindow>();
+    GameObject* winObject = window("window_win", "Day complete");
+    winObject->AddComponent<WinWindow>();
+    winObject->AddComponent<FinishWindowAnimation>();
+    GameObject* loseObject = window("window_lose", "Not quite");
+    auto* loseWindow = loseObject->AddComponent<LoseWindow>();
+    loseObject->AddComponent<FinishWindowAnimation>();
+
+    for (GameObject* hidden : {targetScreenObject, menuScreen, blackout, completeObject, winObject, loseObject})
+        hidden->SetActive(false);
+
+    // The screen components, now that every element exists.
+    gameScreenObject->AddComponentWith<GameScreen>([&](GameScreen& _g) {
+        _g.bottleManager = rack;
+        _g.cameraController = cameraController;
+        _g.buttonTargetDrink = buttonTargetDrink;
+        _g.targetDrinkScreen = targetScreenObject;
+        _g.buttonMenu = buttonMenu;
+        _g.menuScreen = menuScreen;
+        _g.buttonsSelectMilk = shelfMilk;
+        _g.buttonsSelectSyrup = shelfSyrup;
+        _g.buttonMilk = inputs[0];
+        _g.buttonCoffee = inputs[1];
+        _g.buttonSyrup = inputs[2];
+    });
+    targetScreenObject->AddComponentWith<TargetDrinkScreen>([&](TargetDrinkScreen& _t) {
+        _t.buttonBack = buttonBack;
+        _t.cameraController = cameraController;
+        _t.gameScreen = gameScreenObject;
+    });
+    ui->AddComponentWith<Brelk::UI::UIManager>([&](Brelk::UI::UIManager& _u) {
+        // The menu screen has no content yet: the game starts on the game screen.
+        _u.showMainScreenOnStart = false;
+        _u.mainScreen = menuScreen;
+        _u.background = background;
+        _u.blackoutWindows = blackout;
+    });
+
+    // ---------------------------------------------------------------- input
+    GameObject* input = _e.CreateObject("input");
+    input->AddComponentWith<CommonInput>([&](CommonInput& _c) {
+        _c.cam = camera;
+        _c.playerInputMilk = inputs[0];
+        _c.playerInputCoffee = inputs[1];
+        _c.playerInputSyrup = inputs[2];
+    });
+    input->AddComponentWith<KeyboardInput>([&](KeyboardInput& _k) {
+        _k.playerInputMilk = inputs[0];
+        _k.playerInputCoffee = inputs[1];
+        _k.playerInputSyrup = inputs[2];
+    });
+
+    // ---------------------------------------------------------------- the round controller
+    _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
+        MainSceneData::Apply(_g);
+        _g.gameScreen = gameScreenObject;
+        _g.completeWindow = completeWindow;
+        _g.winWindow = winObject;
+        _g.loseWindow = loseWindow;
+        _g.bottleManager = rack;
+        _g.machineController = machine;
+        _g.trayController = tray;
+        _g.cameraController = cameraController;
+        _g.shopManager = shop;
+        _g.targetCoffee = targetCup;
+        _g.currentCoffee = playerCup;
+        _g.defaultCoffePosition = cupPlace;
+        _g.trayCoffeePosition = trayCupPlace;
+    });
+}
+
+}  // namespace scenes

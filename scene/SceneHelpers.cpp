@@ -1,0 +1,36 @@
+#include "scene/SceneHelpers.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace scenes {
+
+void SceneLoader::Start() {
+    if (!engine().LoadScene(sceneName)) engine::Log::Error("SceneLoader: no scene named '{}'", sceneName);
+}
+
+void IndicatorLamps::LateUpdate() {
+    engine::MeshRenderer* body = source.Get();
+    if (!body) return;
+    const auto slots = body->sharedMaterials();
+    for (int i = 0; i < static_cast<int>(lamps.size()); ++i) {
+        const int slot = firstLightSlot - i;
+        engine::MeshRenderer* lamp = lamps[static_cast<size_t>(i)].Get();
+        if (!lamp || slot < 0 || slot >= static_cast<int>(slots.size())) continue;
+        if (lamp->sharedMaterial() != slots[static_cast<size_t>(slot)]) lamp->SetSharedMaterial(slots[static_cast<size_t>(slot)]);
+    }
+}
+
+void StreamColumn::LateUpdate() {
+    engine::GameObject* c = column.Get();
+    if (!c) return;
+    const engine::Vec3 end = transform().position();
+    const float length = topY - end.y;
+    const bool visible = length > 0.001f;
+    if (c->activeSelf() != visible) c->SetActive(visible);
+    if (!visible) return;
+    c->transform().SetPosition({end.x, end.y + length * 0.5f, end.z});
+    c->transform().SetLocalScale({width, length, width});
+}
+
+}  // namespace scenes

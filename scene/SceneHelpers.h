@@ -1,0 +1,49 @@
+// Small components the assembled scenes use: the start scene's loader, the machine's indicator lamps
+// and the visible column of the pouring stream.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <array>
+#include <string>
+
+namespace scenes {
+
+// SceneLoader: loads `sceneName` at its first frame. Owns nothing.
+class SceneLoader : public engine::Component {
+public:
+    std::string sceneName;
+
+protected:
+    void Start() override;
+};
+
+// IndicatorLamps: shows the machine body's light slots on three small lamp renderers (a mesh has one
+// material per renderer, so the lights need objects of their own). Lamp i shows slot
+// firstLightSlot - i. Both renderers are borrowed scene references.
+class IndicatorLamps : public engine::Component {
+public:
+    engine::Ref<engine::MeshRenderer> source;
+    std::array<engine::Ref<engine::MeshRenderer>, 3> lamps;
+    int firstLightSlot = 3;
+
+protected:
+    void LateUpdate() override;
+};
+
+// StreamColumn: stretches `column` (a unit-height mesh centred on its origin) from this object's height,
+// the stream's lower end, up to topY; hidden when the end is at or above topY. Borrowed reference.
+class StreamColumn : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> column;
+    float topY = 0;
+    float width = 0.1f;
+
+protected:
+    void LateUpdate() override;
+};
+
+}  // namespace scenes

@@ -1,0 +1,174 @@
+// The assembled scenes: start-up into "Main", pouring through real touches and the keyboard, and
+// the saved level carried into the next run.
+#include "scene/MainLayout.h"
+#include "scene/Scenes.h"
+
+#include "framework/save/SaveManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CoffeeController.h"
+#include "gameplay/GameManager.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
+#include "engine/ui/Button.h"
+#include "framework/ui/UIManager.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/storage/MemorySettingsStore.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class MainScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(1080, 1920);
+        store = std::make_shared<engine::MemorySettingsStore>();
+        engine::PlayerPrefs::Install(store);
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+    }
+    void TearDown() override { Brelk::Save::SaveManager::ResetSharedStateForTests(); }
+
+    // Loads the start scene and steps until the round controller has started its first cup.
+    void Boot(engine::Engine& _engine) {
+        scenes::RegisterScenes(_engine);
+        ASSERT_TRUE(_engine.LoadScene(scenes::kStartScene));
+        for (int i = 0; i < 10 && !(_engine.activeScene().name() == scenes::kMainScene && Gm(_engine)); ++i)
+            _engine.Step(kDt);
+        ASSERT_EQ(_engine.activeScene().name(), scenes::kMainScene);
+        ASSERT_NE(Gm(_engine), nullptr);
+        Steps(_engine, 40);  // the rack and the cup view grow in
+    }
+    static GameManager* Gm(engine::Engine& _engine) { return _engine.FindFirstActive<GameManager>(); }
+    static void Steps(engine::Engine& _engine, int _n) {
+        for (int i = 0; i < _n; ++i) _engine.Step(kDt);
+    }
+    static engine::Vec2 ScreenPointOf(engine::Engine& _engine, const char* _name) {
+        engine::GameObject* go = _engine.Find(_name);
+        EXPECT_NE(go, nullptr) << _name;
+        const engine::Vec3 p = engine::Camera::main()->WorldToScreenPoint(go ? go->transform().position() : engine::Vec3(0));
+        return {p.x, p.y};
+    }
+    // The drinks of the player's cup's first layer.
+    static IdList FirstLayer(engine::Engine& _engine) {
+        const auto& layers = Gm(_engine)->currentCoffee->CoffeeLayers();
+        if (layers.empty()) return {};
+        IdList ids = layers.front().Ids();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    std::shared_ptr<engine::MemorySettingsStore> store;
+};
+
+TEST_F(MainScene, DrinkElementsCoverTheirButtons) {
+    engine::Engine engine;
+    Boot(engine);
+    const std::pair<const char*, const char*> pairs[] = {{MainLayout::kButtonMilk, MainLayout::kUiButtonMilk},
+                                                         {MainLayout::kButtonCoffee, MainLayout::kUiButtonCoffee},
+                                                         {MainLayout::kButtonSyrup, MainLayout::kUiButtonSyrup}};
+    for (const auto& [button, element] : pairs) {
+        engine::GameObject* ui = engine.Find(element);
+        ASSERT_NE(ui, nullptr) << element;
+        EXPECT_TRUE(ui->GetComponent<engine::RectTransform>()->ContainsPixel(ScreenPointOf(engine, button))) << element;
+    }
+    for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu, "shelf_milk_0", "shelf_syrup_2"})
+        EXPECT_NE(engine.Find(name), nullptr) << name;
+}
+
+TEST_F(MainScene, TouchOnTheCoffeeButtonPoursCoffee) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::BeginTouch(1, ScreenPointOf(engine, MainLayout::kButtonCoffee));
+    Steps(engine, 12);
+    EXPECT_TRUE(Gm(engine)->IsTapCoffee());
+    EXPECT_EQ(FirstLayer(engine), IdList{GameManager::kCoffeeId});
+
+    engine::Input::EndTouch(1);
+    Steps(engine, 3);
+    EXPECT_FALSE(Gm(engine)->IsTapCoffee());
+}
+
+TEST_F(MainScene, TwoFingersPourATwoDrinkLayer) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::BeginTouch(1, ScreenPointOf(engine, MainLayout::kButtonMilk));
+    engine::Input::BeginTouch(2, ScreenPointOf(engine, MainLayout::kButtonSyrup));
+    Steps(engine, 12);
+    GameManager* gm = Gm(engine);
+    EXPECT_TRUE(gm->IsTapMilk());
+    EXPECT_TRUE(gm->IsTapSyrup());
+    IdList expected{gm->bottleManager->MilkId(), gm->bottleManager->SyrupId()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FirstLayer(engine), expected);
+
+    engine::Input::EndTouch(2);  // releasing one clears only its own flag
+    Steps(engine, 3);
+    EXPECT_TRUE(gm->IsTapMilk());
+    EXPECT_FALSE(gm->IsTapSyrup());
+}
+
+TEST_F(MainScene, HoldingKeyTwoPoursCoffee) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::PressKey(engine::KeyCode::Alpha2);
+    Steps(engine, 12);
+    EXPECT_TRUE(Gm(engine)->IsTapCoffee());
+    EXPECT_EQ(FirstLayer(engine), IdList{GameManager::kCoffeeId});
+    engine::Input::ReleaseKey(engine::KeyCode::Alpha2);
+    Steps(engine, 3);
+    EXPECT_FALSE(Gm(engine)->IsTapCoffee());
+}
+
+TEST_F(MainScene, ContinuesFromTheSavedLevelUnderThePrefix) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 4);
+    engine::Engine engine;
+    Boot(engine);
+    EXPECT_EQ(Gm(engine)->IndexCurrentLevel(), 4);
+}
+
+TEST_F(MainScene, TargetDrinkVisitComesBackToTheGameScreen) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::GameObject* gameScreen = engine.Find(MainLayout::kGameScreen);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonTargetDrink)->GetComponent<engine::Button>()->Click());
+    Steps(engine, 30);
+    EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kTargetDrinkScreen));
+    Steps(engine, 3 * 60);
+    EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), gameScreen);
+}
+
+TEST_F(MainScene, MenuButtonClearsTheCupAndAsksForAnInterstitial) {
+    engine::TraceCapture trace;
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::PressKey(engine::KeyCode::K);
+    Steps(engine, 12);
+    engine::Input::ReleaseKey(engine::KeyCode::K);
+    Steps(engine, 2);
+    ASSERT_FALSE(Gm(engine)->currentCoffee->CoffeeLayers().empty());
+
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    Steps(engine, 30);
+    EXPECT_TRUE(Gm(engine)->currentCoffee->CoffeeLayers().empty());
+    EXPECT_EQ(Gm(engine)->IndexCurrentLevel(), 1);
+    EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kMenuScreen));
+    int interstitials = 0;
+    for (const auto& r : trace.Of("seam"))
+        if (r.value("call", "") == "AdsManager.ShowInterstitial") {
+            ++interstitials;
+            EXPECT_EQ(r["args"], nlohmann::json::array({false}));
+        }
+    EXPECT_EQ(interstitials, 1);
+}
+
+}  // namespace
