@@ -136,10 +136,15 @@ void GameManager::PourStep() {
 
     const bool held = (isTapMilk && milkId != -1) || isTapCoffee || (isTapSyrup && syrupId != -1);
     if (held) {
-        tapIds = std::make_shared<IdList>();
-        if (isTapMilk && milkId != -1) tapIds->push_back(milkId);
-        if (isTapCoffee) tapIds->push_back(coffeeId);
-        if (isTapSyrup && syrupId != -1) tapIds->push_back(syrupId);
+        int held_ids[3];
+        int heldCount = 0;
+        if (isTapMilk && milkId != -1) held_ids[heldCount++] = milkId;
+        if (isTapCoffee) held_ids[heldCount++] = coffeeId;
+        if (isTapSyrup && syrupId != -1) held_ids[heldCount++] = syrupId;
+        // A new list only when the held drinks change: the cup keeps the lists it is handed, so an
+        // unchanged pour shares the previous frame's list instead of allocating one every frame.
+        if (!tapIds || !std::equal(tapIds->begin(), tapIds->end(), held_ids, held_ids + heldCount))
+            tapIds = std::make_shared<IdList>(held_ids, held_ids + heldCount);
 
         inputPercent += engine().time().deltaTime * bottlingSpeed;
         if (machine) machine->SetArrowState(true);

@@ -12,12 +12,12 @@ void SceneLoader::Start() {
 void IndicatorLamps::LateUpdate() {
     engine::MeshRenderer* body = source.Get();
     if (!body) return;
-    const auto slots = body->sharedMaterials();
     for (int i = 0; i < static_cast<int>(lamps.size()); ++i) {
         const int slot = firstLightSlot - i;
         engine::MeshRenderer* lamp = lamps[static_cast<size_t>(i)].Get();
-        if (!lamp || slot < 0 || slot >= static_cast<int>(slots.size())) continue;
-        if (lamp->sharedMaterial() != slots[static_cast<size_t>(slot)]) lamp->SetSharedMaterial(slots[static_cast<size_t>(slot)]);
+        if (!lamp || slot < 0 || slot >= body->materialCount()) continue;
+        const std::shared_ptr<engine::Material>& wanted = body->sharedMaterialAt(slot);
+        if (lamp->sharedMaterial() != wanted) lamp->SetSharedMaterial(wanted);
     }
 }
 

@@ -60,9 +60,11 @@ void AudioSystem::Tick(FramePhase phase, const Time& time) {
     if (phase == FramePhase::FrameStart) {
         std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
         if (listenerPaused_ || appPaused_) return;
-        const auto snapshot = sources_;
-        for (const auto& r : snapshot)
+        // A copy into a kept buffer: a source may start or stop others while it advances.
+        snapshot_.assign(sources_.begin(), sources_.end());
+        for (const auto& r : snapshot_)
             if (AudioSource* s = r.Get()) s->Advance(time.unscaledDeltaTime, time.frameCount);
+        snapshot_.clear();
     } else if (phase == FramePhase::EndOfFrame) {
         // Volume, mute and loop set during the frame reach the mixer.
         for (const auto& r : sources_)

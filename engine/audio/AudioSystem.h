@@ -42,6 +42,7 @@ private:
 
     std::shared_ptr<AudioMixer> mixer_;
     std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioSource>> snapshot_;  // kept between frames: no allocation per frame
     float volume_ = 1;
     bool listenerPaused_ = false;
     bool appPaused_ = false;

@@ -121,6 +121,10 @@ public:
     T* FindFirstActive() const;
     template <typename T>
     std::vector<T*> FindAllActive() const;
+    // Calls fn(T&) for every component of type T on an active object, in the order of FindAllActive.
+    // Allocates nothing.
+    template <typename T, typename F>
+    void ForEachActive(F&& fn) const;
     // First active object with this name, or with this path ("Root/child").
     GameObject* Find(std::string_view nameOrPath) const;
     // Every object of the loaded scenes, depth-first (for tools and tests).
@@ -233,6 +237,25 @@ std::vector<T*> Engine::FindAllActive() const {
             for (auto* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
         }
     return out;
+}
+
+namespace detail {
+template <typename T, typename F>
+void VisitActive(const GameObject& go, F& fn) {
+    if (go.IsDestroyed() || !go.activeInHierarchy()) return;
+    for (int i = 0; i < go.componentCount(); ++i) {
+        Component* c = go.GetComponentAt(i);
+        if (c->IsDestroyed()) continue;
+        if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+    }
+    for (int i = 0; i < go.childCount(); ++i) VisitActive<T>(*go.GetChild(i), fn);
+}
+}  // namespace detail
+
+template <typename T, typename F>
+void Engine::ForEachActive(F&& fn) const {
+    for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
+        for (int i = 0; i < s->rootCount(); ++i) detail::VisitActive<T>(*s->GetRoot(i), fn);
 }
 
 template <typename S>

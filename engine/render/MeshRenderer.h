@@ -34,6 +34,8 @@ public:
     // --- shared (asset) access ---
     // Slot 0, or nullptr when there are no slots.
     std::shared_ptr<Material> sharedMaterial() const;
+    // Slot i as it is (no copy of the list); i must be below materialCount().
+    const std::shared_ptr<Material>& sharedMaterialAt(int i) const { return slots_[static_cast<size_t>(i)].material; }
     // A copy of the list of slots (changing it changes nothing until it is written back).
     std::vector<std::shared_ptr<Material>> sharedMaterials() const;
     // Slot 0 (created if there are none).

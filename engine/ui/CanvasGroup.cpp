@@ -14,17 +14,18 @@ GroupState GroupState::Under(const CanvasGroup& g) const {
 }
 
 GroupState CanvasGroup::Apply(const GameObject& object, GroupState above) {
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>())
-        if (g->enabled()) above = above.Under(*g);
+    for (int i = 0; i < object.componentCount(); ++i) {
+        const Component* c = object.GetComponentAt(i);
+        if (c->IsDestroyed()) continue;
+        if (const auto* g = dynamic_cast<const CanvasGroup*>(c); g && g->enabled()) above = above.Under(*g);
+    }
     return above;
 }
 
 GroupState CanvasGroup::Effective(const GameObject& object) {
-    std::vector<const GameObject*> chain;
-    for (const GameObject* o = &object; o; o = o->parent()) chain.push_back(o);
-    GroupState s;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) s = Apply(**it, s);
-    return s;
+    // Root first: the parent's state, then this object's groups under it.
+    const GameObject* parent = object.parent();
+    return Apply(object, parent ? Effective(*parent) : GroupState{});
 }
 
 }  // namespace engine

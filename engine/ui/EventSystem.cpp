@@ -88,11 +88,11 @@ void EventSystem::Tick(FramePhase phase, const Time& time) {
     if (!in) return;
     in->AdvanceTo(time.frameCount);
     // Lays every canvas out, so that Transform positions of elements are current for this frame.
-    if (Engine* e = Engine::Current()) (void)BuildDrawList(*e);
+    if (Engine* e = Engine::Current()) BuildDrawList(*e, layout_, layoutRoots_);
 
     // Copied: handlers may feed input, which must not disturb this pass.
-    const std::vector<Touch> touches = in->touches();
-    for (const Touch& t : touches) {
+    touchScratch_.assign(in->touches().begin(), in->touches().end());
+    for (const Touch& t : touchScratch_) {
         if (t.phase == TouchPhase::Began) PointerDown(t.fingerId, t.position);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled)
             PointerUp(t.fingerId, t.position, t.phase == TouchPhase::Canceled);

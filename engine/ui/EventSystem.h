@@ -16,6 +16,10 @@
 // The system is added by the first Canvas; it also lays out every canvas each frame.
 #pragma once
 
+#include "engine/input/Input.h"
+
+#include "engine/ui/UIDrawList.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -57,6 +61,9 @@ private:
     void PointerUp(int id, Vec2 pos, bool canceled);
 
     std::vector<Press> presses_;
+    std::vector<UIDrawItem> layout_;     // reused every frame: no allocation in a steady frame
+    std::vector<Canvas*> layoutRoots_;
+    std::vector<Touch> touchScratch_;
 };
 
 }  // namespace engine

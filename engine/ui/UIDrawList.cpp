@@ -23,8 +23,10 @@ void Visit(const GameObject& go, const Mat4& parentMatrix, GroupState above, con
     const GroupState state = CanvasGroup::Apply(go, above);
     const Rect local = rt ? rt->rect() : Rect{};
 
-    for (Graphic* g : go.GetComponents<Graphic>()) {
-        if (!g->enabled()) continue;
+    for (int ci = 0; ci < go.componentCount(); ++ci) {
+        Component* c = go.GetComponentAt(ci);
+        auto* g = c->IsDestroyed() ? nullptr : dynamic_cast<Graphic*>(c);
+        if (!g || !g->enabled()) continue;
         UIDrawItem item;
         item.object = const_cast<GameObject*>(&go);
         item.graphic = g;
@@ -81,13 +83,22 @@ void AppendDrawItems(const Canvas& canvas, std::vector<UIDrawItem>& out) {
     }
 }
 
-std::vector<UIDrawItem> BuildDrawList(const Engine& engine) {
-    std::vector<Canvas*> roots;
-    for (Canvas* c : engine.FindAllActive<Canvas>())
-        if (c->enabled() && c->isRootCanvas()) roots.push_back(c);
-    std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    std::vector<UIDrawItem> out;
+void BuildDrawList(const Engine& engine, std::vector<UIDrawItem>& out, std::vector<Canvas*>& roots) {
+    out.clear();
+    roots.clear();
+    engine.ForEachActive<Canvas>([&roots](Canvas& c) {
+        if (c.enabled() && c.isRootCanvas()) roots.push_back(&c);
+    });
+    // Insertion sort: stable, in place (std::stable_sort may allocate), and there are few canvases.
+    for (size_t i = 1; i < roots.size(); ++i)
+        for (size_t j = i; j > 0 && roots[j]->sortingOrder < roots[j - 1]->sortingOrder; --j) std::swap(roots[j], roots[j - 1]);
     for (const Canvas* c : roots) AppendDrawItems(*c, out);
+}
+
+std::vector<UIDrawItem> BuildDrawList(const Engine& engine) {
+    std::vector<UIDrawItem> out;
+    std::vector<Canvas*> roots;
+    BuildDrawList(engine, out, roots);
     return out;
 }
 

@@ -43,6 +43,9 @@ struct UIDrawItem {
 
 // Every root canvas of the engine's loaded scenes, in drawing order. Lays the elements out first.
 std::vector<UIDrawItem> BuildDrawList(const Engine& engine);
+// The same into caller-owned buffers (cleared first), so that a caller that keeps them allocates
+// nothing in a steady frame.
+void BuildDrawList(const Engine& engine, std::vector<UIDrawItem>& out, std::vector<Canvas*>& rootsScratch);
 // One canvas (appends to out).
 void AppendDrawItems(const Canvas& canvas, std::vector<UIDrawItem>& out);
 

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Startup to the first presented frame, and peak memory: the game against the floor (a bare SDL2 +
+# OpenGL ES window that presents one frame), side by side. Builds nothing: build first
+# (`make build`). Runs offscreen, so no display is needed.
+#
+#   bench/startup.sh [runs]            default 9 runs of each, after one warm-up run each
+#   BUILD_DIR=build/release            where the binaries are
+#   GAME="path/to/cafe --offscreen --frames 1"   the command measured against the floor
+set -euo pipefail
+
+runs=${1:-9}
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build/release}
+floor="$build/frontend/cafe_floor --offscreen"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+game=${GAME:-"$build/app/cafe --offscreen --frames 1 --data-dir $data"}
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+
+if [ ! -x /usr/bin/time ]; then
+  echo "startup.sh: /usr/bin/time is missing (Debian package 'time')" >&2
+  exit 1
+fi
+
+# One run: prints "<wall seconds> <max RSS KiB>"; fails when the command fails.
+measure() {
+  local out tf
+  tf=$(mktemp)
+  # shellcheck disable=SC2086  # the command is meant to split into words
+  if ! /usr/bin/time -v -o "$tf" $1 >/dev/null 2>&1; then
+    echo "startup.sh: '$1' failed" >&2
+    rm -f "$tf"
+    return 1
+  fi
+  out=$(cat "$tf")
+  rm -f "$tf"
+  local wall rss
+  wall=$(printf '%s\n' "$out" | awk -F': ' '/Elapsed \(wall clock\)/ {
+    n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s }')
+  rss=$(printf '%s\n' "$out" | awk -F': ' '/Maximum resident set size/ { print $2 }')
+  echo "$wall $rss"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+run_many() {
+  local cmd=$1 f
+  f=$(mktemp)
+  measure "$cmd" >/dev/null  # warm-up: fills the shader cache
+  for _ in $(seq "$runs"); do measure "$cmd" >>"$f"; done
+  local wall rss
+  wall=$(awk '{ print $1 }' "$f" | median)
+  rss=$(awk '{ print $2 }' "$f" | sort -n | tail -1)
+  rm -f "$f"
+  echo "$wall $rss"
+}
+
+read -r fw fr < <(run_many "$floor")
+read -r gw gr < <(run_many "$game")
+
+printf '%-8s %12s %14s\n' "" "median wall" "peak RSS"
+printf '%-8s %10.3f s %10.1f MiB\n' floor "$fw" "$(echo "$fr / 1024" | bc -l)"
+printf '%-8s %10.3f s %10.1f MiB\n' game "$gw" "$(echo "$gr / 1024" | bc -l)"
+ratio=$(echo "if ($fw > 0) $gw / $fw else 0" | bc -l)
+extra=$(echo "($gr - $fr) / 1024" | bc -l)
+printf 'game / floor startup: %.2f x (target <= 1.3); memory above the floor: %.1f MiB (target <= 40)\n' "$ratio" "$extra"

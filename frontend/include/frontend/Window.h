@@ -1,0 +1,115 @@
+// The game's window: an SDL2 window with an OpenGL ES 3 context that shows an engine's scenes,
+// plays its sounds and feeds it touches and keys.
+#pragma once
+
+#include "frontend/Capture.h"
+
+#include "engine/core/Engine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct SDL_Window;
+
+namespace frontend {
+
+// How the window is opened and how long it runs.
+struct WindowOptions {
+    std::string title = "Cafe";
+    int width = 540;   // window size in pixels (a 9:16 picture is letterboxed inside any shape)
+    int height = 960;
+    bool offscreen = false;   // SDL's offscreen video driver over EGL: no display needed
+    bool fullscreen = false;  // start in desktop fullscreen (F11 toggles)
+    bool vsync = true;        // ignored offscreen
+    bool audio = true;        // open an audio device (none or failing: the game runs silent)
+    long frames = -1;         // stop after this many frames; -1: until the window is closed
+    // Frame time handed to Engine::Step; 0 measures real time (clamped to 0.1 s). Offscreen runs
+    // default to 1/60 s when this is 0, so that they are reproducible.
+    float fixedDt = 0;
+    std::string screenshotPath;  // a PNG of the last frame is written here when the run ends
+};
+
+// Parses "WxH" (e.g. "540x960") into positive sizes up to 8192; false (and no change) otherwise.
+bool ParseSize(std::string_view text, int& width, int& height);
+
+// Whether a display can be reached for a real window. Without one, `why` says what is missing.
+bool DisplayAvailable(std::string* why);
+
+class Renderer;
+class AudioOutput;
+
+// Window: owns the SDL window, its GL context, the renderer's GPU resources and the audio device.
+// Borrows the engine for the calls that take it. One per process (SDL is process-wide); main thread.
+// While open it is the engine's screen capturer and sets engine::Screen to the picture's size.
+class Window {
+public:
+    Window();
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Opens the window and the context; false with a log line when either cannot be made.
+    bool Open(const WindowOptions& options);
+    void Close();
+    bool isOpen() const { return window_ != nullptr; }
+
+    // Opens the audio device and starts pulling the engine's mixer; false (game silent) when none.
+    bool OpenAudio(engine::Engine& engine);
+
+    // Handles pending window events: input is fed to the engine, focus changes pause and resume
+    // it, F11 toggles fullscreen. Returns false once the window has been closed.
+    bool PollEvents(engine::Engine& engine);
+
+    // Draws the engine's cameras and interface into the back buffer, writes requested captures,
+    // then presents it.
+    void RenderAndPresent(engine::Engine& engine);
+    // Draws without presenting (tests read the pixels afterwards).
+    void Render(engine::Engine& engine);
+    void Present();
+
+    // The picture's pixels as last drawn (read from the back buffer).
+    RgbaImage ReadPicture() const;
+
+    // Number of GL errors seen (each one is also logged).
+    int glErrorCount() const;
+    // How many labels the text cache has rendered with SDL_ttf so far (it renders each once).
+    std::uint64_t textRenderCount() const;
+    int pictureWidth() const { return picture_.w; }
+    int pictureHeight() const { return picture_.h; }
+
+private:
+    struct Viewport {
+        int x = 0, y = 0, w = 1, h = 1;
+    };
+    void UpdatePicture();
+    void ToggleFullscreen();
+
+    WindowOptions options_;
+    ::SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    Viewport picture_;
+    int drawableW_ = 1, drawableH_ = 1;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AudioOutput> audio_;
+    std::string pendingCapture_;
+    int pendingSuper_ = 1;
+    bool ownsSdl_ = false;
+    struct InputState;
+    std::unique_ptr<InputState> input_;
+};
+
+// Called before each engine step with the number of the frame about to run (from 0): the place to
+// feed scripted input or to ask the engine to quit.
+using FrameHook = std::function<void(long frame)>;
+
+// The whole windowed (or offscreen) run: opens the window, steps and draws the engine until the
+// window is closed, the engine asks to quit or options.frames have run, writes the screenshot,
+// then calls engine.Quit() (which commits the stored settings) and closes everything.
+// Returns 0 on success, 1 when no window could be opened (a one-line message says why and how to
+// run headless), 3 when the screenshot could not be written.
+int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep = {});
+
+}  // namespace frontend

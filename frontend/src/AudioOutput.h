@@ -1,0 +1,37 @@
+// The speakers: an SDL audio device whose callback pulls the engine's mixer.
+#pragma once
+
+#include "engine/audio/AudioMixer.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace frontend {
+
+// AudioOutput: owns the SDL audio device and a share of the mixer, so the callback stays valid
+// whatever happens to the engine. Main thread for every call; the callback runs on SDL's thread.
+class AudioOutput {
+public:
+    AudioOutput() = default;
+    ~AudioOutput();
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Opens the default device and starts playing; false (with a log line) when there is none.
+    bool Open(std::shared_ptr<engine::AudioMixer> mixer);
+    void Close();
+    bool isOpen() const { return device_ != 0; }
+    int sampleRate() const { return rate_; }
+    int channels() const { return channels_; }
+
+private:
+    static void Callback(void* self, std::uint8_t* stream, int bytes);
+
+    std::shared_ptr<engine::AudioMixer> mixer_;
+    std::uint32_t device_ = 0;
+    int rate_ = 0;
+    int channels_ = 0;
+    bool ownsSubsystem_ = false;
+};
+
+}  // namespace frontend

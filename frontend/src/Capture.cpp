@@ -1,0 +1,46 @@
+#include "frontend/Capture.h"
+
+#include "engine/core/Log.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <algorithm>
+
+namespace frontend {
+
+RgbaImage::Rgba RgbaImage::At(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    if (i + 3 >= pixels.size()) return {};
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
+    if (image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
+        engine::Log::Error("screenshot: nothing drawn yet, '{}' not written", path);
+        return false;
+    }
+    const int s = std::max(1, superSize);
+    const int w = image.width * s;
+    const int h = image.height * s;
+    std::vector<std::uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y) {
+        const int srcY = image.height - 1 - y / s;  // PNG rows go top down
+        const std::uint8_t* src = image.pixels.data() + static_cast<size_t>(srcY) * static_cast<size_t>(image.width) * 4;
+        std::uint8_t* dst = out.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        if (s == 1) {
+            std::copy(src, src + static_cast<size_t>(w) * 4, dst);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) std::copy(src + (x / s) * 4, src + (x / s) * 4 + 4, dst + x * 4);
+    }
+    if (!stbi_write_png(path.c_str(), w, h, 4, out.data(), w * 4)) {
+        engine::Log::Error("screenshot: cannot write '{}'", path);
+        return false;
+    }
+    engine::Log::Info("screenshot: wrote {} ({}x{})", path, w, h);
+    return true;
+}
+
+}  // namespace frontend

@@ -1,0 +1,70 @@
+#include "Gl.h"
+
+#include "engine/core/Log.h"
+
+#include <atomic>
+#include <string>
+
+namespace frontend {
+
+namespace {
+std::atomic<int> g_errors{0};
+
+GLuint Compile(const char* name, GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[2048] = {};
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        engine::Log::Error("shader '{}': the {} stage does not compile: {}", name,
+                           kind == GL_VERTEX_SHADER ? "vertex" : "fragment", buf);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+int CheckGl(const char* where) {
+    int n = 0;
+    for (GLenum e = glGetError(); e != GL_NO_ERROR && n < 16; e = glGetError()) {
+        engine::Log::Error("GL error 0x{:04x} after {}", static_cast<unsigned>(e), where);
+        ++n;
+    }
+    g_errors += n;
+    return n;
+}
+
+int GlErrorTotal() { return g_errors.load(); }
+
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint p = 0;
+    if (vs && fs) {
+        p = glCreateProgram();
+        glAttachShader(p, vs);
+        glAttachShader(p, fs);
+        glBindAttribLocation(p, 0, "aPos");
+        glBindAttribLocation(p, 1, "aNormal");
+        glBindAttribLocation(p, 2, "aUv");
+        glLinkProgram(p);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buf[2048] = {};
+            glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+            engine::Log::Error("shader '{}': does not link: {}", name, buf);
+            glDeleteProgram(p);
+            p = 0;
+        }
+    }
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p;
+}
+
+}  // namespace frontend

@@ -1,0 +1,16 @@
+// The OpenGL ES 3 header and the error check every GL user of the frontend shares.
+#pragma once
+
+#include <GLES3/gl3.h>
+
+namespace frontend {
+
+// Logs (as errors) every pending GL error, naming `where`; returns how many there were. The total
+// is kept for GlErrorTotal().
+int CheckGl(const char* where);
+int GlErrorTotal();
+
+// Compiles and links a program from vertex and fragment sources; 0 (logged) on failure.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+
+}  // namespace frontend

@@ -1,0 +1,316 @@
+#include "SceneRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace frontend {
+
+namespace {
+
+// The café's warm room light, used when the scene has no light of its own.
+constexpr engine::Vec3 kAmbientSky{0.58f, 0.52f, 0.46f};
+constexpr engine::Vec3 kAmbientGround{0.30f, 0.23f, 0.19f};
+const engine::Color kWall = engine::Color::FromHex(0x6B4A3A);
+
+struct DrawItem {
+    engine::MeshRenderer* renderer;
+    const GpuMesh* mesh;
+    std::shared_ptr<engine::Material> material;
+    ShaderKind kind;
+    engine::Mat4 model;
+    engine::Vec3 center;
+    bool transparent;
+    float distance = 0;
+};
+
+struct Lighting {
+    engine::Vec3 dir{0.3f, -0.8f, 0.5f};
+    engine::Vec3 color{0.9f, 0.82f, 0.7f};
+    engine::LightShadows shadows = engine::LightShadows::None;
+    int points = 0;
+    std::array<engine::Vec4, 4> pointPos{};
+    std::array<engine::Vec3, 4> pointColor{};
+    engine::Mat4 lightViewProj{1.0f};
+    bool shadowReady = false;
+};
+
+engine::Vec3 Rgb(const engine::Color& c, float k = 1) { return {c.r * k, c.g * k, c.b * k}; }
+
+Lighting GatherLights(engine::Engine& engine) {
+    Lighting l;
+    l.dir = glm::normalize(l.dir);
+    bool haveMain = false;
+    for (engine::Light* light : engine.FindAllActive<engine::Light>()) {
+        if (!light->enabled()) continue;
+        if (light->type == engine::LightType::Directional) {
+            if (haveMain) continue;
+            haveMain = true;
+            engine::Vec3 d = light->direction();
+            if (glm::length(d) > 1e-6f) l.dir = glm::normalize(d);
+            l.color = Rgb(light->color, light->intensity);
+            l.shadows = light->shadows;
+        } else if (l.points < 4) {
+            l.pointPos[static_cast<size_t>(l.points)] = engine::Vec4(light->gameObject().transform().position(), light->range);
+            l.pointColor[static_cast<size_t>(l.points)] = Rgb(light->color, light->intensity);
+            ++l.points;
+        }
+    }
+    return l;
+}
+
+std::vector<DrawItem> GatherDraws(engine::Engine& engine, GpuCache& cache) {
+    std::vector<DrawItem> out;
+    for (engine::MeshRenderer* r : engine.FindAllActive<engine::MeshRenderer>()) {
+        if (!r->enabled()) continue;
+        auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
+        if (!filter || !filter->mesh()) continue;
+        const GpuMesh* gpu = cache.Mesh(filter->mesh());
+        if (!gpu) continue;
+        const engine::Mat4 model = r->gameObject().transform().LocalToWorldMatrix();
+        const engine::Vec3 center = engine::Vec3(model * engine::Vec4(filter->mesh()->bounds().center(), 1.0f));
+        for (const auto& m : r->sharedMaterials()) {
+            if (!m) continue;
+            const ShaderKind kind = KindForName(m->shader() ? std::string_view(m->shader()->name()) : "Standard");
+            out.push_back({r, gpu, m, kind, model, center, m->transparent() || KindIsTransparent(kind)});
+        }
+    }
+    return out;
+}
+
+engine::Bounds WorldBounds(const std::vector<DrawItem>& draws, engine::Engine&) {
+    engine::Bounds b;
+    for (const DrawItem& d : draws) {
+        if (d.transparent || !d.renderer->castShadows) continue;
+        auto* filter = d.renderer->gameObject().GetComponent<engine::MeshFilter>();
+        const engine::Bounds& mb = filter->mesh()->bounds();
+        if (mb.empty()) continue;
+        for (int i = 0; i < 8; ++i) {
+            engine::Vec3 p{(i & 1) ? mb.max.x : mb.min.x, (i & 2) ? mb.max.y : mb.min.y, (i & 4) ? mb.max.z : mb.min.z};
+            b.Encapsulate(engine::Vec3(d.model * engine::Vec4(p, 1.0f)));
+        }
+    }
+    return b;
+}
+
+void SetColor(GLint loc, const engine::Color& c) {
+    if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+}
+
+void Bind(const SurfaceProgram& p, const DrawItem& d, const Lighting& l, GpuCache& cache, const engine::Mat4& viewProj,
+          const engine::Vec3& eye, float time) {
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(l.lightViewProj));
+    glUniform3fv(p.cameraPos, 1, glm::value_ptr(eye));
+    glUniform3fv(p.lightDir, 1, glm::value_ptr(l.dir));
+    glUniform3fv(p.lightColor, 1, glm::value_ptr(l.color));
+    glUniform3fv(p.ambientSky, 1, glm::value_ptr(kAmbientSky));
+    glUniform3fv(p.ambientGround, 1, glm::value_ptr(kAmbientGround));
+    glUniform1i(p.pointCount, l.points);
+    if (l.points > 0) {
+        glUniform4fv(p.pointPos, l.points, glm::value_ptr(l.pointPos[0]));
+        glUniform3fv(p.pointColor, l.points, glm::value_ptr(l.pointColor[0]));
+    }
+    int mode = 0;
+    if (l.shadowReady && d.renderer->receiveShadows) mode = l.shadows == engine::LightShadows::Soft ? 2 : 1;
+    glUniform1i(p.shadowMode, mode);
+    glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(SceneRenderer::kShadowSize));
+    glUniform1f(p.time, time);
+
+    const engine::Material& m = *d.material;
+    const engine::Color base = m.GetColor(engine::Material::kMainColor, engine::Color::White());
+    SetColor(p.baseColor, base);
+    std::shared_ptr<engine::Texture> t0, t1;
+    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo) {
+        t0 = m.GetTexture("_FirstTex");
+        t1 = m.GetTexture("_SecondTex");
+        if (!t0) t0 = m.mainTexture();
+        if (!t1) t1 = t0;
+    } else {
+        t0 = m.mainTexture();
+        if (!t0 && d.kind == ShaderKind::Bottle) t0 = m.GetTexture("_LabelTex");
+    }
+    glUniform1f(p.hasTex0, t0 ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, cache.Texture(t0));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, cache.Texture(t1));
+    glUniform1f(p.tilingY, m.GetFloat("_TilingY", 1.0f));
+    glUniform1f(p.offsetY, m.GetFloat("_OffsetY", 0.0f));
+    glUniform1f(p.offset, m.GetFloat("_Offset", 0.0f));
+    glUniform1f(p.alpha, m.GetFloat("_Alpha", 1.0f));
+    const engine::Color c1 = m.GetColor("_Color_1", base);
+    SetColor(p.color1, c1);
+    SetColor(p.color2, m.GetColor("_Color_2", c1));
+    glUniform1f(p.select, m.GetFloat("_AnimationSelect", 0.0f));
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(ShaderLibrary& shaders, GpuCache& cache) : shaders_(shaders), cache_(cache) {}
+
+SceneRenderer::~SceneRenderer() {
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+}
+
+bool SceneRenderer::EnsureShadowMap() {
+    if (shadowFbo_) return true;
+    if (shadowFailed_) return false;
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        engine::Log::Warning("renderer: no shadow map on this GPU; shadows are off");
+        glDeleteFramebuffers(1, &shadowFbo_);
+        glDeleteTextures(1, &shadowTex_);
+        shadowFbo_ = shadowTex_ = 0;
+        shadowFailed_ = true;
+    }
+    CheckGl("shadow map setup");
+    return ok;
+}
+
+void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
+    std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
+    std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
+
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    const engine::Color bg = cameras.empty() ? kWall : cameras.front()->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cameras.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+
+    std::vector<DrawItem> draws = GatherDraws(engine, cache_);
+    Lighting light = GatherLights(engine);
+    const float time = static_cast<float>(engine.time().time);
+
+    // The main light's shadow map, fitted around every opaque caster.
+    if (light.shadows != engine::LightShadows::None && !draws.empty() && EnsureShadowMap()) {
+        const engine::Bounds b = WorldBounds(draws, engine);
+        if (!b.empty()) {
+            const engine::Vec3 c = b.center();
+            const float r = glm::length(b.extents()) + 0.01f;
+            const engine::Vec3 up = std::abs(light.dir.y) > 0.95f ? engine::Vec3(0, 0, 1) : engine::Vec3(0, 1, 0);
+            const engine::Mat4 view = glm::lookAt(c - light.dir * (r * 2.0f), c, up);
+            const engine::Mat4 proj = glm::ortho(-r, r, -r, r, 0.01f, r * 4.0f);
+            light.lightViewProj = proj * view;
+            GLuint prog = shaders_.depthProgram();
+            if (prog) {
+                glDisable(GL_SCISSOR_TEST);
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+                glViewport(0, 0, kShadowSize, kShadowSize);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                glEnable(GL_DEPTH_TEST);
+                glDisable(GL_BLEND);
+                glDisable(GL_CULL_FACE);
+                glUseProgram(prog);
+                glUniformMatrix4fv(shaders_.depthLightViewProj(), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+                for (const DrawItem& d : draws) {
+                    if (d.transparent || !d.renderer->castShadows) continue;
+                    glUniformMatrix4fv(shaders_.depthModel(), 1, GL_FALSE, glm::value_ptr(d.model));
+                    glBindVertexArray(d.mesh->vao);
+                    glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                }
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                light.shadowReady = true;
+                glViewport(x, y, w, h);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(x, y, w, h);
+                glClearColor(bg.r, bg.g, bg.b, 1.0f);
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, light.shadowReady ? shadowTex_ : 0);
+    if (light.shadowReady) {
+        // Hard shadows take the nearest texel; soft ones a filtered comparison (and a few taps).
+        const GLint filter = light.shadows == engine::LightShadows::Hard ? GL_NEAREST : GL_LINEAR;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+
+    glFrontFace(GL_CW);  // outward faces are clockwise on screen (the view matrix mirrors z)
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    bool first = true;
+    for (engine::Camera* cam : cameras) {
+        if (!first) glClear(GL_DEPTH_BUFFER_BIT);
+        first = false;
+        const engine::Mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
+        const engine::Vec3 eye = cam->gameObject().transform().position();
+        const engine::Vec3 fwd = cam->gameObject().transform().forward();
+        for (DrawItem& d : draws) d.distance = glm::dot(d.center - eye, fwd);
+        std::stable_sort(draws.begin(), draws.end(), [](const DrawItem& a, const DrawItem& b) {
+            if (a.transparent != b.transparent) return !a.transparent;
+            if (!a.transparent) return a.material->renderQueue() < b.material->renderQueue();
+            if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
+            return a.distance > b.distance;
+        });
+        for (const DrawItem& d : draws) {
+            const SurfaceProgram& p = shaders_.Get(d.kind);
+            if (!p.id) continue;
+            Bind(p, d, light, cache_, viewProj, eye, time);
+            glBindVertexArray(d.mesh->vao);
+            if (!d.transparent) {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_BACK);
+                glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            } else {
+                // Inner side first, then the outer: a glass shows its far wall behind its near one.
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_FRONT);
+                glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                glCullFace(GL_BACK);
+                glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+            }
+        }
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    CheckGl("the scene");
+}
+
+}  // namespace frontend

@@ -1,0 +1,130 @@
+#include "TextCache.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+#ifndef CAFE_FONT_DIR
+#define CAFE_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
+namespace frontend {
+
+namespace {
+
+std::string FontFile(const std::string& name) {
+    const std::string dir = CAFE_FONT_DIR;
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!name.empty()) {
+        for (const std::string& candidate : {dir + "/" + name, dir + "/" + name + ".ttf"})
+            if (std::filesystem::is_regular_file(candidate)) return candidate;
+    }
+    if (lower.find("bold") != std::string::npos) return dir + "/DejaVuSans-Bold.ttf";
+    return dir + "/DejaVuSans.ttf";
+}
+
+}  // namespace
+
+TextCache::TextCache() {
+    if (!TTF_WasInit()) {
+        if (TTF_Init() != 0) {
+            engine::Log::Error("text: SDL_ttf does not start ({}); labels are not drawn", TTF_GetError());
+            return;
+        }
+        ownsTtf_ = true;
+    }
+    ok_ = Font("", 16) != nullptr;
+    if (!ok_) engine::Log::Error("text: no font at {} (install fonts-dejavu-core); labels are not drawn", FontFile(""));
+}
+
+TextCache::~TextCache() {
+    for (auto& [key, e] : entries_) glDeleteTextures(1, &e.tex.id);
+    for (auto& [key, f] : fonts_)
+        if (f) TTF_CloseFont(f);
+    if (ownsTtf_) TTF_Quit();
+}
+
+TTF_Font* TextCache::Font(const std::string& name, int pixelSize) {
+    auto key = std::make_pair(name, pixelSize);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    const std::string file = FontFile(name);
+    TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!f && !name.empty()) f = Font("", pixelSize);
+    else if (!f) engine::Log::Warning("text: cannot open {}: {}", file, TTF_GetError());
+    fonts_[key] = f;
+    return f;
+}
+
+const TextTexture* TextCache::Get(const std::string& text, const std::string& font, int pixelSize, int wrapWidth,
+                                  int halign) {
+    if (!ok_ || text.empty() || pixelSize < 1) return nullptr;
+    pixelSize = std::min(pixelSize, 512);
+    wrapWidth = std::max(0, wrapWidth);
+    std::string key = font;
+    key += '\x1f';
+    key += std::to_string(pixelSize) + ':' + std::to_string(wrapWidth) + ':' + std::to_string(halign) + '\x1f';
+    key += text;
+    auto it = entries_.find(key);
+    if (it != entries_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.tex.id ? &it->second.tex : nullptr;
+    }
+    Entry& e = entries_[key];
+    e.lastUsed = frame_;
+    TTF_Font* f = Font(font, pixelSize);
+    if (!f) return nullptr;
+    TTF_SetFontWrappedAlign(f, halign == 1 ? TTF_WRAPPED_ALIGN_CENTER : halign == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    ++renders_;
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
+                                                    static_cast<Uint32>(wrapWidth));
+    if (!s) {
+        engine::Log::Warning("text: cannot render \"{}\": {}", text, TTF_GetError());
+        return nullptr;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    // Rows bottom first, like every other texture of the frontend.
+    std::vector<std::uint8_t> px(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* src = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * static_cast<size_t>(rgba->pitch);
+        std::copy(src, src + static_cast<size_t>(rgba->w) * 4,
+                  px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(rgba->h - 1 - y) * static_cast<size_t>(rgba->w) * 4));
+    }
+    SDL_UnlockSurface(rgba);
+    e.tex.width = rgba->w;
+    e.tex.height = rgba->h;
+    SDL_FreeSurface(rgba);
+    glGenTextures(1, &e.tex.id);
+    glBindTexture(GL_TEXTURE_2D, e.tex.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, e.tex.width, e.tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return &e.tex;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > kKeepFrames) {
+            if (it->second.tex.id) glDeleteTextures(1, &it->second.tex.id);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace frontend

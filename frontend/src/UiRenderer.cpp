@@ -1,0 +1,221 @@
+#include "UiRenderer.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace frontend {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec2 aLocal;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec2 vLocal;
+void main() {
+    vUv = aUv;
+    vLocal = aLocal;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+// Styles: 0 a flat image; 1 a pressable button (rounded, lit from above, a darker lip at the
+// bottom); 2 text (coverage in alpha); 3 a soft shadow under a button.
+const char* kFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec2 vLocal;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+uniform vec2 uSize;
+uniform int uStyle;
+uniform float uRadius;
+float RoundBox(vec2 p, vec2 half_, float r) {
+    vec2 q = abs(p) - half_ + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    vec4 c = texture(uTex, vUv) * uColor;
+    if (uStyle == 1) {
+        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5, uRadius);
+        float t = vLocal.y / max(uSize.y, 1.0);
+        c.rgb *= mix(0.82, 1.12, smoothstep(0.0, 1.0, t));
+        c.rgb *= vLocal.y < uSize.y * 0.1 ? 0.72 : 1.0;
+        c.rgb += vec3(0.12) * smoothstep(0.8, 1.0, t);
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    } else if (uStyle == 3) {
+        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5 - uRadius * 0.5, uRadius);
+        c = vec4(0.0, 0.0, 0.0, uColor.a * 0.35 * clamp(1.0 - d / max(uRadius, 1.0), 0.0, 1.0));
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
+    const engine::Vec2 o = item.corners[0];
+    return o + (item.corners[3] - o) * u + (item.corners[1] - o) * v;
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(GpuCache& cache) : cache_(cache) {
+    program_ = BuildProgram("interface", kVertex, kFragment);
+    if (program_) {
+        uProj_ = glGetUniformLocation(program_, "uProj");
+        uColor_ = glGetUniformLocation(program_, "uColor");
+        uSize_ = glGetUniformLocation(program_, "uSize");
+        uStyle_ = glGetUniformLocation(program_, "uStyle");
+        uRadius_ = glGetUniformLocation(program_, "uRadius");
+        glUseProgram(program_);
+        glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    }
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vert) * 4, nullptr, GL_DYNAMIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(Vert));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 2));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 4));
+    glBindVertexArray(0);
+    CheckGl("interface setup");
+}
+
+UiRenderer::~UiRenderer() {
+    if (program_) glDeleteProgram(program_);
+    glDeleteBuffers(1, &vbo_);
+    glDeleteVertexArrays(1, &vao_);
+}
+
+void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform4f(uColor_, color.r, color.g, color.b, color.a);
+    glUniform2f(uSize_, w, h);
+    glUniform1i(uStyle_, style);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+}
+
+void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
+    std::vector<engine::UIDrawItem> items = engine::BuildDrawList(engine);
+    if (program_ && !items.empty()) {
+        glViewport(x, y, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program_);
+        const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
+        glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glActiveTexture(GL_TEXTURE0);
+
+        for (const engine::UIDrawItem& item : items) {
+            if (item.color.a <= 0.001f) continue;
+            const float rw = glm::length(item.corners[3] - item.corners[0]);
+            const float rh = glm::length(item.corners[1] - item.corners[0]);
+            if (item.image) {
+                const engine::Image& img = *item.image;
+                engine::Vec4 region = img.VisibleRegion();
+                const engine::Sprite* sp = img.sprite.get();
+                const engine::Texture* tex = sp ? sp->texture.get() : nullptr;
+                float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+                if (tex && tex->width() > 0 && tex->height() > 0) {
+                    const float sw = sp->width > 0 ? sp->width : static_cast<float>(tex->width());
+                    const float sh = sp->height > 0 ? sp->height : static_cast<float>(tex->height());
+                    u0 = sp->x / static_cast<float>(tex->width());
+                    v0 = sp->y / static_cast<float>(tex->height());
+                    u1 = u0 + sw / static_cast<float>(tex->width());
+                    v1 = v0 + sh / static_cast<float>(tex->height());
+                    if (img.preserveAspect && rw > 0 && rh > 0) {
+                        const float spriteAspect = sw / sh, rectAspect = rw / rh;
+                        engine::Vec4 box{0, 0, 1, 1};
+                        if (rectAspect > spriteAspect) box = {0.5f - spriteAspect / rectAspect * 0.5f, 0, 0.5f + spriteAspect / rectAspect * 0.5f, 1};
+                        else box = {0, 0.5f - rectAspect / spriteAspect * 0.5f, 1, 0.5f + rectAspect / spriteAspect * 0.5f};
+                        // The visible region inside the aspect box; the sprite spans the box.
+                        const engine::Vec4 r = region;
+                        region = {box.x + r.x * (box.z - box.x), box.y + r.y * (box.w - box.y),
+                                  box.x + r.z * (box.z - box.x), box.y + r.w * (box.w - box.y)};
+                        const float bu = (box.z - box.x), bv = (box.w - box.y);
+                        auto uvAt = [&](float fx, float fy) {
+                            return engine::Vec2(u0 + (u1 - u0) * (fx - box.x) / bu, v0 + (v1 - v0) * (fy - box.y) / bv);
+                        };
+                        const engine::Vec2 a = uvAt(region.x, region.y), b = uvAt(region.z, region.w);
+                        const Vert v[4] = {
+                            {At(item, region.x, region.y).x, At(item, region.x, region.y).y, a.x, a.y, 0, 0},
+                            {At(item, region.x, region.w).x, At(item, region.x, region.w).y, a.x, b.y, 0, 0},
+                            {At(item, region.z, region.w).x, At(item, region.z, region.w).y, b.x, b.y, 0, 0},
+                            {At(item, region.z, region.y).x, At(item, region.z, region.y).y, b.x, a.y, 0, 0},
+                        };
+                        Quad(v, cache_.Texture(sp->texture), item.color, rw, rh, kFlat);
+                        continue;
+                    }
+                }
+                const bool button = !tex && item.object && item.object->GetComponent<engine::Button>() != nullptr;
+                auto vert = [&](float fx, float fy) {
+                    const engine::Vec2 p = At(item, fx, fy);
+                    return Vert{p.x, p.y, u0 + (u1 - u0) * fx, v0 + (v1 - v0) * fy, fx * rw, fy * rh};
+                };
+                const Vert v[4] = {vert(region.x, region.y), vert(region.x, region.w), vert(region.z, region.w),
+                                   vert(region.z, region.y)};
+                const GLuint texId = tex ? cache_.Texture(sp->texture) : cache_.white();
+                if (button) {
+                    const float radius = std::min({rw, rh}) * 0.22f;
+                    glUniform1f(uRadius_, radius);
+                    // A soft shadow a little below the button, so that it stands off the panel.
+                    const float drop = std::max(2.0f, rh * 0.06f);
+                    Vert s[4];
+                    for (int i = 0; i < 4; ++i) {
+                        s[i] = v[i];
+                        s[i].y -= drop;
+                    }
+                    Quad(s, cache_.white(), item.color, rw, rh, kShade);
+                    Quad(v, texId, item.color, rw, rh, kPressable);
+                } else {
+                    Quad(v, texId, item.color, rw, rh, kFlat);
+                }
+            } else if (item.text) {
+                const engine::Text& t = *item.text;
+                const int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * item.scaleFactor));
+                const int a = static_cast<int>(t.alignment);
+                const int halign = a % 3, vrow = a / 3;  // columns left/centre/right; rows upper/middle/lower
+                const TextTexture* tt = text_.Get(t.text, t.font, px, t.wordWrap ? static_cast<int>(rw) : 0, halign);
+                if (!tt || rw <= 0 || rh <= 0) continue;
+                const float tw = static_cast<float>(tt->width), th = static_cast<float>(tt->height);
+                const float ox = halign == 0 ? 0 : halign == 1 ? (rw - tw) * 0.5f : rw - tw;
+                const float oy = vrow == 0 ? rh - th : vrow == 1 ? (rh - th) * 0.5f : 0;
+                // Placed in the rectangle's own frame (it may be turned), one texel per pixel.
+                auto vert = [&](float px0, float py0, float u, float vv) {
+                    const engine::Vec2 p = At(item, px0 / rw, py0 / rh);
+                    return Vert{p.x, p.y, u, vv, 0, 0};
+                };
+                const Vert v[4] = {vert(ox, oy, 0, 0), vert(ox, oy + th, 0, 1), vert(ox + tw, oy + th, 1, 1),
+                                   vert(ox + tw, oy, 1, 0)};
+                Quad(v, tt->id, item.color, tw, th, kText);
+            }
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+    text_.EndFrame();
+    CheckGl("the interface");
+}
+
+}  // namespace frontend

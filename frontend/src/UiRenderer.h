@@ -1,0 +1,37 @@
+// Draws the engine's interface: images (simple and filled), canvas group opacity and text labels.
+#pragma once
+
+#include "GpuCache.h"
+#include "TextCache.h"
+
+#include "engine/core/Engine.h"
+
+namespace frontend {
+
+// UiRenderer: owns its program, vertex buffer and the text cache; borrows the GPU cache, which
+// must outlive it. Needs a current GL context.
+class UiRenderer {
+public:
+    explicit UiRenderer(GpuCache& cache);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Draws the interface in drawing order over the viewport (the picture, w x h pixels).
+    void Draw(engine::Engine& engine, int x, int y, int w, int h);
+    TextCache& text() { return text_; }
+
+private:
+    struct Vert {
+        float x, y, u, v, lx, ly;
+    };
+    enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3 };
+    void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style);
+
+    GpuCache& cache_;
+    TextCache text_;
+    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
+};
+
+}  // namespace frontend

@@ -1,0 +1,394 @@
+#include "frontend/Window.h"
+
+#include "AudioOutput.h"
+#include "Gl.h"
+#include "Renderer.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/ScreenCapture.h"
+#include "engine/platform/Screen.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace frontend {
+
+namespace {
+
+constexpr int kMouseFinger = 0;  // the mouse is touch 0; real fingers count from 1
+constexpr float kAspectW = 9, kAspectH = 16;
+const engine::Color kBars = engine::Color::FromHex(0x1E1410);
+
+bool EnvSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+engine::KeyCode KeyFor(SDL_Keycode k) {
+    using engine::KeyCode;
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return KeyCode::Return;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        case SDLK_KP_1: return KeyCode::Alpha1;
+        case SDLK_KP_2: return KeyCode::Alpha2;
+        case SDLK_KP_3: return KeyCode::Alpha3;
+        default: break;
+    }
+    if (k > 0 && k < 128) return engine::KeyFromChar(static_cast<char>(k));
+    return KeyCode::None;
+}
+
+}  // namespace
+
+struct Window::InputState {
+    std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine finger id
+    bool mouseDown = false;
+    engine::ScreenCapture::Capturer previousCapturer;
+
+    int FingerFor(SDL_FingerID id, bool create) {
+        auto it = fingers.find(id);
+        if (it != fingers.end()) return it->second;
+        if (!create) return -1;
+        int next = 1;  // the lowest free id, as phones number fingers
+        while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& kv) { return kv.second == next; })) ++next;
+        fingers[id] = next;
+        return next;
+    }
+};
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return false;
+    int w = 0, h = 0;
+    const char* b = text.data();
+    auto r1 = std::from_chars(b, b + x, w);
+    auto r2 = std::from_chars(b + x + 1, b + text.size(), h);
+    if (r1.ec != std::errc() || r1.ptr != b + x || r2.ec != std::errc() || r2.ptr != b + text.size()) return false;
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+bool DisplayAvailable(std::string* why) {
+    if (EnvSet("SDL_VIDEODRIVER") || EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY")) return true;
+    if (why) *why = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
+Window::Window() : input_(std::make_unique<InputState>()) {}
+
+Window::~Window() { Close(); }
+
+bool Window::Open(const WindowOptions& options) {
+    Close();
+    options_ = options;
+    if (options.offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            engine::Log::Error("window: SDL video does not start: {}", SDL_GetError());
+            return false;
+        }
+        ownsSdl_ = true;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen && !options.offscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(1, options.width), std::max(1, options.height), flags);
+    if (!window_) {
+        engine::Log::Error("window: cannot open a {}x{} window: {}", options.width, options.height, SDL_GetError());
+        Close();
+        return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        engine::Log::Error("window: no OpenGL ES 3.0 context: {}", SDL_GetError());
+        Close();
+        return false;
+    }
+    if (!options.offscreen && options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (options.offscreen || !options.vsync) SDL_GL_SetSwapInterval(0);
+    renderer_ = std::make_unique<Renderer>();
+    UpdatePicture();
+    input_->previousCapturer = engine::ScreenCapture::SetCapturer([this](const std::string& path, int superSize) {
+        pendingCapture_ = path;
+        pendingSuper_ = superSize;
+        return true;
+    });
+    CheckGl("opening the window");
+    return true;
+}
+
+void Window::Close() {
+    if (audio_) audio_.reset();
+    if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
+    input_->previousCapturer = nullptr;
+    if (context_) {
+        renderer_.reset();
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+        context_ = nullptr;
+    }
+    if (window_) {
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    if (ownsSdl_) {
+        SDL_Quit();
+        ownsSdl_ = false;
+    }
+}
+
+bool Window::OpenAudio(engine::Engine& engine) {
+    audio_ = std::make_unique<AudioOutput>();
+    if (!audio_->Open(engine.GetOrAddSystem<engine::AudioSystem>().mixer())) {
+        audio_.reset();
+        return false;
+    }
+    return true;
+}
+
+void Window::UpdatePicture() {
+    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    drawableW_ = std::max(1, drawableW_);
+    drawableH_ = std::max(1, drawableH_);
+    Viewport v;
+    if (static_cast<float>(drawableW_) * kAspectH > static_cast<float>(drawableH_) * kAspectW) {
+        v.h = drawableH_;
+        v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(drawableH_) * kAspectW / kAspectH)));
+        v.x = (drawableW_ - v.w) / 2;
+    } else {
+        v.w = drawableW_;
+        v.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(drawableW_) * kAspectH / kAspectW)));
+        v.y = (drawableH_ - v.h) / 2;
+    }
+    picture_ = v;
+    engine::Screen::SetSize(v.w, v.h);
+}
+
+void Window::ToggleFullscreen() {
+    if (!window_ || options_.offscreen) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        engine::Log::Warning("window: cannot change fullscreen: {}", SDL_GetError());
+    UpdatePicture();
+}
+
+bool Window::PollEvents(engine::Engine& engine) {
+    if (!window_) return false;
+    auto& in = engine.GetOrAddSystem<engine::InputSystem>();
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = static_cast<float>(drawableW_) / static_cast<float>(std::max(1, ww));
+    const float sy = static_cast<float>(drawableH_) / static_cast<float>(std::max(1, wh));
+    // Window points (top-left origin) to picture pixels (bottom-left origin), kept on the picture.
+    auto toPicture = [&](float x, float y) {
+        const float px = x * sx - static_cast<float>(picture_.x);
+        const float py = static_cast<float>(picture_.h) - (y * sy - static_cast<float>(picture_.y));
+        return engine::Vec2(std::clamp(px, 0.0f, static_cast<float>(picture_.w)),
+                            std::clamp(py, 0.0f, static_cast<float>(picture_.h)));
+    };
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+                else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdatePicture();
+                else if (!options_.offscreen && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !engine.paused()) {
+                    in.ReleaseAll();
+                    input_->fingers.clear();
+                    input_->mouseDown = false;
+                    engine.SetPaused(true);
+                } else if (!options_.offscreen && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine.paused()) {
+                    engine.SetPaused(false);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11) ToggleFullscreen();
+                if (auto k = KeyFor(e.key.keysym.sym); k != engine::KeyCode::None) in.PressKey(k);
+                break;
+            case SDL_KEYUP:
+                if (auto k = KeyFor(e.key.keysym.sym); k != engine::KeyCode::None) in.ReleaseKey(k);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                const engine::Vec2 p = toPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                in.SetMousePosition(p);
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    in.PressMouseButton(button);
+                    if (button == 0 && !input_->mouseDown) {
+                        in.BeginTouch(kMouseFinger, p);
+                        input_->mouseDown = true;
+                    }
+                } else {
+                    in.ReleaseMouseButton(button);
+                    if (button == 0 && input_->mouseDown) {
+                        in.EndTouch(kMouseFinger, p);
+                        input_->mouseDown = false;
+                    }
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                const engine::Vec2 p = toPicture(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                in.SetMousePosition(p);
+                if (input_->mouseDown) in.MoveTouch(kMouseFinger, p);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                const engine::Vec2 p = toPicture(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+                const int id = input_->FingerFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (id < 0) break;
+                if (e.type == SDL_FINGERDOWN) in.BeginTouch(id, p);
+                else if (e.type == SDL_FINGERMOTION) in.MoveTouch(id, p);
+                else {
+                    in.EndTouch(id, p);
+                    input_->fingers.erase(e.tfinger.fingerId);
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+    return open;
+}
+
+void Window::Render(engine::Engine& engine) {
+    if (!window_ || !renderer_) return;
+    if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
+        engine::Screen::SetSize(picture_.w, picture_.h);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableW_, drawableH_);
+    glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    renderer_->Draw(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    if (!pendingCapture_.empty()) {
+        const std::string path = std::move(pendingCapture_);
+        pendingCapture_.clear();
+        WritePng(path, ReadPicture(), pendingSuper_);
+    }
+    CheckGl("the frame");
+}
+
+void Window::Present() {
+    if (!window_) return;
+    SDL_GL_SwapWindow(window_);
+    // Offscreen nothing waits for the display: without this the driver queues frames without end.
+    if (options_.offscreen) glFinish();
+}
+
+void Window::RenderAndPresent(engine::Engine& engine) {
+    Render(engine);
+    Present();
+}
+
+RgbaImage Window::ReadPicture() const {
+    RgbaImage img;
+    if (!window_) return img;
+    img.width = picture_.w;
+    img.height = picture_.h;
+    img.pixels.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(picture_.x, picture_.y, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    CheckGl("reading the picture");
+    return img;
+}
+
+int Window::glErrorCount() const { return GlErrorTotal(); }
+
+std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
+
+int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep) {
+    if (!options.offscreen) {
+        std::string why;
+        if (!DisplayAvailable(&why)) {
+            std::fprintf(stderr,
+                         "cafe: %s; run it headless with `cafe --headless`, or draw without a display with "
+                         "`cafe --offscreen --frames 120 --screenshot shot.png`\n",
+                         why.c_str());
+            return 1;
+        }
+    }
+    Window window;
+    if (!window.Open(options)) {
+        std::fprintf(stderr, "cafe: no window could be opened (see the log above); `cafe --headless` runs without one\n");
+        return 1;
+    }
+    if (options.audio) window.OpenAudio(engine);
+
+    const float fixed = options.fixedDt > 0 ? options.fixedDt : options.offscreen ? 1.0f / 60.0f : 0.0f;
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    bool shotDone = options.screenshotPath.empty();
+    bool shotOk = true;
+    long frame = 0;
+    while (window.PollEvents(engine) && !engine.quitRequested()) {
+        if (options.frames >= 0 && frame >= options.frames) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        float dt = fixed > 0 ? fixed : static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        if (engine.paused()) {
+            SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the focus to come back
+            continue;
+        }
+        if (frame == 0 && fixed <= 0) dt = 1.0f / 60.0f;
+        dt = std::clamp(dt, 1e-4f, 0.1f);
+        if (beforeStep) beforeStep(frame);
+        engine.Step(dt);
+        ++frame;
+        window.Render(engine);
+        if (!shotDone && options.frames >= 0 && frame >= options.frames) {
+            shotOk = WritePng(options.screenshotPath, window.ReadPicture());
+            shotDone = true;
+        }
+        window.Present();
+    }
+    if (!shotDone) {  // closed before the last frame (or no frame asked for): the picture as it stands
+        window.Render(engine);
+        shotOk = WritePng(options.screenshotPath, window.ReadPicture());
+    }
+    engine.Quit();
+    window.Close();
+    return shotOk ? 0 : 3;
+}
+
+}  // namespace frontend
