@@ -11,11 +11,13 @@
 #include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/SqliteSettingsStore.h"
+#include "frontend/Window.h"
 #include "scene/Scenes.h"
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +35,10 @@ struct Options {
     std::string record;
     int autoplay = 0;
     float botSkill = 1.0f;
+    bool offscreen = false;
+    std::string screenshot;
+    std::string size;
+    bool fullscreen = false;
 };
 
 }  // namespace
@@ -53,6 +59,11 @@ int main(int argc, char** argv) {
     app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format");
     app.add_option("--autoplay", opt.autoplay, "let the built-in bot play this many levels")->check(CLI::Range(1, 100000));
     app.add_option("--bot-skill", opt.botSkill, "the bot's timing accuracy, 0 to 1 (default 1)")->check(CLI::Range(0.0f, 1.0f));
+    auto* headlessOpt = app.get_option("--headless");
+    app.add_flag("--offscreen", opt.offscreen, "render without a display (SDL's offscreen driver)")->excludes(headlessOpt);
+    app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen)");
+    app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960)");
+    app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -75,6 +86,15 @@ int main(int argc, char** argv) {
         }
         run.script = std::move(script.actions);
     }
+    frontend::WindowOptions window;
+    if (!opt.size.empty() && !frontend::ParseSize(opt.size, window.width, window.height)) {
+        std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got \"%s\")\n", opt.size.c_str());
+        return 2;
+    }
+    if (opt.headless && (!opt.screenshot.empty() || !opt.size.empty() || opt.fullscreen)) {
+        std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
+        return 2;
+    }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
 
     engine::Random::Seed(opt.seed);
@@ -87,10 +107,38 @@ int main(int argc, char** argv) {
     {
         engine::Engine engine;
         scenes::RegisterScenes(engine);
-        if (!opt.headless) std::puts("cafe: no window in this build yet; running headless (see --help)");
-        engine.LoadScene(scenes::kStartScene);
-        nlohmann::json summary = cafe::RunHeadless(engine, run);
-        engine.Quit();
+        nlohmann::json summary;
+        if (opt.headless) {
+            engine.LoadScene(scenes::kStartScene);
+            summary = cafe::RunHeadless(engine, run);
+            engine.Quit();
+        } else {
+            window.offscreen = opt.offscreen;
+            window.fullscreen = opt.fullscreen;
+            window.screenshotPath = opt.screenshot;
+            if (opt.offscreen) window.fixedDt = opt.dt;
+            if (run.frames) window.frames = *run.frames;
+            else if (run.seconds && opt.offscreen) window.frames = static_cast<long>(std::ceil(*run.seconds / opt.dt - 1e-9));
+            engine.LoadScene(scenes::kStartScene);
+            if (opt.offscreen && window.frames < 0 && run.script.empty() && run.autoplayLevels <= 0)
+                window.frames = 60;  // offscreen with nothing to end it: one second
+            cafe::RunSession session(engine, run);
+            // The script's end and the bot's last level end the run; the window's own frame count
+            // and closing do too.
+            const bool sessionEnds = !run.script.empty() || run.autoplayLevels > 0;
+            int rc = frontend::RunWindowed(engine, window, [&](long frame) {
+                if (frame > 0) session.AfterFrame();
+                if (sessionEnds && !run.frames && session.Finished(frame)) {
+                    engine.Quit();
+                    return;
+                }
+                session.BeforeFrame(frame);
+            });
+            session.AfterFrame();
+            if (rc == 1) return 1;  // no window: it has said how to run headless
+            if (rc != 0) exitCode = rc;
+            summary = session.Summary();
+        }
         std::printf("%s\n", summary.dump().c_str());
         if (opt.autoplay > 0 && summary.value("levelsWon", 0) < opt.autoplay) exitCode = 1;
     }

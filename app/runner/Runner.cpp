@@ -32,58 +32,78 @@ void RunStats::Observe(engine::Engine& engine) {
     }
 }
 
-nlohmann::json RunStats::Summary(engine::Engine& engine, int levelsWon) const {
+nlohmann::json RunStats::Summary(engine::Engine& engine) const {
     nlohmann::json j;
     j["frames"] = engine.time().frameCount;
     GameManager* gm = engine.FindFirstActive<GameManager>();
     j["level"] = gm ? gm->IndexCurrentLevel() : 0;
     j["sublevel"] = gm ? gm->indexCurrentSublevel : 0;
-    j["levelsWon"] = std::max(levelsWon, levelsWon_);
+    j["levelsWon"] = levelsWon_;
     j["cupsScored"] = cups_;
     if (auto* money = Brelk::Currency::CurrencyManager::Money()) j["money"] = money->Value();
     return j;
 }
 
-nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options) {
-    InputDriver input(engine);
-    input.Load(options.script);
-    std::ofstream record;
+RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
+    : engine_(engine), options_(options), input_(std::make_unique<InputDriver>(engine)) {
+    input_->Load(options.script);
     if (!options.recordPath.empty()) {
-        record.open(options.recordPath, std::ios::trunc);
-        if (record)
-            input.RecordTo(&record);
+        record_.open(options.recordPath, std::ios::trunc);
+        if (record_)
+            input_->RecordTo(&record_);
         else
             engine::Log::Error("cannot write the recording to {}", options.recordPath);
     }
-    std::unique_ptr<Bot> bot;
-    if (options.autoplayLevels > 0) bot = std::make_unique<Bot>(engine, input, BotOptions{options.autoplayLevels, options.botSkill});
+    if (options.autoplayLevels > 0)
+        bot_ = std::make_unique<Bot>(engine, *input_, BotOptions{options.autoplayLevels, options.botSkill});
 
-    long limit = -1;
-    if (options.frames) limit = *options.frames;
-    else if (options.seconds) limit = static_cast<long>(std::ceil(*options.seconds / options.dt - 1e-9));
-    else if (!bot) {
-        // A script alone runs until its last action and two seconds after; nothing at all, one minute.
-        double end = options.script.empty() ? 60.0 : options.script.back().seconds + 2.0;
-        limit = static_cast<long>(std::ceil(end / options.dt));
+    if (options.frames) {
+        limit_ = *options.frames;
+    } else if (options.seconds) {
+        limit_ = static_cast<long>(std::ceil(*options.seconds / options.dt - 1e-9));
+    } else if (!bot_ && !options.script.empty()) {
+        // A script alone runs until two seconds after its last action.
+        limit_ = static_cast<long>(std::ceil((options.script.back().seconds + 2.0) / options.dt));
     }
     // The bot gets a generous bound: twenty minutes of play per level.
-    const long botLimit = static_cast<long>(std::ceil(1200.0 * std::max(1, options.autoplayLevels) / options.dt));
+    if (bot_) botLimit_ = static_cast<long>(std::ceil(1200.0 * options.autoplayLevels / options.dt));
+}
 
-    RunStats stats;
-    for (long frame = 0; !engine.quitRequested(); ++frame) {
-        if (limit >= 0 && frame >= limit) break;
-        if (bot && bot->Done() && limit < 0) break;
-        if (bot && limit < 0 && frame >= botLimit) {
-            engine::Log::Error("autoplay: {} of {} levels won before the time bound", bot->levelsWon(), options.autoplayLevels);
-            break;
+RunSession::~RunSession() = default;
+
+void RunSession::BeforeFrame(long /*frame*/) {
+    // Script times are run time: the real time the engine has been stepped so far.
+    input_->FeedDue(engine_.time().unscaledTime);
+    if (bot_) bot_->BeforeFrame();
+}
+
+bool RunSession::botDone() const { return bot_ && bot_->Done(); }
+
+bool RunSession::Finished(long framesRun) const {
+    if (limit_ >= 0) return framesRun >= limit_;
+    if (bot_) {
+        if (bot_->Done()) return true;
+        if (framesRun >= botLimit_) {
+            engine::Log::Error("autoplay: {} of {} levels won before the time bound", bot_->levelsWon(),
+                               options_.autoplayLevels);
+            return true;
         }
-        const double now = static_cast<double>(frame) * options.dt;
-        input.FeedDue(now);
-        if (bot) bot->BeforeFrame();
-        engine.Step(options.dt);
-        stats.Observe(engine);
     }
-    return stats.Summary(engine, bot ? bot->levelsWon() : 0);
+    return false;
+}
+
+nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options) {
+    RunSession session(engine, options);
+    // With nothing to end it, a headless run lasts one simulated minute.
+    const bool unbounded = !options.frames && !options.seconds && options.script.empty() && options.autoplayLevels <= 0;
+    const long fallback = static_cast<long>(std::ceil(60.0 / options.dt));
+    for (long frame = 0; !engine.quitRequested(); ++frame) {
+        if (unbounded ? frame >= fallback : session.Finished(frame)) break;
+        session.BeforeFrame(frame);
+        engine.Step(options.dt);
+        session.AfterFrame();
+    }
+    return session.Summary();
 }
 
 }  // namespace cafe

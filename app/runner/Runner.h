@@ -1,4 +1,5 @@
-// The headless game: a fixed frame time, scripted or bot input, and a one-line JSON summary at the end.
+// The run of a game session: scripted or bot input fed before each frame, the statistics of play,
+// and the one-line JSON summary at the end. Used by the headless loop and by the window's loop.
 #pragma once
 
 #include "app/runner/InputScript.h"
@@ -6,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +19,9 @@ class Engine;
 class GameManager;
 
 namespace cafe {
+
+class Bot;
+class InputDriver;
 
 struct RunOptions {
     float dt = 1.0f / 60.0f;
@@ -31,7 +37,7 @@ struct RunOptions {
 class RunStats {
 public:
     void Observe(engine::Engine& engine);
-    nlohmann::json Summary(engine::Engine& engine, int levelsWon) const;
+    nlohmann::json Summary(engine::Engine& engine) const;
     const std::vector<int>& cupsScored() const { return cups_; }
     int levelsWon() const { return levelsWon_; }
 
@@ -42,8 +48,32 @@ private:
     int levelsWon_ = 0;
 };
 
-// Runs the loaded engine headless until the frame/time limit, the end of the script, or the bot's last
-// level. Returns the summary line's JSON.
+// RunSession: owns the input driver, the bot and the recording of one run. Borrows the engine.
+class RunSession {
+public:
+    RunSession(engine::Engine& engine, const RunOptions& options);
+    ~RunSession();
+
+    // Feeds the input due before frame `frame` (from 0): script actions whose time has come, and the bot's.
+    void BeforeFrame(long frame);
+    void AfterFrame() { stats_.Observe(engine_); }
+    // Whether the run has reached its limit (frames, seconds, the script's end, the bot's last level).
+    bool Finished(long framesRun) const;
+    nlohmann::json Summary() const { return stats_.Summary(engine_); }
+    bool botDone() const;
+
+private:
+    engine::Engine& engine_;
+    RunOptions options_;
+    std::unique_ptr<InputDriver> input_;
+    std::unique_ptr<Bot> bot_;
+    std::ofstream record_;
+    RunStats stats_;
+    long limit_ = -1;
+    long botLimit_ = -1;
+};
+
+// Runs the loaded engine headless until the session is finished. Returns the summary line's JSON.
 nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options);
 
 }  // namespace cafe
