@@ -81,9 +81,9 @@ public:
                 ++removed_;
                 continue;
             }
-            // Copy: the handler may unsubscribe itself, which clears the stored function.
-            Handler h = entries_[i].handler;
-            h(args...);
+            // Hold the handler: it may unsubscribe itself, which drops the stored pointer.
+            std::shared_ptr<Handler> h = entries_[i].handler;
+            (*h)(args...);
         }
         --raising_;
         Compact();
@@ -95,14 +95,14 @@ public:
 private:
     struct Entry {
         SubscriptionId id;
-        Handler handler;
+        std::shared_ptr<Handler> handler;  // null once unsubscribed
         std::weak_ptr<const void> guard;
         bool guarded;
     };
 
     SubscriptionId Add(Handler handler, std::weak_ptr<const void> guard, bool guarded) {
         SubscriptionId id = ++nextId_;
-        entries_.push_back(Entry{id, std::move(handler), std::move(guard), guarded});
+        entries_.push_back(Entry{id, std::make_shared<Handler>(std::move(handler)), std::move(guard), guarded});
         return id;
     }
 

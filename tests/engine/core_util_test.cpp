@@ -30,6 +30,15 @@ TEST(Signal, OrderAndChangesDuringARaise) {
     EXPECT_FALSE(copy.HasSubscribers()) << "a copy starts without the original's listeners";
 }
 
+TEST(Signal, AHandlerKeepsItsOwnStateBetweenRaises) {
+    Signal<> s;
+    std::vector<int> seen;
+    s.Subscribe([&seen, n = 0]() mutable { seen.push_back(++n); });
+    s.Raise();
+    s.Raise();
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+}
+
 TEST(Signal, GuardedHandlerIsDroppedWithItsOwner) {
     Signal<> s;
     int calls = 0;

@@ -1,0 +1,130 @@
+// The real executable, headless: a scripted pour checked through the event trace, recording and
+// replay, bad flags and scripts, and the bot's levels carried over to the next run.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Runs cafe with the given arguments (no shell involved in the arguments' meaning: they are fixed
+// strings of this test), capturing stdout.
+Result RunCafe(const std::string& args) {
+    std::string cmd = std::string(CAFE_BINARY) + " " + args + " 2>/dev/null";
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+    int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<json> ReadTrace(const fs::path& file, const std::string& type) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        json j = json::parse(line, nullptr, false);
+        if (!j.is_discarded() && j.value("type", "") == type) out.push_back(j);
+    }
+    return out;
+}
+
+json LastLine(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return json::parse(last, nullptr, false);
+}
+
+struct CafeBinary : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        const char* base = std::getenv("CAFE_TEST_TMP");
+        dir = fs::path(base ? base : "/tmp") /
+              ("cafe-e2e-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+    std::string Flags(const std::string& data = "data") const {
+        return "--headless --seed 5 --data-dir " + (dir / data).string();
+    }
+};
+
+}  // namespace
+
+TEST_F(CafeBinary, ScriptedCoffeePourIsScoredAgainstTheTarget) {
+    fs::path script = Write("pour.txt", "# hold coffee until the cup is full\n1.0 down button_coffee\n2.5 up button_coffee\n");
+    Result r = RunCafe(Flags() + " --input " + script.string() + " --events " + (dir / "trace.jsonl").string() +
+                   " --record " + (dir / "rec.txt").string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+
+    auto starts = ReadTrace(dir / "trace.jsonl", "cup-start");
+    auto scored = ReadTrace(dir / "trace.jsonl", "cup-scored");
+    ASSERT_GE(starts.size(), 1u);
+    ASSERT_EQ(scored.size(), 1u);
+    // The whole cup is one coffee layer...
+    ASSERT_EQ(scored[0]["layers"].size(), 1u);
+    EXPECT_EQ(scored[0]["layers"][0]["ids"], json::array({0}));
+    EXPECT_EQ(scored[0]["layers"][0]["start"], 0);
+    EXPECT_EQ(scored[0]["layers"][0]["end"], 100);
+    // ... so the score is the share of the target that is coffee alone.
+    int coffee = 0;
+    for (const auto& layer : starts[0]["target"])
+        if (layer["ids"] == json::array({0})) coffee += layer["end"].get<int>() - layer["start"].get<int>();
+    EXPECT_EQ(scored[0]["percent"], coffee);
+    EXPECT_EQ(LastLine(r.out)["cupsScored"], json::array({coffee}));
+
+    // The recording replays the same game.
+    Result again = RunCafe(Flags("data2") + " --input " + (dir / "rec.txt").string() + " --events " +
+                           (dir / "trace2.jsonl").string());
+    ASSERT_EQ(again.exitCode, 0);
+    auto replayed = ReadTrace(dir / "trace2.jsonl", "cup-scored");
+    ASSERT_EQ(replayed.size(), 1u);
+    EXPECT_EQ(replayed[0]["layers"], scored[0]["layers"]);
+    EXPECT_EQ(replayed[0]["frame"], scored[0]["frame"]);
+}
+
+TEST_F(CafeBinary, BadFlagsAndScriptsExitWithTwo) {
+    fs::path bad = Write("bad.txt", "1.0 down button_coffee\n2.0 hold button_coffee\n");
+    Result r = RunCafe(Flags() + " --input " + bad.string() + " --events " + (dir / "t.jsonl").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl")) << "nothing runs";
+    for (const char* flags : {"--dt 0", "--frames -3", "--autoplay x", "--bot-skill 2", "--no-such-flag", "--frames 3 --seconds 2"})
+        EXPECT_EQ(RunCafe(Flags() + " " + flags).exitCode, 2) << flags;
+}
+
+TEST_F(CafeBinary, AutoplayWinsAndTheNextRunContinues) {
+    Result first = RunCafe(Flags() + " --autoplay 2");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    json a = LastLine(first.out);
+    EXPECT_EQ(a["levelsWon"], 2);
+    EXPECT_EQ(a["level"], 3);
+    EXPECT_GE(a["cupsScored"].size(), 6u);
+
+    Result second = RunCafe(Flags() + " --autoplay 1");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_EQ(LastLine(second.out)["level"], 4) << "continues from the saved level";
+}
