@@ -78,8 +78,10 @@ void Bot::Pour(GameManager& gm) {
     const float perFrame = gm.bottlingSpeed * engine_.time().unscaledDeltaTime * engine_.time().timeScale;
     const float poured = gm.inputPercent;
     // Measure how many frames the game takes to respond to a press.
+    // The shortest response seen counts: a longer one means something (a bottle on the move) was in
+    // the way, not that the game is slower.
     if (pressFrame_ >= 0 && poured > 0.0f) {
-        latencyFrames_ = static_cast<int>(std::clamp<long>(frame - pressFrame_ - 1, 0, 6));
+        latencyFrames_ = std::min(latencyFrames_, static_cast<int>(std::clamp<long>(frame - pressFrame_ - 1, 0, 3)));
         pressFrame_ = -1;
     }
     // Where the pour will be when input fed now takes effect.
@@ -126,6 +128,7 @@ void Bot::Pour(GameManager& gm) {
         std::string button = std::string(isMilk ? "shelf_milk_" : "shelf_syrup_") + std::to_string(it - shelf.begin());
         if (!input_.Click(button)) engine::Log::Warning("bot: cannot tap {}", button);
         waitUntilFrame_ = frame + 2;
+        pressFrame_ = -1;
         return true;
     };
     if (swapTo(Milk, wantMilk) || swapTo(Syrup, wantSyrup)) {
