@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace frontend {
 
@@ -199,6 +201,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const TextTexture* tt = text_.Get(t.text, t.font, px, t.wordWrap ? static_cast<int>(rw) : 0, halign);
                 if (!tt || rw <= 0 || rh <= 0) continue;
                 const float tw = static_cast<float>(tt->width), th = static_cast<float>(tt->height);
+                if (getenv("UIDBG")) fprintf(stderr, "%s c0=%g,%g c1=%g,%g c3=%g,%g rw=%g rh=%g tw=%g th=%g px=%d sf=%g\n", t.text.c_str(), item.corners[0].x, item.corners[0].y, item.corners[1].x, item.corners[1].y, item.corners[3].x, item.corners[3].y, rw, rh, tw, th, px, item.scaleFactor);
                 const float ox = halign == 0 ? 0 : halign == 1 ? (rw - tw) * 0.5f : rw - tw;
                 const float oy = vrow == 0 ? rh - th : vrow == 1 ? (rh - th) * 0.5f : 0;
                 // Placed in the rectangle's own frame (it may be turned), one texel per pixel.
