@@ -44,20 +44,22 @@ measure() {
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-run_many() {
-  local cmd=$1 f
-  f=$(mktemp)
-  measure "$cmd" >/dev/null  # warm-up: fills the shader cache
-  for _ in $(seq "$runs"); do measure "$cmd" >>"$f"; done
-  local wall rss
-  wall=$(awk '{ print $1 }' "$f" | median)
-  rss=$(awk '{ print $2 }' "$f" | sort -n | tail -1)
-  rm -f "$f"
-  echo "$wall $rss"
-}
-
-read -r fw fr < <(run_many "$floor")
-read -r gw gr < <(run_many "$game")
+# Warm-up runs first (they fill Mesa's shader cache and the game's program cache, kept in one data
+# folder for every run, as a player's is), then `runs` rounds of one floor run and one game run,
+# so that a change in the machine's load touches both alike.
+ff=$(mktemp)
+gf=$(mktemp)
+trap 'rm -rf "$data" "$ff" "$gf"' EXIT
+measure "$floor" >/dev/null
+measure "$game" >/dev/null
+for _ in $(seq "$runs"); do
+  measure "$floor" >>"$ff"
+  measure "$game" >>"$gf"
+done
+# Median wall time; the highest max RSS of the runs.
+summary() { echo "$(awk '{ print $1 }' "$1" | median) $(awk '{ print $2 }' "$1" | sort -n | tail -1)"; }
+read -r fw fr < <(summary "$ff")
+read -r gw gr < <(summary "$gf")
 
 printf '%-8s %12s %14s\n' "" "median wall" "peak RSS"
 printf '%-8s %10.3f s %10.1f MiB\n' floor "$fw" "$(echo "$fr / 1024" | bc -l)"

@@ -113,6 +113,7 @@ GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* 
     GameObject* go = engine::CreateUIObject(_e, _name, _parent);
     Rect(go)->SetAnchors({0, 0}, {1, 1});
     Rect(go)->SetSizeDelta({0, 0});
+    Rect(go)->SetAnchoredPosition({0, 0});  // fill the parent exactly, whatever its pivot
     return go;
 }
 

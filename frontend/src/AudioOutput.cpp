@@ -25,7 +25,9 @@ bool AudioOutput::Open(std::shared_ptr<engine::AudioMixer> mixer) {
     want.freq = 48000;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
-    want.samples = 1024;
+    // 512 frames (about 11 ms): low latency for the pour, and closing the device (SDL lets two
+    // buffers drain first) stays short.
+    want.samples = 512;
     want.callback = &AudioOutput::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};

@@ -40,7 +40,7 @@ int CheckGl(const char* where) {
 
 int GlErrorTotal() { return g_errors.load(); }
 
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource) {
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, bool retrievable) {
     GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
     GLuint p = 0;
@@ -51,6 +51,7 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
         glBindAttribLocation(p, 0, "aPos");
         glBindAttribLocation(p, 1, "aNormal");
         glBindAttribLocation(p, 2, "aUv");
+        if (retrievable) glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
         glLinkProgram(p);
         GLint ok = 0;
         glGetProgramiv(p, GL_LINK_STATUS, &ok);

@@ -10,7 +10,9 @@ namespace frontend {
 int CheckGl(const char* where);
 int GlErrorTotal();
 
-// Compiles and links a program from vertex and fragment sources; 0 (logged) on failure.
-GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource);
+// Compiles and links a program from vertex and fragment sources; 0 (logged) on failure. The
+// attributes "aPos", "aNormal" and "aUv" get locations 0, 1 and 2. `retrievable`: the linked binary
+// is to be read back with glGetProgramBinary.
+GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, bool retrievable = false);
 
 }  // namespace frontend

@@ -2,25 +2,32 @@
 #pragma once
 
 #include "GpuCache.h"
+#include "ProgramCache.h"
 #include "SceneRenderer.h"
 #include "ShaderLibrary.h"
 #include "UiRenderer.h"
+
+#include <string>
 
 namespace frontend {
 
 // Renderer: owns the GL resources of one context, created and destroyed while it is current.
 class Renderer {
 public:
-    Renderer() : scene(shaders, cache), ui(cache) {}
+    // programCachePath: the file linked programs are kept in between runs; empty keeps none.
+    explicit Renderer(std::string programCachePath = {})
+        : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), ui(cache, programs) {}
 
     // The picture: the scene, then the interface over it.
     void Draw(engine::Engine& engine, int x, int y, int w, int h) {
         scene.Draw(engine, x, y, w, h);
         ui.Draw(engine, x, y, w, h);
         cache.Sweep();
+        programs.Save();  // only writes after a frame that built a program the file did not hold
     }
 
     GpuCache cache;
+    ProgramCache programs;
     ShaderLibrary shaders;
     SceneRenderer scene;
     UiRenderer ui;

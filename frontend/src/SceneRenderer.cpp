@@ -219,8 +219,10 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     Lighting light = GatherLights(engine);
     const float time = static_cast<float>(engine.time().time);
 
-    // The main light's shadow map, fitted around every opaque caster.
-    if (light.shadows != engine::LightShadows::None && !draws.empty() && EnsureShadowMap()) {
+    // The main light's shadow map, fitted around every opaque caster (from the second frame on).
+    const bool shadowsNow = drewOnce_;
+    drewOnce_ = true;
+    if (shadowsNow && light.shadows != engine::LightShadows::None && !draws.empty() && EnsureShadowMap()) {
         const engine::Bounds b = WorldBounds(draws, engine);
         if (!b.empty()) {
             const engine::Vec3 c = b.center();

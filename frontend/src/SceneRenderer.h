@@ -20,6 +20,9 @@ public:
 
     // Draws into the viewport (pixels of the current framebuffer). Clears it with the first
     // camera's background colour (the café's wall colour when there is no camera).
+    // The first frame with a camera is drawn without the main light's shadow: the shadow map, its
+    // program and its depth pass cost about as much as the rest of that frame on software GL, and
+    // the first picture then shows sooner. Shadows start with the second frame.
     void Draw(engine::Engine& engine, int x, int y, int w, int h);
 
     // Software GL pays for every texel of the depth pass; 512 with filtered taps still looks soft.
@@ -33,6 +36,7 @@ private:
     GLuint shadowFbo_ = 0;
     GLuint shadowTex_ = 0;
     bool shadowFailed_ = false;
+    bool drewOnce_ = false;
 };
 
 }  // namespace frontend

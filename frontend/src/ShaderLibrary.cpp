@@ -320,7 +320,7 @@ const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind) {
         const std::string fragment =
             std::string(kPrelude) + body.source + "void main() { fragColor = " + body.entry + "(); }\n";
         const std::string name(KindName(kind));
-        p.id = BuildProgram(name.c_str(), kVertex, fragment.c_str());
+        p.id = cache_.Build(name.c_str(), kVertex, fragment.c_str());
         if (p.id) {
             auto loc = [&](const char* u) { return glGetUniformLocation(p.id, u); };
             p.model = loc("uModel");
@@ -362,7 +362,7 @@ const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind) {
 
 GLuint ShaderLibrary::depthProgram() {
     if (!depth_) {
-        depth_ = BuildProgram("shadow depth", kDepthVertex, kDepthFragment);
+        depth_ = cache_.Build("shadow depth", kDepthVertex, kDepthFragment);
         if (depth_) {
             depthModel_ = glGetUniformLocation(depth_, "uModel");
             depthLvp_ = glGetUniformLocation(depth_, "uLightViewProj");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Gl.h"
+#include "ProgramCache.h"
 
 #include <array>
 
@@ -43,11 +44,12 @@ struct SurfaceProgram {
     GLint tilingY = -1, offsetY = -1, offset = -1, alpha = -1, color1 = -1, color2 = -1, select = -1;
 };
 
-// ShaderLibrary: owns the GL programs; compiles each on first use. Needs a current GL context
-// for its whole life.
+// ShaderLibrary: owns the GL programs; builds each on first use (so a kind the scene does not show
+// costs nothing), through the program cache it borrows, which must outlive it. Needs a current GL
+// context for its whole life.
 class ShaderLibrary {
 public:
-    ShaderLibrary() = default;
+    explicit ShaderLibrary(ProgramCache& programs) : cache_(programs) {}
     ~ShaderLibrary();
     ShaderLibrary(const ShaderLibrary&) = delete;
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
@@ -60,6 +62,7 @@ public:
     GLint depthLightViewProj() const { return depthLvp_; }
 
 private:
+    ProgramCache& cache_;
     std::array<SurfaceProgram, static_cast<size_t>(ShaderKind::Count)> programs_{};
     std::array<bool, static_cast<size_t>(ShaderKind::Count)> tried_{};
     GLuint depth_ = 0;

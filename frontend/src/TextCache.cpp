@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -28,6 +29,22 @@ std::string FontFile(const std::string& name) {
     }
     if (lower.find("bold") != std::string::npos) return dir + "/DejaVuSans-Bold.ttf";
     return dir + "/DejaVuSans.ttf";
+}
+
+// The width in pixels of the widest of the text's lines ("\n" breaks them).
+int WidestLine(TTF_Font* f, const std::string& text) {
+    int widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) != 0) return INT_MAX;
+        widest = std::max(widest, w);
+        start = end + 1;
+    }
+    return widest;
 }
 
 }  // namespace
@@ -82,6 +99,10 @@ const TextTexture* TextCache::Get(const std::string& text, const std::string& fo
     TTF_Font* f = Font(font, pixelSize);
     if (!f) return nullptr;
     TTF_SetFontWrappedAlign(f, halign == 1 ? TTF_WRAPPED_ALIGN_CENTER : halign == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT);
+    // SDL_ttf makes a wrapped label as wide as the wrap width, whatever its text: a label whose
+    // lines all fit is rendered unwrapped instead, as wide as its text, so that the caller can
+    // place it by its alignment.
+    if (wrapWidth > 0 && WidestLine(f, text) <= wrapWidth) wrapWidth = 0;
     ++renders_;
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                     static_cast<Uint32>(wrapWidth));

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace frontend {
 
@@ -72,8 +70,8 @@ engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(GpuCache& cache) : cache_(cache) {
-    program_ = BuildProgram("interface", kVertex, kFragment);
+UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) {
+    program_ = programs.Build("interface", kVertex, kFragment);
     if (program_) {
         uProj_ = glGetUniformLocation(program_, "uProj");
         uColor_ = glGetUniformLocation(program_, "uColor");
@@ -201,12 +199,19 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const TextTexture* tt = text_.Get(t.text, t.font, px, t.wordWrap ? static_cast<int>(rw) : 0, halign);
                 if (!tt || rw <= 0 || rh <= 0) continue;
                 const float tw = static_cast<float>(tt->width), th = static_cast<float>(tt->height);
-                if (getenv("UIDBG")) fprintf(stderr, "%s c0=%g,%g c1=%g,%g c3=%g,%g rw=%g rh=%g tw=%g th=%g px=%d sf=%g\n", t.text.c_str(), item.corners[0].x, item.corners[0].y, item.corners[1].x, item.corners[1].y, item.corners[3].x, item.corners[3].y, rw, rh, tw, th, px, item.scaleFactor);
+                // The label's box inside the rectangle, by the alignment (it may stick out of a
+                // rectangle too small for it, around the aligned edge or the centre).
                 const float ox = halign == 0 ? 0 : halign == 1 ? (rw - tw) * 0.5f : rw - tw;
                 const float oy = vrow == 0 ? rh - th : vrow == 1 ? (rh - th) * 0.5f : 0;
+                // An upright label starts on a whole pixel, so that its texels land on pixels unblurred.
+                engine::Vec2 snap{0, 0};
+                if (std::abs(item.rotation) < 0.01f) {
+                    const engine::Vec2 o = At(item, ox / rw, oy / rh);
+                    snap = engine::Vec2(std::round(o.x), std::round(o.y)) - o;
+                }
                 // Placed in the rectangle's own frame (it may be turned), one texel per pixel.
                 auto vert = [&](float px0, float py0, float u, float vv) {
-                    const engine::Vec2 p = At(item, px0 / rw, py0 / rh);
+                    const engine::Vec2 p = At(item, px0 / rw, py0 / rh) + snap;
                     return Vert{p.x, p.y, u, vv, 0, 0};
                 };
                 const Vert v[4] = {vert(ox, oy, 0, 0), vert(ox, oy + th, 0, 1), vert(ox + tw, oy + th, 1, 1),

@@ -2,17 +2,18 @@
 #pragma once
 
 #include "GpuCache.h"
+#include "ProgramCache.h"
 #include "TextCache.h"
 
 #include "engine/core/Engine.h"
 
 namespace frontend {
 
-// UiRenderer: owns its program, vertex buffer and the text cache; borrows the GPU cache, which
-// must outlive it. Needs a current GL context.
+// UiRenderer: owns its program, vertex buffer and the text cache; borrows the GPU cache and the
+// program cache, which must outlive it. Needs a current GL context.
 class UiRenderer {
 public:
-    explicit UiRenderer(GpuCache& cache);
+    UiRenderer(GpuCache& cache, ProgramCache& programs);
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;

@@ -7,6 +7,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/Screen.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace frontend {
@@ -98,6 +100,13 @@ bool DisplayAvailable(std::string* why) {
     return false;
 }
 
+std::string ProgramCachePath(const WindowOptions& options) {
+    if (!options.keepPrograms) return {};
+    const std::string& dir =
+        options.programCacheDir.empty() ? engine::Application::persistentDataPath() : options.programCacheDir;
+    return (std::filesystem::path(dir) / "gl-programs.cache").string();
+}
+
 Window::Window() : input_(std::make_unique<InputState>()) {}
 
 Window::~Window() { Close(); }
@@ -140,7 +149,7 @@ bool Window::Open(const WindowOptions& options) {
     }
     if (!options.offscreen && options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (options.offscreen || !options.vsync) SDL_GL_SetSwapInterval(0);
-    renderer_ = std::make_unique<Renderer>();
+    renderer_ = std::make_unique<Renderer>(ProgramCachePath(options));
     UpdatePicture();
     input_->previousCapturer = engine::ScreenCapture::SetCapturer([this](const std::string& path, int superSize) {
         pendingCapture_ = path;
@@ -297,9 +306,11 @@ void Window::Render(engine::Engine& engine) {
     if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
         engine::Screen::SetSize(picture_.w, picture_.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, drawableW_, drawableH_);
-    glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (picture_.w != drawableW_ || picture_.h != drawableH_) {  // bars beside the picture (it clears itself)
+        glViewport(0, 0, drawableW_, drawableH_);
+        glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     renderer_->Draw(engine, picture_.x, picture_.y, picture_.w, picture_.h);
     if (!pendingCapture_.empty()) {
         const std::string path = std::move(pendingCapture_);
@@ -336,6 +347,8 @@ RgbaImage Window::ReadPicture() const {
 int Window::glErrorCount() const { return GlErrorTotal(); }
 
 std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
+int Window::programsLoaded() const { return renderer_ ? renderer_->programs.loaded() : 0; }
+int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
 
 int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep) {
     if (!options.offscreen) {
@@ -353,7 +366,9 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
         std::fprintf(stderr, "cafe: no window could be opened (see the log above); `cafe --headless` runs without one\n");
         return 1;
     }
-    if (options.audio) window.OpenAudio(engine);
+    // The audio device opens once the first picture is up (just before the second step): the
+    // first frame makes no sound worth waiting for, and opening a real device can take a while.
+    bool audioPending = options.audio;
 
     const float fixed = options.fixedDt > 0 ? options.fixedDt : options.offscreen ? 1.0f / 60.0f : 0.0f;
     Uint64 last = SDL_GetPerformanceCounter();
@@ -372,6 +387,10 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
         }
         if (frame == 0 && fixed <= 0) dt = 1.0f / 60.0f;
         dt = std::clamp(dt, 1e-4f, 0.1f);
+        if (audioPending && frame > 0) {
+            window.OpenAudio(engine);
+            audioPending = false;
+        }
         if (beforeStep) beforeStep(frame);
         engine.Step(dt);
         ++frame;

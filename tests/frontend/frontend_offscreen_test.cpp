@@ -1,5 +1,7 @@
-// The frontend drawn offscreen at phone-like size: pouring shows in the cup, labels show, every
-// named shader builds and draws, screenshots are written, and no GL error is logged.
+// The frontend drawn offscreen at phone-like size: pouring shows in the cup, labels show inside
+// their rectangles by their alignment, every named shader builds and draws, linked programs are
+// kept between runs (and a bad cache file changes nothing), screenshots are written, and no GL
+// error is logged.
 #include "DemoScene.h"
 #include "frontend/Window.h"
 
@@ -11,14 +13,20 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextureBuilders.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 // The software GL driver keeps allocations alive until the process exits (they are not ours, and
 // carry no symbols to suppress them by), so the leak check is off for this binary only.
@@ -46,6 +54,32 @@ Mean MeanAround(const frontend::RgbaImage& img, engine::Vec2 centre, int half) {
     return m;
 }
 
+// A folder of its own under the tests' scratch folder, emptied.
+std::filesystem::path ScratchDir(const std::string& name) {
+    const char* tmp = std::getenv("CAFE_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "frontend" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The bounds (pixels, bottom-left origin) of the pixels that differ between two pictures; empty
+// when none do.
+engine::Rect ChangedBounds(const frontend::RgbaImage& a, const frontend::RgbaImage& b) {
+    int x0 = a.width, y0 = a.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            auto p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) <= 60) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return {};
+    return {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0 + 1), static_cast<float>(y1 - y0 + 1)};
+}
+
 int DifferingPixels(const frontend::RgbaImage& a, const frontend::RgbaImage& b, const engine::Rect& r) {
     int n = 0;
     for (int y = static_cast<int>(r.yMin()); y < static_cast<int>(r.yMax()); ++y)
@@ -64,6 +98,8 @@ protected:
         o.audio = false;
         o.width = 270;
         o.height = 480;
+        o.programCacheDir = ScratchDir("programs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())).string();
+        options = o;
         ASSERT_TRUE(window.Open(o));
         scene = demo::BuildDemoScene(engine);
     }
@@ -87,6 +123,7 @@ protected:
 
     engine::LogCapture log;
     engine::Engine engine;
+    frontend::WindowOptions options;
     frontend::Window window;
     demo::DemoScene scene;
 };
@@ -131,6 +168,79 @@ TEST_F(FrontendOffscreen, LabelsInRussianAndEnglishDrawPixelsAndAreRenderedOnce)
     EXPECT_EQ(window.textRenderCount(), renders);
 }
 
+// A label as the game makes them: stretched over a button that is pinned to the top-left corner by
+// its top-left pivot, on a dark plate so that the glyphs stand out.
+TEST_F(FrontendOffscreen, LabelsSitInsideTheirRectangleByTheirAlignment) {
+    engine::GameObject* canvasGo = engine.CreateObject("LabelCanvas");
+    canvasGo->AddComponent<engine::Canvas>()->sortingOrder = 10;
+    engine::GameObject* button = engine::CreateUIObject(engine, "Button", canvasGo);
+    auto* brt = button->GetComponent<engine::RectTransform>();
+    brt->SetAnchors({0, 1}, {0, 1});
+    brt->SetPivot({0, 1});
+    brt->SetSizeDelta({560, 240});
+    brt->SetAnchoredPosition({250, -300});
+    button->AddComponent<engine::Image>()->color = engine::Color(0.1f, 0.1f, 0.1f, 1);
+    engine::GameObject* labelGo = engine::CreateUIObject(engine, "Label", button);
+    auto* lrt = labelGo->GetComponent<engine::RectTransform>();
+    lrt->SetAnchors({0, 0}, {1, 1});
+    lrt->SetSizeDelta({0, 0});
+    lrt->SetAnchoredPosition({0, 0});
+    auto* text = labelGo->AddComponent<engine::Text>();
+    text->color = engine::Color::White();
+    text->fontSize = 60;
+    text->wordWrap = true;
+
+    Frame();  // the scene as it stands; the frames below do not step it, so only the label changes
+    const frontend::RgbaImage plate = Frame(0);
+    const engine::Rect r = lrt->PixelRect();
+    ASSERT_GT(r.width, 100);
+    const float px = 60.0f * r.width / 560.0f;  // the label's pixel size
+    text->text = "HH";
+    using A = engine::TextAnchor;
+    struct Case {
+        A anchor;
+        int column, row;  // 0 left/upper, 1 centre/middle, 2 right/lower
+    } cases[] = {{A::UpperLeft, 0, 0},   {A::UpperCenter, 1, 0},  {A::UpperRight, 2, 0},
+                 {A::MiddleLeft, 0, 1},  {A::MiddleCenter, 1, 1}, {A::MiddleRight, 2, 1},
+                 {A::LowerLeft, 0, 2},   {A::LowerCenter, 1, 2},  {A::LowerRight, 2, 2}};
+    for (const Case& c : cases) {
+        text->alignment = c.anchor;
+        const engine::Rect b = ChangedBounds(plate, Frame(0));
+        const std::string at = "alignment " + std::to_string(static_cast<int>(c.anchor));
+        ASSERT_GT(b.width, 0) << at << ": no text drawn";
+        EXPECT_GE(b.xMin(), r.xMin() - 1) << at;
+        EXPECT_LE(b.xMax(), r.xMax() + 1) << at;
+        EXPECT_GE(b.yMin(), r.yMin() - 1) << at;
+        EXPECT_LE(b.yMax(), r.yMax() + 1) << at;
+        const float cx = (b.xMin() + b.xMax()) * 0.5f, cy = (b.yMin() + b.yMax()) * 0.5f;
+        switch (c.column) {
+            case 0: EXPECT_LT(b.xMin() - r.xMin(), 0.2f * px) << at; break;
+            case 1: EXPECT_NEAR(cx, r.center().x, 2.5f) << at; break;
+            default: EXPECT_LT(r.xMax() - b.xMax(), 0.2f * px) << at; break;
+        }
+        // The line box holds room above the capitals and below the baseline.
+        switch (c.row) {
+            case 0: EXPECT_LT(r.yMax() - b.yMax(), 0.4f * px) << at; break;
+            case 1: EXPECT_NEAR(cy, r.center().y, 0.1f * px + 2) << at; break;
+            default: EXPECT_LT(b.yMin() - r.yMin(), 0.4f * px) << at; break;
+        }
+    }
+
+    // Too long for one line: wrapped at the rectangle's width, the lines centred in it.
+    text->alignment = A::MiddleCenter;
+    text->text = "Coffee with milk and a little syrup";
+    const engine::Rect wrapped = ChangedBounds(plate, Frame(0));
+    EXPECT_LE(wrapped.width, r.width + 1);
+    EXPECT_GT(wrapped.height, 1.5f * px) << "not wrapped into several lines";
+    EXPECT_NEAR((wrapped.xMin() + wrapped.xMax()) * 0.5f, r.center().x, 0.1f * px + 2);
+    // Without wrapping the line overflows the rectangle evenly on both sides.
+    text->wordWrap = false;
+    text->text = "Coffee with milk and syrup";
+    const engine::Rect overflow = ChangedBounds(plate, Frame(0));
+    EXPECT_GT(overflow.width, r.width);
+    EXPECT_NEAR((overflow.xMin() + overflow.xMax()) * 0.5f, r.center().x, 0.1f * px + 2);
+}
+
 TEST_F(FrontendOffscreen, EveryNamedShaderBuildsAndDrawsWhatItsMaterialSays) {
     const char* names[] = {"Standard",      "Cafe/Layer",  "Cafe/LayerTwo", "Cafe/TopPlane",   "Cafe/TopPlaneTwo",
                            "Cafe/CupSide",  "Cafe/CupFront", "Cafe/Pouring", "Cafe/Bottle",   "Cafe/ShopHighlight",
@@ -154,6 +264,87 @@ TEST_F(FrontendOffscreen, EveryNamedShaderBuildsAndDrawsWhatItsMaterialSays) {
         scene.light->shadows = shadows;
         const frontend::RgbaImage img = Frame();
         EXPECT_FALSE(img.empty());
+    }
+}
+
+// The first frame is drawn without the shadow (its pass starts with the second frame), so the
+// pictures compared are later ones.
+TEST_F(FrontendOffscreen, KeptProgramsDrawTheSamePictureAndABadCacheFileChangesNothing) {
+    const std::string file = frontend::ProgramCachePath(options);
+    ASSERT_FALSE(file.empty());
+    Frame();
+    const frontend::RgbaImage compiledPicture = Frame();
+    const int built = window.programsCompiled();
+    EXPECT_GT(built, 2);
+    EXPECT_EQ(window.programsLoaded(), 0);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "no cache file written";
+    std::vector<char> good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(good.size(), 64u);
+    // Opens the window again over a cache file holding `bytes`, and draws two frames.
+    auto reopen = [&](const std::vector<char>& bytes) {
+        window.Close();
+        std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(window.Open(options));
+        Frame();
+        return Frame();
+    };
+    auto differing = [&](const frontend::RgbaImage& img) {
+        return DifferingPixels(img, compiledPicture, {0, 0, static_cast<float>(img.width), static_cast<float>(img.height)});
+    };
+
+    // Kept: every program comes from the file, and the picture is the same.
+    EXPECT_EQ(differing(reopen(good)), 0);
+    EXPECT_EQ(window.programsLoaded(), built);
+    EXPECT_EQ(window.programsCompiled(), 0);
+
+    std::vector<char> driver = good;
+    driver[20] = static_cast<char>(driver[20] ^ 0x20);  // inside the driver's name
+    std::vector<char> flipped = good;
+    flipped[flipped.size() / 2] = static_cast<char>(flipped[flipped.size() / 2] ^ 0x5A);
+    // A damaged binary under a matching checksum: the file looks right, the driver refuses it.
+    std::vector<char> refused = good;
+    {
+        auto u32 = [&](size_t at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, refused.data() + at, sizeof v);
+            return v;
+        };
+        const size_t entry = 8 + 4 + 4 + u32(12) + 4;  // magic, layout, driver's name, count
+        const size_t size = u32(entry + 12), bytes = entry + 24;
+        refused[bytes + size / 2] = static_cast<char>(refused[bytes + size / 2] ^ 0x5A);
+        std::uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < size; ++i) h = (h ^ static_cast<std::uint8_t>(refused[bytes + i])) * 1099511628211ull;
+        std::memcpy(refused.data() + entry + 16, &h, sizeof h);
+    }
+    struct Case {
+        const char* name;
+        std::vector<char> bytes;
+        const char* logged;
+    } cases[] = {
+        {"garbage", std::vector<char>(300, 'x'), "is not a program cache"},
+        {"empty", std::vector<char>{}, "is not a program cache"},
+        {"cut short", std::vector<char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 3)), "damaged"},
+        {"a flipped byte", flipped, "damaged"},
+        {"another driver", driver, "another GL driver"},
+        {"refused by the driver", refused, "refuses"},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture caseLog;
+        EXPECT_EQ(differing(reopen(c.bytes)), 0) << c.name;
+        const bool oneRefused = std::string(c.name) == "refused by the driver";  // the others still load
+        EXPECT_EQ(window.programsLoaded(), oneRefused ? built - 1 : 0) << c.name;
+        EXPECT_EQ(window.programsCompiled(), oneRefused ? 1 : built) << c.name;
+        EXPECT_TRUE(caseLog.Contains(c.logged)) << c.name << ": no log line";
+        // Rewritten whole: the next start takes every program from it.
+        window.Close();
+        EXPECT_TRUE(window.Open(options));
+        Frame();
+        Frame();
+        EXPECT_EQ(window.programsLoaded(), built) << c.name << ": the file was not rewritten";
     }
 }
 

@@ -54,6 +54,7 @@ protected:
         o.audio = false;
         o.width = 270;
         o.height = 480;
+        o.keepPrograms = false;
         ASSERT_TRUE(window.Open(o));
         scenes::RegisterScenes(engine);
         engine.LoadScene(scenes::kStartScene);

@@ -30,7 +30,15 @@ struct WindowOptions {
     // default to 1/60 s when this is 0, so that they are reproducible.
     float fixedDt = 0;
     std::string screenshotPath;  // a PNG of the last frame is written here when the run ends
+    // Linked GL programs are kept in a file between runs, so that later starts skip compiling
+    // them: "gl-programs.cache" in this folder, or in Application::persistentDataPath() when it is
+    // empty. A damaged or stale file is logged and rewritten. false keeps no file.
+    bool keepPrograms = true;
+    std::string programCacheDir;
 };
+
+// The program cache file the options name ("" when keepPrograms is off).
+std::string ProgramCachePath(const WindowOptions& options);
 
 // Parses "WxH" (e.g. "540x960") into positive sizes up to 8192; false (and no change) otherwise.
 bool ParseSize(std::string_view text, int& width, int& height);
@@ -77,6 +85,9 @@ public:
     int glErrorCount() const;
     // How many labels the text cache has rendered with SDL_ttf so far (it renders each once).
     std::uint64_t textRenderCount() const;
+    // Programs taken from the program cache file, and compiled from source, since Open.
+    int programsLoaded() const;
+    int programsCompiled() const;
     int pictureWidth() const { return picture_.w; }
     int pictureHeight() const { return picture_.h; }
 
@@ -107,7 +118,8 @@ using FrameHook = std::function<void(long frame)>;
 
 // The whole windowed (or offscreen) run: opens the window, steps and draws the engine until the
 // window is closed, the engine asks to quit or options.frames have run, writes the screenshot,
-// then calls engine.Quit() (which commits the stored settings) and closes everything.
+// then calls engine.Quit() (which commits the stored settings) and closes everything. The audio
+// device (options.audio) is opened after the first frame has been presented.
 // Returns 0 on success, 1 when no window could be opened (a one-line message says why and how to
 // run headless), 3 when the screenshot could not be written.
 int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep = {});
