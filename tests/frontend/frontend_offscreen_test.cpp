@@ -5,6 +5,8 @@
 #include "DemoScene.h"
 #include "frontend/Window.h"
 
+#include "PixelProbe.h"
+
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -34,25 +36,8 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 namespace {
 
-struct Mean {
-    float r = 0, g = 0, b = 0;
-    float DistanceTo(const Mean& o) const { return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b)); }
-};
-
-Mean MeanAround(const frontend::RgbaImage& img, engine::Vec2 centre, int half) {
-    Mean m;
-    int n = 0;
-    for (int y = static_cast<int>(centre.y) - half; y <= static_cast<int>(centre.y) + half; ++y)
-        for (int x = static_cast<int>(centre.x) - half; x <= static_cast<int>(centre.x) + half; ++x) {
-            auto p = img.At(x, y);
-            m.r += p.r / 255.0f;
-            m.g += p.g / 255.0f;
-            m.b += p.b / 255.0f;
-            ++n;
-        }
-    if (n) m = {m.r / static_cast<float>(n), m.g / static_cast<float>(n), m.b / static_cast<float>(n)};
-    return m;
-}
+using probe::Mean;
+using probe::MeanAround;
 
 // A folder of its own under the tests' scratch folder, emptied.
 std::filesystem::path ScratchDir(const std::string& name) {

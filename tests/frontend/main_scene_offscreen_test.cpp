@@ -2,6 +2,8 @@
 // cup's part of the picture turns coffee-coloured; the interface's labels draw; no GL error.
 #include "frontend/Window.h"
 
+#include "PixelProbe.h"
+
 #include "app/runner/InputDriver.h"
 #include "app/runner/InputScript.h"
 #include "engine/core/Engine.h"
@@ -22,27 +24,8 @@
 
 namespace {
 
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    float DistanceTo(const Rgb& o) const {
-        return std::sqrt((r - o.r) * (r - o.r) + (g - o.g) * (g - o.g) + (b - o.b) * (b - o.b));
-    }
-};
-
-Rgb MeanAround(const frontend::RgbaImage& img, engine::Vec2 centre, int half) {
-    Rgb m;
-    int n = 0;
-    for (int y = static_cast<int>(centre.y) - half; y <= static_cast<int>(centre.y) + half; ++y)
-        for (int x = static_cast<int>(centre.x) - half; x <= static_cast<int>(centre.x) + half; ++x) {
-            auto p = img.At(x, y);
-            m.r += p.r / 255.0f;
-            m.g += p.g / 255.0f;
-            m.b += p.b / 255.0f;
-            ++n;
-        }
-    if (n) m = {m.r / static_cast<float>(n), m.g / static_cast<float>(n), m.b / static_cast<float>(n)};
-    return m;
-}
+using Rgb = probe::Mean;
+using probe::MeanAround;
 
 class MainSceneOffscreen : public ::testing::Test {
 protected:
