@@ -6,6 +6,8 @@
 #include "engine/input/KeyCode.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/physics/Physics.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 
 namespace cafe {
@@ -98,6 +100,46 @@ bool InputDriver::KeyUp(const std::string& key) {
     engine::Input::ReleaseKey(k);
     Record(ScriptVerb::KeyUp, key);
     return true;
+}
+
+}  // namespace cafe
+
+namespace cafe {
+
+void InputDriver::ObserveLive(double frameStart) {
+    const double saved = now_;
+    now_ = frameStart;
+    for (const engine::Touch& t : engine::Input::touches()) {
+        if (t.phase == engine::TouchPhase::Began) {
+            std::string name;
+            if (auto* es = engine::EventSystem::Current())
+                if (engine::GameObject* ui = es->RaycastUI(t.position)) name = ui->Name();
+            if (name.empty()) {
+                engine::RaycastHit hit;
+                if (engine::Camera* cam = engine::Camera::main();
+                    cam && engine::Physics::Raycast(cam->ScreenPointToRay(t.position), hit) && hit.gameObject)
+                    name = hit.gameObject->Name();
+            }
+            if (name.empty()) {
+                engine::Log::Info("recording: a touch at {:.0f},{:.0f} is over nothing with a name; not recorded",
+                                  t.position.x, t.position.y);
+                continue;
+            }
+            liveFingers_[t.fingerId] = name;
+            Record(ScriptVerb::Down, name);
+        } else if (t.phase == engine::TouchPhase::Ended || t.phase == engine::TouchPhase::Canceled) {
+            auto it = liveFingers_.find(t.fingerId);
+            if (it == liveFingers_.end()) continue;
+            Record(ScriptVerb::Up, it->second);
+            liveFingers_.erase(it);
+        }
+    }
+    for (int code = 1; code < 512; ++code) {
+        const auto key = static_cast<engine::KeyCode>(code);
+        if (engine::Input::GetKeyDown(key)) Record(ScriptVerb::KeyDown, engine::KeyName(key));
+        if (engine::Input::GetKeyUp(key)) Record(ScriptVerb::KeyUp, engine::KeyName(key));
+    }
+    now_ = saved;
 }
 
 }  // namespace cafe

@@ -44,6 +44,12 @@ public:
     void RecordTo(std::ostream* out) { record_ = out; }
     void SetTime(double now) { now_ = now; }
 
+    // Records the input that reached the engine in the frame just stepped (a person's fingers, mouse and
+    // keys in the window), by the names of the objects touched: the topmost interface element under a
+    // finger, else the object a ray from the main camera hits. `frameStart` is the run time at which
+    // that frame began. Call after each Step when recording live input.
+    void ObserveLive(double frameStart);
+
     // Where a name would be touched, in pixels (origin bottom-left), if it can be resolved.
     std::optional<engine::Vec2> ScreenPositionOf(const std::string& name) const;
 
@@ -58,6 +64,7 @@ private:
     std::vector<std::string> pendingUps_;
     int nextFinger_ = 1;
     std::ostream* record_ = nullptr;
+    std::map<int, std::string> liveFingers_;  // finger id -> the name its touch went down on
     double now_ = 0;
 };
 

@@ -49,8 +49,10 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
     input_->Load(options.script);
     if (!options.recordPath.empty()) {
         record_.open(options.recordPath, std::ios::trunc);
-        if (record_)
+        if (record_) {
             input_->RecordTo(&record_);
+            recordLive_ = options.script.empty() && options.autoplayLevels <= 0;
+        }
         else
             engine::Log::Error("cannot write the recording to {}", options.recordPath);
     }
@@ -73,8 +75,14 @@ RunSession::~RunSession() = default;
 
 void RunSession::BeforeFrame(long /*frame*/) {
     // Script times are run time: the real time the engine has been stepped so far.
-    input_->FeedDue(engine_.time().unscaledTime);
+    frameStart_ = engine_.time().unscaledTime;
+    input_->FeedDue(frameStart_);
     if (bot_) bot_->BeforeFrame();
+}
+
+void RunSession::AfterFrame() {
+    if (recordLive_) input_->ObserveLive(frameStart_);
+    stats_.Observe(engine_);
 }
 
 bool RunSession::botDone() const { return bot_ && bot_->Done(); }

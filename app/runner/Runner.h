@@ -56,7 +56,7 @@ public:
 
     // Feeds the input due before frame `frame` (from 0): script actions whose time has come, and the bot's.
     void BeforeFrame(long frame);
-    void AfterFrame() { stats_.Observe(engine_); }
+    void AfterFrame();
     // Whether the run has reached its limit (frames, seconds, the script's end, the bot's last level).
     bool Finished(long framesRun) const;
     nlohmann::json Summary() const { return stats_.Summary(engine_); }
@@ -71,6 +71,8 @@ private:
     RunStats stats_;
     long limit_ = -1;
     long botLimit_ = -1;
+    bool recordLive_ = false;   // recording a person's input (no script, no bot)
+    double frameStart_ = 0;
 };
 
 // Runs the loaded engine headless until the session is finished. Returns the summary line's JSON.
