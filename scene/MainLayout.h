@@ -70,6 +70,8 @@ inline constexpr Pose kButtonPanel{{0.0f, 2.6f, -0.9f}, {0.0f, 180.0f, 0.0f}};
 // Buttons in panel space (x is mirrored by the panel's turn: milk stands on the left of the picture).
 inline constexpr std::array<float, 3> kButtonPanelX{0.62f, 0.0f, -0.62f};  // milk, coffee, syrup
 inline constexpr engine::Vec3 kButtonSize{0.46f, 0.4f, 0.14f};
+inline constexpr float kButtonCapRadius = 0.13f;
+inline constexpr std::array<unsigned, 3> kButtonCapColors{0xF6EEDF, 0x6B4430, 0xC8553D};  // milk, coffee, syrup
 // Indicator lamps of the three cups of a level, on the body above the head.
 inline constexpr std::array<float, 3> kLampX{-0.45f, 0.0f, 0.45f};
 inline constexpr float kLampY = 3.3f;

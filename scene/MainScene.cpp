@@ -325,6 +325,13 @@ void BuildMainScene(engine::Engine& _e) {
         b->transform().SetLocalPosition({L::kButtonPanelX[i], 0, tuning.defaultButtonPosZ});
         AddMesh(b, engine::MeshBuilder::Box(L::kButtonSize), {buttonDefault});
         b->AddComponent<engine::BoxCollider>()->size = L::kButtonSize;
+        // A raised cap in the drink's colour on the button's face, so the three tell themselves apart
+        // and look pressable. It has no collider: the button's own box takes the rays.
+        GameObject* cap = Object(_e, std::string(buttonNames[i]) + "_cap", b, b->transform().position());
+        cap->transform().SetLocalPosition({0, 0, L::kButtonSize.z * 0.5f + 0.012f});
+        cap->transform().SetLocalEulerAngles({90, 0, 0});
+        AddMesh(cap, engine::MeshBuilder::Cylinder(28, L::kButtonCapRadius, 0.024f), {Mat("button cap", L::kButtonCapColors[i])})
+            ->castShadows = false;
         buttons3d[i] = b;
     }
 
