@@ -87,10 +87,7 @@ int GameManager::SublevelCount() const {
 
 void GameManager::Start() {
     if (CoffeeController* cup = currentCoffee.Get()) {
-        engine::Ref<GameManager> self(this);
-        cup->finishGame.Subscribe([self] {
-            if (GameManager* gm = self.Get()) gm->CompleteCup();
-        });
+        cup->finishGame.Subscribe(*this, [this] { CompleteCup(); });
     } else {
         engine::Log::Warning("GameManager: no player's cup (currentCoffee); nothing can be poured");
     }

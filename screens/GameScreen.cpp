@@ -34,28 +34,19 @@ void PlayTapButton() {
 }  // namespace
 
 void GameScreen::Start() {
-    engine::Ref<GameScreen> self(this);
-    const auto guard = weak_from_this();
-    if (engine::Button* b = buttonTargetDrink.Get())
-        b->onClick.Subscribe(guard, [self] {
-            if (GameScreen* s = self.Get()) s->ButtonTargetDrink();
-        });
-    if (engine::Button* b = buttonMenu.Get())
-        b->onClick.Subscribe(guard, [self] {
-            if (GameScreen* s = self.Get()) s->ButtonMenu();
-        });
+    // Every handler is guarded by this screen: none runs once it is destroyed.
+    if (engine::Button* b = buttonTargetDrink.Get()) b->onClick.Subscribe(*this, [this] { ButtonTargetDrink(); });
+    if (engine::Button* b = buttonMenu.Get()) b->onClick.Subscribe(*this, [this] { ButtonMenu(); });
 
     for (size_t i = 0; i < buttonsSelectMilk.size(); ++i)
         if (engine::Button* b = buttonsSelectMilk[i].Get())
-            b->onClick.Subscribe(guard, [self, i] {
-                if (GameScreen* s = self.Get())
-                    if (BottleManager* rack = s->bottleManager.Get()) rack->SelectMilk(static_cast<int>(i));
+            b->onClick.Subscribe(*this, [this, i] {
+                if (BottleManager* rack = bottleManager.Get()) rack->SelectMilk(static_cast<int>(i));
             });
     for (size_t i = 0; i < buttonsSelectSyrup.size(); ++i)
         if (engine::Button* b = buttonsSelectSyrup[i].Get())
-            b->onClick.Subscribe(guard, [self, i] {
-                if (GameScreen* s = self.Get())
-                    if (BottleManager* rack = s->bottleManager.Get()) rack->SelectSyrup(static_cast<int>(i));
+            b->onClick.Subscribe(*this, [this, i] {
+                if (BottleManager* rack = bottleManager.Get()) rack->SelectSyrup(static_cast<int>(i));
             });
 
     SubscribeDrink(buttonMilk, &GameManager::SetIsTapMilk, &BottleManager::buttonMilk);
@@ -67,30 +58,20 @@ void GameScreen::SubscribeDrink(const engine::Ref<PlayerInput>& _input, void (Ga
                                 engine::Ref<engine::GameObject> BottleManager::*_button) {
     PlayerInput* input = _input.Get();
     if (!input) return;
-    engine::Ref<GameScreen> self(this);
-    const auto guard = weak_from_this();
-    auto machineButton = [self, _button]() -> engine::GameObject* {
-        GameScreen* s = self.Get();
-        BottleManager* rack = s ? s->bottleManager.Get() : nullptr;
-        return rack ? (rack->*_button).Get() : nullptr;
-    };
-
     // 1. the round controller's flag
-    input->OnStartTap().Subscribe(guard, [_setFlag] { (GameManager::Instance()->*_setFlag)(true); });
-    input->OnEndTap().Subscribe(guard, [_setFlag] { (GameManager::Instance()->*_setFlag)(false); });
+    input->OnStartTap().Subscribe(*this, [_setFlag] { (GameManager::Instance()->*_setFlag)(true); });
+    input->OnEndTap().Subscribe(*this, [_setFlag] { (GameManager::Instance()->*_setFlag)(false); });
     // 2. the machine button moves in and out
-    input->OnStartTap().Subscribe(guard, [self, machineButton] {
-        if (GameScreen* s = self.Get())
-            if (BottleManager* rack = s->bottleManager.Get()) rack->StartTapButton(machineButton());
+    input->OnStartTap().Subscribe(*this, [this, _button] {
+        if (BottleManager* rack = bottleManager.Get()) rack->StartTapButton((rack->*_button).Get());
     });
-    input->OnEndTap().Subscribe(guard, [self, machineButton] {
-        if (GameScreen* s = self.Get())
-            if (BottleManager* rack = s->bottleManager.Get()) rack->StopTapButton(machineButton());
+    input->OnEndTap().Subscribe(*this, [this, _button] {
+        if (BottleManager* rack = bottleManager.Get()) rack->StopTapButton((rack->*_button).Get());
     });
     // 3. the sound, 4. the vibration
     for (engine::Signal<>* signal : {&input->OnStartTap(), &input->OnEndTap()}) {
-        signal->Subscribe(guard, [] { Brelk::Audio::AudioManager::Play("TapButtonDrink"); });
-        signal->Subscribe(guard, [] { Brelk::Vibrate::VibrateManager::VibratePop(); });
+        signal->Subscribe(*this, [] { Brelk::Audio::AudioManager::Play("TapButtonDrink"); });
+        signal->Subscribe(*this, [] { Brelk::Vibrate::VibrateManager::VibratePop(); });
     }
 }
 

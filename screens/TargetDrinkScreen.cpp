@@ -6,12 +6,7 @@
 #include "engine/tween/Tweens.h"
 
 void TargetDrinkScreen::Start() {
-    if (engine::Button* b = buttonBack.Get()) {
-        engine::Ref<TargetDrinkScreen> self(this);
-        b->onClick.Subscribe(weak_from_this(), [self] {
-            if (TargetDrinkScreen* s = self.Get()) s->ButtonBack();
-        });
-    }
+    if (engine::Button* b = buttonBack.Get()) b->onClick.Subscribe(*this, [this] { ButtonBack(); });
 }
 
 void TargetDrinkScreen::OnEnable() {

@@ -1,5 +1,6 @@
 #include "app/runner/Bot.h"
 
+#include "app/runner/GameLookup.h"
 #include "app/runner/InputDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -54,7 +55,7 @@ void Bot::BeforeFrame() {
         ReleaseAll();
         return;
     }
-    GameManager* gm = engine_.FindFirstActive<GameManager>();
+    GameManager* gm = FindGameManager(engine_, gm_);
     if (!gm) return;
     // A window over the game (the complete window) takes the touches: wait for it, as a player would.
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;

@@ -3,6 +3,8 @@
 // a won or lost level the way the result windows and the menu's start button do.
 #pragma once
 
+#include "engine/core/Object.h"
+
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ private:
 
     engine::Engine& engine_;
     InputDriver& input_;
+    engine::Ref<GameManager> gm_;
     BotOptions options_;
     bool held_[3] = {false, false, false};
     int levelsWon_ = 0;

@@ -1,6 +1,7 @@
 #include "app/runner/Runner.h"
 
 #include "app/runner/Bot.h"
+#include "app/runner/GameLookup.h"
 #include "app/runner/InputDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,7 +15,7 @@
 namespace cafe {
 
 void RunStats::Observe(engine::Engine& engine) {
-    GameManager* gm = engine.FindFirstActive<GameManager>();
+    GameManager* gm = FindGameManager(engine, gm_);
     if (!gm) return;
     const auto& data = gm->completedLevelsData;
     if (last_.size() != data.size()) last_.assign(data.size(), -1);
@@ -25,7 +26,7 @@ void RunStats::Observe(engine::Engine& engine) {
     // The round controller announces the level once at start and once per won level.
     if (gm != watched_) {
         watched_ = gm;
-        gm->OnLevelChange().Subscribe(gm->weak_from_this(), [this, first = true](int) mutable {
+        gm->OnLevelChange().Subscribe(*gm, [this, first = true](int) mutable {
             if (!first) ++levelsWon_;
             first = false;
         });
@@ -35,7 +36,7 @@ void RunStats::Observe(engine::Engine& engine) {
 nlohmann::json RunStats::Summary(engine::Engine& engine) const {
     nlohmann::json j;
     j["frames"] = engine.time().frameCount;
-    GameManager* gm = engine.FindFirstActive<GameManager>();
+    GameManager* gm = FindGameManager(engine, gm_);
     j["level"] = gm ? gm->IndexCurrentLevel() : 0;
     j["sublevel"] = gm ? gm->indexCurrentSublevel : 0;
     j["levelsWon"] = levelsWon_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/runner/InputScript.h"
+#include "engine/core/Object.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ private:
     std::vector<int> cups_;
     std::vector<int> last_;
     const GameManager* watched_ = nullptr;
+    mutable engine::Ref<GameManager> gm_;
     int levelsWon_ = 0;
 };
 

@@ -1,6 +1,8 @@
 // Multicast callbacks: handlers are called in subscription order, only while subscribed.
 #pragma once
 
+#include "engine/core/Object.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,8 @@ using SubscriptionId = std::uint64_t;
 // - A handler subscribed during a raise is first called by the next raise.
 // - A handler unsubscribed during a raise is not called again, even later in the same raise.
 // - A handler may carry a guard: once the guarded object is gone, the handler is skipped and dropped.
+//   A scene object or component as the guard also skips the handler from the moment it is destroyed,
+//   so a handler that calls into its owner (captured as `this`) never reaches a destroyed one.
 // Not thread-safe: main thread only. See SyncSignal for the variant that may be raised from any thread.
 template <typename... Args>
 class Signal {
@@ -31,11 +35,16 @@ public:
     Signal(Signal&&) = default;
     Signal& operator=(Signal&&) = default;
 
-    SubscriptionId Subscribe(Handler handler) { return Add(std::move(handler), {}, false); }
+    SubscriptionId Subscribe(Handler handler) { return Add(std::move(handler), {}, false, nullptr); }
 
     // The handler is skipped (and dropped) once `guard` has expired.
     SubscriptionId Subscribe(std::weak_ptr<const void> guard, Handler handler) {
-        return Add(std::move(handler), std::move(guard), true);
+        return Add(std::move(handler), std::move(guard), true, nullptr);
+    }
+
+    // The handler is skipped once `owner` is destroyed, and dropped once its memory is gone.
+    SubscriptionId Subscribe(const Object& owner, Handler handler) {
+        return Add(std::move(handler), owner.weak_from_this(), true, &owner);
     }
 
     // Returns whether the id was subscribed.
@@ -59,14 +68,14 @@ public:
 
     bool HasSubscribers() const {
         for (const auto& e : entries_)
-            if (e.handler && (!e.guarded || !e.guard.expired())) return true;
+            if (e.handler && Live(e)) return true;
         return false;
     }
 
     size_t Count() const {
         size_t n = 0;
         for (const auto& e : entries_)
-            if (e.handler && (!e.guarded || !e.guard.expired())) ++n;
+            if (e.handler && Live(e)) ++n;
         return n;
     }
 
@@ -81,6 +90,7 @@ public:
                 ++removed_;
                 continue;
             }
+            if (!Live(entries_[i])) continue;  // its owner is destroyed; the memory goes at the frame's end
             // Hold the handler: it may unsubscribe itself, which drops the stored pointer.
             std::shared_ptr<Handler> h = entries_[i].handler;
             (*h)(args...);
@@ -98,11 +108,19 @@ private:
         std::shared_ptr<Handler> handler;  // null once unsubscribed
         std::weak_ptr<const void> guard;
         bool guarded;
+        const Object* owner;  // read only while the guard has not expired
     };
 
-    SubscriptionId Add(Handler handler, std::weak_ptr<const void> guard, bool guarded) {
+    static bool Live(const Entry& e) {
+        if (!e.guarded) return true;
+        if (e.guard.expired()) return false;
+        return !e.owner || !e.owner->IsDestroyed();
+    }
+
+    SubscriptionId Add(Handler handler, std::weak_ptr<const void> guard, bool guarded, const Object* owner) {
         SubscriptionId id = ++nextId_;
-        entries_.push_back(Entry{id, std::make_shared<Handler>(std::move(handler)), std::move(guard), guarded});
+        entries_.push_back(
+            Entry{id, std::make_shared<Handler>(std::move(handler)), std::move(guard), guarded, owner});
         return id;
     }
 

@@ -14,10 +14,7 @@ void UtilitBackToMainScreen::Start() {
         engine::Log::Warning("UtilitBackToMainScreen on '{}': no button", gameObject().Name());
         return;
     }
-    engine::Ref<UtilitBackToMainScreen> self(this);
-    button->onClick.Subscribe(weak_from_this(), [self] {
-        if (UtilitBackToMainScreen* s = self.Get()) s->OnClick();
-    });
+    button->onClick.Subscribe(*this, [this] { OnClick(); });
 }
 
 void UtilitBackToMainScreen::OnClick() {

@@ -14,10 +14,7 @@ void UtilitCloseWindow::Start() {
         engine::Log::Warning("UtilitCloseWindow on '{}': no button", gameObject().Name());
         return;
     }
-    engine::Ref<UtilitCloseWindow> self(this);
-    button->onClick.Subscribe(weak_from_this(), [self] {
-        if (UtilitCloseWindow* s = self.Get()) s->OnClick();
-    });
+    button->onClick.Subscribe(*this, [this] { OnClick(); });
 }
 
 void UtilitCloseWindow::OnClick() {

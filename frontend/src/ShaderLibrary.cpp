@@ -90,8 +90,8 @@ vec3 Light(vec3 albedo, vec3 n, float shininess, float specular) {
     float wrap = max(dot(n, l) * 0.6 + 0.4, 0.0);
     float sh = mix(0.45, 1.0, Shadow(n));
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * specular;
-    vec3 c = albedo * (ambient + uLightColor * wrap * wrap * sh) + uLightColor * spec * sh;
+    float highlight = pow(max(dot(n, h), 0.0), shininess) * specular;
+    vec3 c = albedo * (ambient + uLightColor * wrap * wrap * sh) + uLightColor * highlight * sh;
     for (int i = 0; i < 4; ++i) {
         if (i >= uPointCount) break;
         vec3 d = uPointPos[i].xyz - vWorld;

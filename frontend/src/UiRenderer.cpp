@@ -113,7 +113,8 @@ void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& c
 }
 
 void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
-    std::vector<engine::UIDrawItem> items = engine::BuildDrawList(engine);
+    engine::BuildDrawList(engine, items_, roots_);  // kept buffers: nothing allocated per frame
+    const std::vector<engine::UIDrawItem>& items = items_;
     if (program_ && !items.empty()) {
         glViewport(x, y, w, h);
         glDisable(GL_DEPTH_TEST);

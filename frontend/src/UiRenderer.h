@@ -6,6 +6,9 @@
 #include "TextCache.h"
 
 #include "engine/core/Engine.h"
+#include "engine/ui/UIDrawList.h"
+
+#include <vector>
 
 namespace frontend {
 
@@ -33,6 +36,8 @@ private:
     TextCache text_;
     GLuint program_ = 0, vao_ = 0, vbo_ = 0;
     GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
+    std::vector<engine::UIDrawItem> items_;  // this frame's interface, rebuilt into the same buffers
+    std::vector<engine::Canvas*> roots_;
 };
 
 }  // namespace frontend

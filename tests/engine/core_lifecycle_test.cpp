@@ -1,5 +1,6 @@
 // Lifecycle order, mid-frame creation and destruction, references to destroyed objects.
 #include "engine/core/Engine.h"
+#include "engine/core/Signal.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,24 @@ TEST_F(LifecycleTest, DestroyingAnObjectDestroysEveryComponent) {
     engine.Step(0.016f);
     for (auto& r : refs) EXPECT_FALSE(r);
     engine.Step(0.016f);  // under the sanitizer: nothing left in the update list
+}
+
+TEST_F(LifecycleTest, AHandlerGuardedByAComponentStopsWhenItIsDestroyed) {
+    Signal<> clicked;
+    Recorder* a = Make(engine.CreateObject("a"), "a");
+    Recorder* b = Make(engine.CreateObject("b"), "b");
+    int calls = 0;
+    clicked.Subscribe(*b, [&calls] { ++calls; });
+    engine.Step(0.016f);
+    a->onUpdate = [&](Recorder& self) {
+        self.onUpdate = nullptr;
+        clicked.Raise();
+        engine.DestroyImmediate(&b->gameObject());
+        clicked.Raise();  // the memory is still there until the frame ends; the handler must not run
+    };
+    engine.Step(0.016f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(clicked.HasSubscribers());
 }
 
 TEST_F(LifecycleTest, ComponentDestroyLeavesTheObject) {
