@@ -228,17 +228,6 @@ T* Engine::FindFirstActive() const {
     return nullptr;
 }
 
-template <typename T>
-std::vector<T*> Engine::FindAllActive() const {
-    std::vector<T*> out;
-    for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
-        for (const auto& root : s->roots_) {
-            if (root->IsDestroyed()) continue;
-            for (auto* t : root->GetComponentsInChildren<T>(false)) out.push_back(t);
-        }
-    return out;
-}
-
 namespace detail {
 template <typename T, typename F>
 void VisitActive(const GameObject& go, F& fn) {
@@ -256,6 +245,13 @@ template <typename T, typename F>
 void Engine::ForEachActive(F&& fn) const {
     for (const Scene* s : {activeScene_.get(), persistentScene_.get()})
         for (int i = 0; i < s->rootCount(); ++i) detail::VisitActive<T>(*s->GetRoot(i), fn);
+}
+
+template <typename T>
+std::vector<T*> Engine::FindAllActive() const {
+    std::vector<T*> out;
+    ForEachActive<T>([&out](T& t) { out.push_back(&t); });
+    return out;
 }
 
 template <typename S>
