@@ -15,3 +15,11 @@ void PlayerInput::Step() {
         lastState = false;
     }
 }
+
+void PlayerInput::Release() {
+    isTapUI = false;
+    isTapRay = false;
+    if (!lastState) return;
+    lastState = false;
+    if (onEndTap.HasSubscribers()) onEndTap.Raise();
+}

@@ -29,6 +29,10 @@ public:
     void OnPointerDown(engine::PointerEventData& _data) override;
     void OnPointerUp(engine::PointerEventData& _data) override;
 
+    // Ends the press at once, as if every finger and key had let go: both halves are cleared and, if
+    // a press was announced, OnEndTap is raised. For a screen that goes away under a held button.
+    void Release();
+
     // The press step, run once per frame from Update.
     void Step();
 

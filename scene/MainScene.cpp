@@ -178,7 +178,7 @@ void ProjectedRect(const Vec3& _center, const Vec3& _halfExtent, Vec2& _pixel, V
 
 // One cup: holder > cup (CoffeeController) > layers, liquid surface and glass.
 CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::string& _name, GameObject* _template,
-                           const MainSceneData::Tuning& _tuning) {
+                           const MainSceneData::Tuning& _tuning, bool _hiddenSides) {
     GameObject* cupObject = _e.CreateObject(_name, _holder);
     auto* cup = cupObject->AddComponentWith<CoffeeController>([&](CoffeeController& _c) {
         GameObject* layers = _e.CreateObject("Layers", cupObject);
@@ -205,6 +205,8 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
         auto* side = AddMesh(glass, engine::MeshBuilder::Cylinder(32, L::kCupRadius * 1.06f, L::kCupHeight * 1.04f, false),
                              {Mat("cup side", C::kCup, "Cafe/CupSide", 0.25f)});
         side->castShadows = false;
+        // The glass sides stay invisible while a cup is poured; they fade in as it leaves.
+        if (_hiddenSides) side->material()->SetFloat("_Alpha", 0.0f);
         _c.hidenSidesCup.push_back(side);
         _c.normalMaterial = Mat("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
         _c.transparentMaterial = Mat("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
@@ -377,9 +379,9 @@ void BuildMainScene(engine::Engine& _e) {
     layerTemplate->SetActive(false);
 
     GameObject* targetHolder = Object(_e, "cup_target_holder", nullptr, L::kTargetCupPlace);
-    CoffeeController* targetCup = BuildCup(_e, targetHolder, L::kTargetCup, layerTemplate, tuning);
+    CoffeeController* targetCup = BuildCup(_e, targetHolder, L::kTargetCup, layerTemplate, tuning, false);
     GameObject* cupHolder = Object(_e, L::kCupHolder, nullptr, L::kPlayerCupPlace);
-    CoffeeController* playerCup = BuildCup(_e, cupHolder, L::kPlayerCup, layerTemplate, tuning);
+    CoffeeController* playerCup = BuildCup(_e, cupHolder, L::kPlayerCup, layerTemplate, tuning, true);
     GameObject* cupPlace = Object(_e, "cup_default_place", nullptr, L::kPlayerCupPlace);
 
     // ---------------------------------------------------------------- tray

@@ -33,7 +33,18 @@ void PlayTapButton() {
 
 }  // namespace
 
+void GameScreen::Awake() {
+    // The level is read by the round controller before the first frame, after this screen was
+    // first enabled: the menu-button rule is taken again whenever the level is set.
+    GameManager::Instance()->OnLevelChange().Subscribe(*this, [this](int) { UpdateMenuButton(); });
+}
+
 void GameScreen::Start() {
+    // A screen change away from this one lets go of every held drink button.
+    Brelk::UI::UIManager::Instance()->ChangeView.Subscribe(*this, [this] {
+        if (Brelk::UI::UIManager::Instance()->CurrentScreen() != &gameObject()) ReleaseDrinks();
+    });
+
     // Every handler is guarded by this screen: none runs once it is destroyed.
     if (engine::Button* b = buttonTargetDrink.Get()) b->onClick.Subscribe(*this, [this] { ButtonTargetDrink(); });
     if (engine::Button* b = buttonMenu.Get()) b->onClick.Subscribe(*this, [this] { ButtonMenu(); });
@@ -75,7 +86,14 @@ void GameScreen::SubscribeDrink(const engine::Ref<PlayerInput>& _input, void (Ga
     }
 }
 
-void GameScreen::OnEnable() {
+void GameScreen::ReleaseDrinks() {
+    for (const engine::Ref<PlayerInput>* input : {&buttonMilk, &buttonCoffee, &buttonSyrup})
+        if (PlayerInput* p = input->Get()) p->Release();
+}
+
+void GameScreen::OnEnable() { UpdateMenuButton(); }
+
+void GameScreen::UpdateMenuButton() {
     engine::Button* menu = buttonMenu.Get();
     if (!menu) return;
     const int level = GameManager::Instance()->IndexCurrentLevel();

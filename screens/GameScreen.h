@@ -42,11 +42,18 @@ public:
     // level cleared, tap sound.
     void ButtonMenu();
 
+    // Ends every drink press in progress (each raises its release): nothing pours into a cup that
+    // is no longer in view.
+    void ReleaseDrinks();
+
 protected:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
 
 private:
+    // Shows the menu button unless the tutorial hides it at the round controller's level.
+    void UpdateMenuButton();
     // The press and release handlers of one drink button.
     void SubscribeDrink(const engine::Ref<PlayerInput>& _input, void (GameManager::*_setFlag)(bool),
                         engine::Ref<engine::GameObject> BottleManager::*_button);

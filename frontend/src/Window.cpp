@@ -3,6 +3,7 @@
 #include "AudioOutput.h"
 #include "Gl.h"
 #include "Renderer.h"
+#include "frontend/FramePacer.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -10,10 +11,13 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/Screen.h"
+#include "engine/ui/EventSystem.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -206,6 +210,14 @@ void Window::UpdatePicture() {
     engine::Screen::SetSize(v.w, v.h);
 }
 
+double Window::RefreshRate() const {
+    SDL_DisplayMode mode{};
+    if (!window_) return 0;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void Window::ToggleFullscreen() {
     if (!window_ || options_.offscreen) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -228,6 +240,9 @@ bool Window::PollEvents(engine::Engine& engine) {
         return engine::Vec2(std::clamp(px, 0.0f, static_cast<float>(picture_.w)),
                             std::clamp(py, 0.0f, static_cast<float>(picture_.h)));
     };
+    // The left mouse button is fed as touch kMouseFinger below; routed as the mouse pointer as well,
+    // one press would reach a button twice.
+    engine.GetOrAddSystem<engine::EventSystem>().routeMouse = false;
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -376,6 +391,9 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
     bool shotDone = options.screenshotPath.empty();
     bool shotOk = true;
     long frame = 0;
+    // A real window without a swap that waits for the display is held at its refresh rate;
+    // offscreen runs go as fast as they can (their time is the fixed step, not the clock).
+    FramePacer pacer(window.RefreshRate());
     while (window.PollEvents(engine) && !engine.quitRequested()) {
         if (options.frames >= 0 && frame >= options.frames) break;
         const Uint64 now = SDL_GetPerformanceCounter();
@@ -400,6 +418,11 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
             shotDone = true;
         }
         window.Present();
+        if (!options.offscreen) {
+            const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            const double wait = pacer.AfterFrame(work);
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
     }
     if (!shotDone) {  // closed before the last frame (or no frame asked for): the picture as it stands
         window.Render(engine);

@@ -7,6 +7,7 @@
 #include "gameplay/BottleManager.h"
 #include "gameplay/CoffeeController.h"
 #include "gameplay/GameManager.h"
+#include "screens/GameScreen.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
@@ -35,6 +36,8 @@ protected:
         store = std::make_shared<engine::MemorySettingsStore>();
         engine::PlayerPrefs::Install(store);
         Brelk::Save::SaveManager::ResetSharedStateForTests();
+        // Past the tutorial's days: ordinary cups with a full rack, and the in-game menu button.
+        store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 5);
     }
     void TearDown() override { Brelk::Save::SaveManager::ResetSharedStateForTests(); }
 
@@ -160,7 +163,7 @@ TEST_F(MainScene, MenuButtonClearsTheCupAndAsksForAnInterstitial) {
     ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
     Steps(engine, 30);
     EXPECT_TRUE(Gm(engine)->currentCoffee->CoffeeLayers().empty());
-    EXPECT_EQ(Gm(engine)->IndexCurrentLevel(), 1);
+    EXPECT_EQ(Gm(engine)->IndexCurrentLevel(), 5) << "the level is kept";
     EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kMenuScreen));
     int interstitials = 0;
     for (const auto& r : trace.Of("seam"))
@@ -169,6 +172,48 @@ TEST_F(MainScene, MenuButtonClearsTheCupAndAsksForAnInterstitial) {
             EXPECT_EQ(r["args"], nlohmann::json::array({false}));
         }
     EXPECT_EQ(interstitials, 1);
+}
+
+TEST_F(MainScene, LeavingTheGameScreenLetsGoOfAHeldDrink) {
+    engine::TraceCapture trace;
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::PressKey(engine::KeyCode::Alpha2);  // coffee held ...
+    Steps(engine, 12);
+    ASSERT_TRUE(Gm(engine)->IsTapCoffee());
+    // ... while the menu is opened with the mouse, and still held long after.
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    Steps(engine, 3 * 60);
+    EXPECT_FALSE(Gm(engine)->IsTapCoffee());
+    EXPECT_TRUE(trace.Of("cup-scored").empty()) << "nothing is poured into the hidden cup";
+    for (const auto& w : trace.Of("window")) EXPECT_NE(w.value("name", ""), "window_lose");
+    EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kMenuScreen));
+    engine::Input::ReleaseKey(engine::KeyCode::Alpha2);
+    Steps(engine, 3);
+}
+
+TEST_F(MainScene, TheMenuButtonFollowsTheSavedLevel) {
+    for (const int level : {1, 2, 3, 7}) {
+        store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", level);
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        engine::Engine engine;
+        Boot(engine);
+        GameScreen* screen = engine.FindFirstActive<GameScreen>();
+        ASSERT_TRUE(screen && screen->buttonMenu);
+        EXPECT_EQ(screen->buttonMenu->gameObject().activeSelf(), level >= 3) << "level " << level;
+    }
+}
+
+TEST_F(MainScene, ThePlayersCupHidesItsGlassSidesFromTheFirstCup) {
+    engine::Engine engine;
+    Boot(engine);
+    CoffeeController* cup = Gm(engine)->currentCoffee.Get();
+    ASSERT_FALSE(cup->hidenSidesCup.empty());
+    for (const auto& side : cup->hidenSidesCup) {
+        ASSERT_TRUE(side);
+        // A missing value draws as opaque, so the value itself must be there.
+        EXPECT_EQ(side->material()->GetFloat("_Alpha", 1.0f), 0.0f);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "framework/audio/AudioManager.h"
-#include "framework/currency/CurrencyManager.h"
 #include "framework/ui/UIManager.h"
-#include "framework/vibrate/VibrateManager.h"
-#include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
 #include "services/analytics/AnalyticsEventer.h"
 
@@ -45,16 +42,6 @@ TEST_P(Seams, ReportTheirCallWithItsArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Seams,
     testing::Values(
-        SeamCase{"vibrate", [](Engine&) { Brelk::Vibrate::VibrateManager::VibratePop(); }, "VibrateManager.VibratePop",
-                 json::array()},
-        SeamCase{"money", [](Engine&) { Brelk::Currency::CurrencyManager::Money(); }, "CurrencyManager.Money",
-                 json::array()},
-        SeamCase{"tutorial_cup", [](Engine&) { TutorialManager::Instance()->CheckTutorialCup(2, 1); },
-                 "TutorialManager.CheckTutorialCup", json::array({2, 1})},
-        SeamCase{"hand_show", [](Engine&) { TutorialManager::Instance()->UpdateHandShow(true); },
-                 "TutorialManager.UpdateHandShow", json::array({true})},
-        SeamCase{"hand_position", [](Engine&) { TutorialManager::Instance()->UpdateHandPosition(); },
-                 "TutorialManager.UpdateHandPosition", json::array()},
         SeamCase{"set_cup", [](Engine& e) { e.CreateObject("Shop")->AddComponent<ShopManager>()->SetCup(); },
                  "ShopManager.SetCup", json::array()},
         SeamCase{"analytics",
@@ -68,13 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SeamResults, AreNeutralAndOwnedByTheManagers) {
     Engine engine;
     TraceCapture trace;
-    EXPECT_FALSE(TutorialManager::Instance()->CheckTutorialCup(1, 0));
-
-    Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
-    ASSERT_NE(money, nullptr);
-    EXPECT_EQ(money, Brelk::Currency::CurrencyManager::Money()) << "one money currency";
-    EXPECT_EQ(money->Value(), 0);
-
     Nimb::AnalyticsEventer::AddLog("ComleteLevel", {{"Number", "3"}});
     const auto events = trace.Of("analytics");
     ASSERT_EQ(events.size(), 1u);

@@ -88,6 +88,8 @@ public:
     // Programs taken from the program cache file, and compiled from source, since Open.
     int programsLoaded() const;
     int programsCompiled() const;
+    // The refresh rate of the display the window is on, in Hz; 0 when unknown.
+    double RefreshRate() const;
     int pictureWidth() const { return picture_.w; }
     int pictureHeight() const { return picture_.h; }
 

@@ -1,0 +1,64 @@
+// What a person does with the window's mouse reaches the game as one pointer: a click on a button is
+// one click, a press held and released is one press and one release.
+#include "frontend/Window.h"
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+void PushMouseButton(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.type = type;
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+TEST(FrontendInput, OneMouseClickIsOneClickOfTheButtonUnderIt) {
+    frontend::WindowOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    o.keepPrograms = false;
+    o.width = 270;
+    o.height = 480;
+    frontend::Window window;
+    ASSERT_TRUE(window.Open(o));
+
+    engine::Engine engine;
+    engine::GameObject* root = engine.CreateObject("ui");
+    root->AddComponent<engine::Canvas>();
+    engine::GameObject* b = engine::CreateUIObject(engine, "button", root);
+    b->GetComponent<engine::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    b->GetComponent<engine::RectTransform>()->SetSizeDelta({0, 0});
+    auto* image = b->AddComponent<engine::Image>();
+    auto* button = b->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    int clicks = 0;
+    button->onClick.Subscribe([&] { ++clicks; });
+    engine.Step(1.0f / 60.0f);
+
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, 135, 240);
+    ASSERT_TRUE(window.PollEvents(engine));
+    engine.Step(1.0f / 60.0f);
+    PushMouseButton(SDL_MOUSEBUTTONUP, 135, 240);
+    ASSERT_TRUE(window.PollEvents(engine));
+    engine.Step(1.0f / 60.0f);
+    engine.Step(1.0f / 60.0f);
+
+    EXPECT_EQ(clicks, 1);
+    window.Close();
+}
+
+}  // namespace
