@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
@@ -39,6 +40,7 @@ struct Options {
     std::string screenshot;
     std::string size;
     bool fullscreen = false;
+    std::string lang;
 };
 
 }  // namespace
@@ -64,6 +66,8 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen)");
     app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960)");
     app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
+    app.add_option("--lang", opt.lang, "the system language the game sees: ru or en (default: from the locale)")
+        ->check(CLI::IsMember({"ru", "en"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -102,6 +106,7 @@ int main(int argc, char** argv) {
     engine::PlayerPrefs::Install(engine::SqliteSettingsStore::Open(dataDir));
     engine::Application::SetPersistentDataPath(dataDir);
     engine::Screen::SetSize(1080, 1920);
+    if (!opt.lang.empty()) engine::Device::SetSystemLanguage(opt.lang == "ru" ? "Russian" : "English");
 
     int exitCode = 0;
     {

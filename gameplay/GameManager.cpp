@@ -101,7 +101,8 @@ void GameManager::Start() {
     if (CameraController* cam = cameraController.Get()) cam->MoveToGame();
     Brelk::UI::UIManager::ShowScreen(gameScreen.Get());
     if (Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money())
-        money->OnFinishFlyViewCurrency.Subscribe([] { Brelk::Vibrate::VibrateManager::VibratePop(); });
+        if (Brelk::Currency::CurrencyAnimation* coins = money->currencyAnimation.Get())
+            coins->OnFinishFlyViewCurrency.Subscribe(*this, [] { Brelk::Vibrate::VibrateManager::VibratePop(); });
     Brelk::Audio::AudioManager::PlayLoop("Background");
 }
 
@@ -215,6 +216,13 @@ void GameManager::ClearCompletedLevelsData() {
 }
 
 void GameManager::CreateDrink() {
+    // A cup still leaving for the tray would clear and shrink the new one when it has gone: the new
+    // cup is made once the old one is out of the way.
+    if (cupsLeaving > 0) {
+        createWhenCupGone = true;
+        return;
+    }
+    createWhenCupGone = false;
     if (ShopManager* shop = shopManager.Get()) shop->SetCup();
     if (TutorialManager::Instance()->CheckTutorialCup(indexCurrentLevel, indexCurrentSublevel)) {
         remainingLayers.clear();
@@ -375,6 +383,16 @@ void GameManager::SkipCup() {
 void GameManager::RemoveCup() { StartRoutine(NextCupAnimation(false, nullptr)); }
 
 engine::Routine GameManager::NextCupAnimation(bool _showCake, std::function<void()> _completeFunc) {
+    // Counts this cup as leaving for as long as the routine lives (a routine stopped early ends it too).
+    struct Leaving {
+        engine::Ref<GameManager> gm;
+        explicit Leaving(GameManager* _gm) : gm(_gm) { ++_gm->cupsLeaving; }
+        ~Leaving() {
+            if (GameManager* g = gm.Get()) --g->cupsLeaving;
+        }
+        Leaving(const Leaving&) = delete;
+        Leaving& operator=(const Leaving&) = delete;
+    } leaving(this);
     TrayController* tray = trayController.Get();
     const float trayTime = tray ? tray->animationTime : 0.0f;
     if (BottleManager* rack = bottleManager.Get()) rack->Clear();
@@ -419,7 +437,10 @@ engine::Routine GameManager::NextCupAnimation(bool _showCake, std::function<void
         h->transform().SetLocalScale(engine::Vec3(0));
         if (defaultCoffePosition) h->transform().SetPosition(defaultCoffePosition->transform().position());
     }
+    --cupsLeaving;
+    leaving.gm = nullptr;
     if (_completeFunc) _completeFunc();
+    if (createWhenCupGone && cupsLeaving == 0) CreateDrink();
 }
 
 void GameManager::ClearLevel() {

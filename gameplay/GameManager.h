@@ -163,4 +163,6 @@ private:
     bool isTutorialCup = false;
     std::vector<CoffeeController::CoffeeLayer> remainingLayers;
     mutable int warnedSublevels = 0;  // the out-of-range cup count last reported
+    int cupsLeaving = 0;              // cup-removal routines running
+    bool createWhenCupGone = false;   // CreateDrink asked for while a cup was leaving
 };

@@ -28,6 +28,13 @@ inline constexpr const char* kCupHolder = "cup_holder";
 inline constexpr const char* kMainCamera = "camera_main";
 inline constexpr const char* kGameManager = "game_manager";
 inline constexpr const char* kRack = "rack";
+inline constexpr const char* kWindowComplete = "window_complete";
+inline constexpr const char* kWindowWin = "window_win";
+inline constexpr const char* kWindowLose = "window_lose";
+inline constexpr const char* kButtonGetMoney = "button_get_money";
+inline constexpr const char* kButtonGetMoneyX2 = "button_get_money_x2";
+inline constexpr const char* kButtonSkip = "button_skip";
+inline constexpr const char* kButtonLoseMenu = "button_lose_menu";
 // Shelf buttons are "shelf_milk_0".. and "shelf_syrup_0"..
 std::string ShelfButtonName(bool _milk, int _index);
 
@@ -139,7 +146,57 @@ inline constexpr unsigned kCake = 0xE8A0A8;
 inline constexpr unsigned kUiPanel = 0x4A2E1F;
 inline constexpr unsigned kUiAccent = 0xF2A541;
 inline constexpr unsigned kUiText = 0xFFF4E3;
+inline constexpr unsigned kUiWin = 0x7BC96F;   // a passed cup's score
+inline constexpr unsigned kUiLose = 0xE0533D;  // a failed cup's score
 inline constexpr unsigned kLight = 0xFFE8C8;
+}  // namespace colors
+
+// --- the tutorial's hands (children of the game screen, centred like the buttons they point at) ---
+inline constexpr int kTutorialHands = 2;
+inline constexpr engine::Vec2 kHandSize{150, 190};
+inline constexpr engine::Vec2 kHandPictureSize{132, 165};  // pivot at the fingertip (top centre)
+
+// --- the menu screen (canvas units; elements anchored to the screen's sides) ---
+namespace menu {
+inline constexpr const char* kButtonStart = "button_start";
+inline constexpr const char* kButtonImproveFurniture = "button_improve_furniture";
+inline constexpr const char* kButtonImproveStikers = "button_improve_stikers";
+inline constexpr const char* kButtonCupShop = "button_cup_shop";
+inline constexpr const char* kButtonView = "button_view";
+inline constexpr const char* kButtonSettings = "button_settings";
+inline constexpr const char* kButtonGift = "button_gift";
+inline constexpr const char* kCupShopScreen = "screen_cup_shop";
+inline constexpr const char* kViewScreen = "screen_view";
+inline constexpr const char* kSettingsWindow = "window_settings";
+inline constexpr const char* kGiftWindow = "window_gift";
+inline constexpr const char* kNotEnoughMoneyWindow = "window_not_enough_money";
+inline constexpr engine::Vec2 kTitleOffset{0, -300};  // from the top centre
+inline constexpr engine::Vec2 kTitleSize{900, 160};
+inline constexpr engine::Vec2 kStartOffset{0, 200};  // from the bottom centre
+inline constexpr engine::Vec2 kStartSize{640, 190};
+inline constexpr float kImproveY = 470;            // from the bottom, both improvement cards
+inline constexpr float kImproveX = 250;            // centre distance from the middle
+inline constexpr engine::Vec2 kImproveSize{460, 300};
+inline constexpr engine::Vec2 kBarSize{380, 44};
+inline constexpr engine::Vec2 kCoinSize{52, 52};
+inline constexpr engine::Vec2 kSideButtonSize{240, 130};
+inline constexpr float kSideButtonY = 880;          // from the bottom, the shop and view buttons
+inline constexpr engine::Vec2 kSettingsSize{260, 110};
+inline constexpr engine::Vec2 kGiftSize{220, 200};
+inline constexpr float kGiftY = 1180;               // from the bottom
+inline constexpr float kShowingXGift = -48;         // anchored x from the right edge when shown
+inline constexpr float kHidingXGift = 300;          // beyond the right edge when hidden
+inline constexpr engine::Vec2 kCardSize{860, 720};
+inline constexpr engine::Vec2 kCloseSize{420, 130};
+}  // namespace menu
+
+namespace colors {
+inline constexpr unsigned kUiBar = 0x2E1C12;
+inline constexpr unsigned kUiBarFill = 0x7BC96F;
+inline constexpr unsigned kUiCoin = 0xF2C14E;
+inline constexpr unsigned kUiFree = 0x7BC96F;
+inline constexpr unsigned kHandSkin = 0xFFE2C6;
+inline constexpr unsigned kHandOutline = 0x3A2A20;
 }  // namespace colors
 
 // Where a world point shows on the reference screen (pixels, origin bottom left) through a camera at

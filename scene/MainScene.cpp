@@ -1,7 +1,12 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
 #include "scene/MainLayout.h"
+#include "scene/MainMenu.h"
+#include "scene/MainTutorial.h"
+#include "scene/MainResultWindows.h"
+#include "scene/MainTopBar.h"
 #include "scene/MainSceneData.h"
+#include "scene/MainTranslations.h"
 #include "scene/SceneHelpers.h"
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
@@ -19,6 +24,7 @@
 #include "gameplay/MachineController.h"
 #include "gameplay/PlayerInput.h"
 #include "gameplay/TrayController.h"
+#include "progression/localisation/Localizations.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
@@ -144,15 +150,22 @@ engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
     return img;
 }
 
-void Label(engine::Engine& _e, GameObject* _parent, const std::string& _text, int _size,
+// A label in both languages: its Localizations puts the text of the language in force before the
+// first frame.
+void Label(engine::Engine& _e, GameObject* _parent, const MainTranslations::LabelText& _text, int _size,
            engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
     GameObject* go = Stretched(_e, "label", _parent);
     auto* t = go->AddComponent<engine::Text>();
-    t->text = _text;
+    t->text = _text.eng;
     t->fontSize = _size;
     t->alignment = _align;
     t->color = Color::FromHex(C::kUiText);
     t->raycastTarget = false;
+    go->AddComponentWith<Localizations>([&](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = _text.rus;
+        _l.engText = _text.eng;
+    });
 }
 
 engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
@@ -248,6 +261,8 @@ void BuildMainScene(engine::Engine& _e) {
     // The save store first: the round controller reads the saved level before the first frame.
     _e.CreateObject("save_manager")->AddComponentWith<Brelk::Save::SaveManager>(
         [](Brelk::Save::SaveManager& _s) { _s.nameProject = kSaveProject; });
+    // The language setting and the translation table, before any label.
+    MainTranslations::BuildLocalisation(_e);
 
     // The audio manager with the synthesized clips (the round controller starts the music at its start).
     const SoundBank::Bank bank = SoundBank::Build();
@@ -437,7 +452,8 @@ void BuildMainScene(engine::Engine& _e) {
     GameObject* gameScreenObject = Stretched(_e, L::kGameScreen, ui);
     gameScreenObject->AddComponent<engine::CanvasGroup>();
     const char* uiNames[3] = {L::kUiButtonMilk, L::kUiButtonCoffee, L::kUiButtonSyrup};
-    const char* drinkLabels[3] = {"Milk", "Coffee", "Syrup"};
+    const MainTranslations::LabelText drinkLabels[3] = {MainTranslations::kMilk, MainTranslations::kCoffee,
+                                                        MainTranslations::kSyrup};
     PlayerInput* inputs[3] = {};
     for (size_t i = 0; i < 3; ++i) {
         Vec2 pixel, size;
@@ -466,11 +482,11 @@ void BuildMainScene(engine::Engine& _e) {
     GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameScreenObject, {0.0f, 0.0f},
                                         {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, targetButton, "Order", 44);
+    Label(_e, targetButton, MainTranslations::kOrder, 44);
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameScreenObject, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
     engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
-    Label(_e, menuButton, "Menu", 40);
+    Label(_e, menuButton, MainTranslations::kMenu, 40);
 
     // Target-drink screen.
     GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
@@ -478,39 +494,23 @@ void BuildMainScene(engine::Engine& _e) {
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, backButton, "Back", 44);
-
-    // Menu screen and windows: their own components come later; the roots are in place.
-    GameObject* menuScreen = Stretched(_e, L::kMenuScreen, ui);
-    menuScreen->AddComponent<engine::CanvasGroup>();
-    Label(_e, Anchored(_e, "title", menuScreen, {0.5f, 1.0f}, {0, -220}, {900, 160}), "Cafe", 120);
+    Label(_e, backButton, MainTranslations::kBack, 44);
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);
     Fill(blackout, Color(0, 0, 0, 0.55f));
     blackout->AddComponent<engine::CanvasGroup>();
 
-    auto window = [&](const std::string& _name, const std::string& _title) {
-        GameObject* w = Stretched(_e, _name, ui);
-        w->AddComponent<engine::CanvasGroup>();
-        GameObject* card = Centered(_e, "card", w, L::kReferenceResolution * 0.5f, {860, 900});
-        Fill(card, Color::FromHex(C::kUiPanel));
-        Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -60}, {760, 140}), _title, 80);
-        return w;
-    };
-    GameObject* completeObject = window("window_complete", "Great!");
-    auto* completeWindow = completeObject->AddComponent<CompleteWindow>();
-    GameObject* winObject = window("window_win", "Day complete");
-    winObject->AddComponent<WinWindow>();
-    winObject->AddComponent<FinishWindowAnimation>();
-    GameObject* loseObject = window("window_lose", "Not quite");
-    auto* loseWindow = loseObject->AddComponent<LoseWindow>();
-    loseObject->AddComponent<FinishWindowAnimation>();
+    // The menu with its improvement lines and the screens and windows it opens.
+    const MenuParts menuParts = BuildMenu(_e, ui, gameScreenObject, cameraController, room, blackout);
+    GameObject* menuScreen = menuParts.menuScreen;
 
-    for (GameObject* hidden : {targetScreenObject, menuScreen, blackout, completeObject, winObject, loseObject})
+    const ResultWindowParts results = BuildResultWindows(_e, ui, menuScreen, cameraController);
+
+    for (GameObject* hidden : {targetScreenObject, blackout})
         hidden->SetActive(false);
 
     // The screen components, now that every element exists.
-    gameScreenObject->AddComponentWith<GameScreen>([&](GameScreen& _g) {
+    auto* gameScreen = gameScreenObject->AddComponentWith<GameScreen>([&](GameScreen& _g) {
         _g.bottleManager = rack;
         _g.cameraController = cameraController;
         _g.buttonTargetDrink = buttonTargetDrink;
@@ -523,18 +523,23 @@ void BuildMainScene(engine::Engine& _e) {
         _g.buttonCoffee = inputs[1];
         _g.buttonSyrup = inputs[2];
     });
+    // The tutorial's hands over the game screen's buttons.
+    BuildTutorial(_e, gameScreenObject, gameScreen, &inputs[0]->gameObject(), &inputs[1]->gameObject(),
+                  &inputs[2]->gameObject(), rack);
     targetScreenObject->AddComponentWith<TargetDrinkScreen>([&](TargetDrinkScreen& _t) {
         _t.buttonBack = buttonBack;
         _t.cameraController = cameraController;
         _t.gameScreen = gameScreenObject;
     });
     ui->AddComponentWith<Brelk::UI::UIManager>([&](Brelk::UI::UIManager& _u) {
-        // The menu screen has no content yet: the game starts on the game screen.
+        // The game opens on the cup the round controller prepares; the menu comes between days.
         _u.showMainScreenOnStart = false;
         _u.mainScreen = menuScreen;
         _u.background = background;
         _u.blackoutWindows = blackout;
     });
+    // The top bar last: it and the flying coins draw over every screen and window.
+    BuildTopBar(_e, ui);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");
@@ -554,9 +559,9 @@ void BuildMainScene(engine::Engine& _e) {
     _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
         MainSceneData::Apply(_g);
         _g.gameScreen = gameScreenObject;
-        _g.completeWindow = completeWindow;
-        _g.winWindow = winObject;
-        _g.loseWindow = loseWindow;
+        _g.completeWindow = results.completeWindow;
+        _g.winWindow = results.winObject;
+        _g.loseWindow = results.loseWindow;
         _g.bottleManager = rack;
         _g.machineController = machine;
         _g.trayController = tray;

@@ -48,4 +48,41 @@ const Tuning& MainTuning();
 // Writes the catalogue and the round controller's tuning values into `_manager`.
 void Apply(GameManager& _manager);
 
+// The tutorial's thresholds (levels, counted from 1) and its hands' animation.
+struct TutorialTuning {
+    bool enableTutorial = true;
+    int indexShowGiftLevel = 4;
+    int indexShowButtonMenuInGame = 3;
+    int levelsInRow = 2;
+    int levelOpenImproveFurniture = 3;
+    int levelOpenImproveStikers = 4;
+    int levelOpenShop = 5;
+    float handInterval = 0.5f;   // seconds per picture
+    float handMoveTime = 0.3f;   // seconds per bobbing stroke
+    float handUpY = 0.0f;        // the picture's anchored y at the top of a stroke
+    float handDownY = -24.0f;    // and at the bottom (the fingertip just below the element's centre)
+};
+const TutorialTuning& MainTutorialTuning();
+
+// One step of a room improvement line: its price and the simple piece of the room it switches on
+// (a box standing in the café, or a flat quad on the wall).
+struct ImprovementStep {
+    std::string name;
+    int cost;
+    engine::Vec3 center;
+    engine::Vec3 size;
+    unsigned colorHex;
+};
+
+// The menu's gift timer and the two improvement lines.
+struct MenuTuning {
+    int cooldownFirstShowGift = 10;
+    int cooldownShowGift = 90;
+    std::string furnitureKey = "Furniture";
+    std::string stikersKey = "Stikers";
+    std::vector<ImprovementStep> furniture;
+    std::vector<ImprovementStep> stikers;
+};
+const MenuTuning& MainMenuTuning();
+
 }  // namespace MainSceneData

@@ -7,10 +7,13 @@
 #include "engine/core/Random.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
-#include "gameplay/CameraController.h"
 #include "gameplay/CoffeeController.h"
 #include "gameplay/GameManager.h"
+#include "gameplay/TutorialManager.h"
 #include "screens/LoseWindow.h"
+
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +53,10 @@ float Bot::ErrorPercent() {
     return (1.0f - options_.skill) * 12.0f * engine::Random::Range(-1.0f, 1.0f);
 }
 
+bool Bot::Done() const {
+    return levelsWon_ >= options_.levels && doneAt_ >= 0 && engine_.time().time >= doneAt_;
+}
+
 void Bot::BeforeFrame() {
     if (Done()) {
         ReleaseAll();
@@ -59,13 +66,65 @@ void Bot::BeforeFrame() {
     if (!gm) return;
     // A window over the game (the complete window) takes the touches: wait for it, as a player would.
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
-    if (gm->isGame && !windowOpen) {
+    const bool onGame = Brelk::UI::UIManager::Instance()->CurrentScreen() == gm->gameScreen.Get();
+    if (gm->isGame && !windowOpen && onGame && levelsWon_ < options_.levels) {
         idleSince_ = -1;
-        Pour(*gm);
+        if (gm->IsTutorialCup()) PourTutorial(*gm);
+        else Pour(*gm);
     } else {
         ReleaseAll();
         HandleIdle(*gm);
     }
+}
+
+void Bot::PourTutorial(GameManager& gm) {
+    const long frame = static_cast<long>(engine_.time().frameCount);
+    const size_t remaining = gm.RemainingLayers().size();
+    if (held_[0] || held_[1] || held_[2]) {
+        // Hold what the hands showed until that layer is poured; then look at the hands again.
+        if (remaining != tutorialLayers_) {
+            ReleaseAll();
+            waitUntilFrame_ = frame + 2;
+            return;
+        }
+        // A press the game did not take (the screen was still fading in): lift and look again.
+        const bool taken[3] = {gm.IsTapMilk(), gm.IsTapCoffee(), gm.IsTapSyrup()};
+        for (int k = 0; k < 3; ++k) {
+            if (held_[k] && !taken[k]) {
+                if (++unanswered_[k] > latencyFrames_ + 4) {
+                    ReleaseAll();
+                    unanswered_[0] = unanswered_[1] = unanswered_[2] = 0;
+                    waitUntilFrame_ = frame + 2;
+                    return;
+                }
+            } else {
+                unanswered_[k] = 0;
+            }
+        }
+        return;
+    }
+    if (frame < waitUntilFrame_) return;
+    // The hands show only while nothing is held: press what each one points at.
+    engine::EventSystem* events = engine::EventSystem::Current();
+    bool want[3] = {false, false, false};
+    bool any = false;
+    for (const auto& hand : TutorialManager::Instance()->hands) {
+        engine::RectTransform* rect = hand.Get();
+        if (!rect || !rect->gameObject().activeInHierarchy() || !events) continue;
+        engine::GameObject* under = events->RaycastUI(rect->PixelRect().center());
+        if (!under) continue;
+        const std::string& name = under->Name();
+        if (name.rfind("shelf_", 0) == 0) {
+            if (!input_.Click(name)) engine::Log::Warning("bot: cannot tap {}", name);
+            waitUntilFrame_ = frame + 45;  // the bottles change places
+            return;
+        }
+        for (int k = 0; k < 3; ++k)
+            if (name == std::string("ui_") + ButtonName(k)) want[k] = any = true;
+    }
+    if (!any) return;
+    for (int k = 0; k < 3; ++k) Hold(k, want[k]);
+    tutorialLayers_ = remaining;
 }
 
 void Bot::Pour(GameManager& gm) {
@@ -164,39 +223,46 @@ void Bot::Pour(GameManager& gm) {
     if (wasIdle && (held_[0] || held_[1] || held_[2]) && pressFrame_ < 0 && poured <= 0.0f) pressFrame_ = frame;
 }
 
+bool Bot::Tap(const char* name) {
+    engine::GameObject* go = engine_.Find(name);
+    if (!go || !go->activeInHierarchy()) return false;
+    return input_.Click(name);
+}
+
 void Bot::HandleIdle(GameManager& gm) {
     const double now = engine_.time().time;
     if (idleSince_ < 0) idleSince_ = now;
-    bool anyLost = false, allPassed = !gm.completedLevelsData.empty();
-    for (const auto& d : gm.completedLevelsData) {
-        if (d.percent >= 0 && d.percent < gm.percentForComplete) anyLost = true;
-        if (d.percent < gm.percentForComplete) allPassed = false;
-    }
+    const double waited = now - idleSince_;
     engine::GameObject* winWindow = gm.winWindow.Get();
     LoseWindow* loseWindow = gm.loseWindow.Get();
     const bool winShown = winWindow && winWindow->activeInHierarchy();
     const bool loseShown = loseWindow && loseWindow->gameObject().activeInHierarchy();
-    // React like a player: a moment after the window is up, or once the game has clearly stopped.
-    const double waited = now - idleSince_;
-    if ((allPassed || winShown) && waited >= 2.5) {
-        Continue(gm, true);
-    } else if ((anyLost || loseShown) && waited >= 2.0) {
-        Continue(gm, false);
-    }
-}
+    engine::GameObject* screen = Brelk::UI::UIManager::Instance()->CurrentScreen();
+    const bool onMenu = screen && screen->Name() == "screen_menu";
+    const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
-void Bot::Continue(GameManager& gm, bool won) {
-    if (won) ++levelsWon_;
-    idleSince_ = -1;
-    plannedBoundary_ = -1;
-    if (Done()) return;
-    // What the result window's button and then the menu's start button do.
-    if (Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0) Brelk::UI::UIManager::HideAllWindows();
-    gm.ClearLevel();
-    gm.ClearCompletedLevelsData();
-    gm.CreateDrink();
-    if (CameraController* cam = gm.cameraController.Get()) cam->MoveToGame();
-    Brelk::UI::UIManager::ShowScreen(gm.gameScreen.Get());
+    // React like a player: a moment after a window is up, once its counters have run.
+    if (winShown && waited >= 2.5) {
+        if (Tap("button_get_money")) {
+            ++levelsWon_;
+            idleSince_ = -1;
+            plannedBoundary_ = -1;
+            // The coins fly for about a second and a half before the counter has them all.
+            if (levelsWon_ >= options_.levels) doneAt_ = now + 2.0;
+        }
+    } else if (loseShown && waited >= 2.0) {
+        if (Tap("button_lose_menu")) idleSince_ = -1;
+    } else if (onMenu && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
+        if (Tap("button_start")) {
+            idleSince_ = -1;
+            plannedBoundary_ = -1;
+        }
+    } else if (waited >= 30.0 && stuckReported_ < idleSince_) {
+        stuckReported_ = now;
+        engine::Log::Warning("bot: nothing to press for 30 s (screen {}, {} windows open)",
+                             screen ? screen->Name() : std::string("none"),
+                             Brelk::UI::UIManager::Instance()->GetCountWindowInStack());
+    }
 }
 
 }  // namespace cafe

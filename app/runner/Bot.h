@@ -1,6 +1,7 @@
 // The built-in player of `cafe --autoplay N`: looks at the target cup, swaps bottles with the shelf
-// buttons, holds the drink buttons through touches for as long as each layer needs, and goes on after
-// a won or lost level the way the result windows and the menu's start button do.
+// buttons, holds the drink buttons through touches for as long as each layer needs, follows the
+// tutorial's hands on its first days, and goes on after a won or lost level through the result
+// windows' buttons and the menu's start button.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -22,15 +23,16 @@ struct BotOptions {
     float skill = 1.0f;  // 1: releases on time; lower: a random error of up to (1 - skill) x 12 percent
 };
 
-// Bot: drives the game only through InputDriver (fingers on named objects), except where the scene
-// has no control yet (the result windows and the menu), where it calls what their buttons call.
+// Bot: drives the game only through InputDriver (fingers on named objects), as a player would. A
+// level counts as won when the bot takes its reward; the run is done once the last reward has landed
+// in the money counter.
 class Bot {
 public:
     Bot(engine::Engine& engine, InputDriver& input, BotOptions options);
 
     // Looks at the game and feeds this frame's input. Call once before each Engine::Step.
     void BeforeFrame();
-    bool Done() const { return levelsWon_ >= options_.levels; }
+    bool Done() const;
     int levelsWon() const { return levelsWon_; }
 
 private:
@@ -40,8 +42,10 @@ private:
     void Pour(GameManager& gm);
     void Hold(int kind, bool held);
     void ReleaseAll();
+    void PourTutorial(GameManager& gm);
     void HandleIdle(GameManager& gm);
-    void Continue(GameManager& gm, bool won);
+    // Taps a named button once it is on the screen; false while it is not.
+    bool Tap(const char* name);
     float ErrorPercent();
 
     engine::Engine& engine_;
@@ -57,6 +61,9 @@ private:
     int plannedBoundary_ = -1;
     long waitUntilFrame_ = 0; // after a shelf swap, let the bottles settle
     int unanswered_[3] = {0, 0, 0};  // frames a held button has gone without the game taking it
+    size_t tutorialLayers_ = 0;      // remaining tutorial layers when the held buttons were pressed
+    double doneAt_ = -1;             // when the last reward has landed
+    double stuckReported_ = -1;
 };
 
 }  // namespace cafe

@@ -35,11 +35,17 @@ std::string Device::LanguageFromLocale(std::string_view locale) {
     return "English";
 }
 
+std::string Device::LocaleFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value && *value) return value;
+    return "";
+}
+
 const std::string& Device::systemLanguage() {
     auto& f = Facts();
     if (!f.language) {
-        const char* lang = std::getenv("LANG");
-        f.language = LanguageFromLocale(lang ? lang : "");
+        f.language = LanguageFromLocale(
+            LocaleFromEnvironment(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
     }
     return *f.language;
 }

@@ -10,12 +10,16 @@ namespace engine {
 // may be replaced by the frontend or a test; ResetToDefaults() reads the host again.
 class Device {
 public:
-    // The system language as an English name, "English" or "Russian". Default: from the LANG
-    // environment variable (see LanguageFromLocale).
+    // The system language as an English name, "English" or "Russian". Default: from the locale of
+    // the environment (LocaleFromEnvironment, then LanguageFromLocale).
     static const std::string& systemLanguage();
     static void SetSystemLanguage(std::string language);
-    // "ru", "ru_RU.UTF-8", ... (any case) give "Russian"; anything else, unset or empty gives "English".
+    // "ru", "ru_RU.UTF-8", ... (any case) give "Russian"; anything else ("C", "POSIX", "en_US", unset
+    // or empty) gives "English".
     static std::string LanguageFromLocale(std::string_view locale);
+    // The locale that names the language of messages: the first of LC_ALL, LC_MESSAGES and LANG that
+    // is set and non-empty, else "". The arguments are those variables' values (nullptr: unset).
+    static std::string LocaleFromEnvironment(const char* lcAll, const char* lcMessages, const char* lang);
 
     // Device model text. Default: the host's machine name from uname (e.g. "x86_64").
     static const std::string& deviceModel();

@@ -1,30 +1,39 @@
-// Currencies and their manager. This is a stand-in that only reports each call to the event trace
-// (type "seam"); the money is always 0 and never flies.
+// The game's currencies in one place, and the sounds of their changes.
 #pragma once
 
-#include "engine/core/Signal.h"
 #include "framework/Singleton.h"
+#include "framework/currency/Currency.h"
+#include "framework/currency/CurrencyAnimation.h"
+
+#include "engine/core/Object.h"
 
 namespace Brelk::Currency {
 
-// Currency: one amount with its notifications. Stand-in: the amount stays 0.
-class Currency {
-public:
-    // Raised when a flying coin animation has reached the money counter.
-    engine::Signal<> OnFinishFlyViewCurrency;
-
-    int Value() const;
-};
-
-// CurrencyManager: stand-in single instance; owns the money currency.
+// CurrencyManager: single instance (ProtectedSingleton), reached through Money() and Crystal().
+// Holds the two currencies as borrowed scene references (either may be missing: the accessors then
+// return nullptr and callers check). When created it subscribes the audio manager's clips to them:
+// spent, not-enough, burst start and coin arrival (money: spentMoney, notEnoughMoney, spawnMoney,
+// addCoin; crystal: spentCrystal, notEnoughCrystal, spawnCrystal, addCrystal), the last two on each
+// currency's CurrencyAnimation. The subscriptions are guarded by this manager.
 class CurrencyManager : public Brelk::ProtectedSingleton<CurrencyManager> {
 public:
-    static Currency* Money();
+    // --- scene data ---
+    engine::Ref<Currency> money, crystal;
 
-    Currency* MoneyLocal();
+    // The scene's money (crystal) currency, or nullptr when it has none.
+    static Currency* Money();
+    static Currency* Crystal();
+
+    Currency* MoneyLocal() const { return money.Get(); }
+    Currency* CrystalLocal() const { return crystal.Get(); }
+
+protected:
+    void Awake() override;
 
 private:
-    Currency money_;
+    // The audio manager's clip fields a currency's notifications play.
+    struct Clips;
+    void Wire(Currency* _currency, const Clips& _clips);
 };
 
 }  // namespace Brelk::Currency

@@ -4,6 +4,7 @@
 #include "Gl.h"
 #include "Renderer.h"
 #include "frontend/FramePacer.h"
+#include "frontend/Rumble.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
@@ -72,6 +73,7 @@ struct Window::InputState {
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine finger id
     bool mouseDown = false;
     engine::ScreenCapture::Capturer previousCapturer;
+    std::unique_ptr<RumbleInstallation> rumble;  // a window (not offscreen) vibrates through a game controller
 
     int FingerFor(SDL_FingerID id, bool create) {
         auto it = fingers.find(id);
@@ -155,6 +157,7 @@ bool Window::Open(const WindowOptions& options) {
     if (options.offscreen || !options.vsync) SDL_GL_SetSwapInterval(0);
     renderer_ = std::make_unique<Renderer>(ProgramCachePath(options));
     UpdatePicture();
+    if (!options.offscreen) input_->rumble = std::make_unique<RumbleInstallation>();
     input_->previousCapturer = engine::ScreenCapture::SetCapturer([this](const std::string& path, int superSize) {
         pendingCapture_ = path;
         pendingSuper_ = superSize;
@@ -168,6 +171,7 @@ void Window::Close() {
     if (audio_) audio_.reset();
     if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
     input_->previousCapturer = nullptr;
+    input_->rumble.reset();
     if (context_) {
         renderer_.reset();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

@@ -128,3 +128,49 @@ TEST_F(CafeBinary, AutoplayWinsAndTheNextRunContinues) {
     ASSERT_EQ(second.exitCode, 0) << second.out;
     EXPECT_EQ(LastLine(second.out)["level"], 4) << "continues from the saved level";
 }
+
+TEST_F(CafeBinary, TenDaysFromAFreshFolderEndOnDayElevenWithTheMoneyTheWindowsPaid) {
+    const fs::path trace = dir / "trace.jsonl";
+    Result r = RunCafe(Flags() + " --autoplay 10 --events " + trace.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const json summary = LastLine(r.out);
+    EXPECT_EQ(summary["levelsWon"], 10);
+    EXPECT_EQ(summary["level"], 11);
+
+    // The days 1 and 2 were the tutorial's lessons.
+    for (const auto& start : ReadTrace(trace, "cup-start"))
+        EXPECT_EQ(start["tutorial"].get<bool>(), start["level"].get<int>() <= 2) << start.dump();
+
+    // What each won day paid: the three scores of its last (winning) attempt.
+    std::vector<int> last3;
+    int level = 0, paid = 0;
+    auto closeLevel = [&] {
+        int sum = 0;
+        for (int p : last3) sum += p;
+        if (last3.size() == 3) paid += sum;
+    };
+    for (const auto& s : ReadTrace(trace, "cup-scored")) {
+        if (s["level"] != level) {
+            closeLevel();
+            last3.clear();
+            level = s["level"];
+        }
+        if (s["cup"] == 0) last3.clear();
+        last3.push_back(s["percent"]);
+    }
+    closeLevel();
+    const int expected = 100 + paid;  // the first day's starting money, and no purchases
+    EXPECT_EQ(summary["money"], expected);
+
+    // The money shown is the money stored.
+    int stored = -1;
+    for (const auto& s : ReadTrace(trace, "setting"))
+        if (s["key"] == "cafe_" && s["op"] == "set") stored = s["value"];
+    EXPECT_EQ(stored, expected);
+
+    // The player went through the real buttons: a reward taken on each of the ten win windows.
+    int takes = 0;
+    for (const auto& c : ReadTrace(trace, "click"))
+        if (c.value("name", "") == "button_get_money") ++takes;
+    EXPECT_EQ(takes, 10);
+}

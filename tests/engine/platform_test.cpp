@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -146,7 +148,74 @@ TEST_F(PlatformTest, CaptureResolvesRelativeNamesInTheDataFolder) {
     EXPECT_EQ(calls[1], std::make_pair(std::string("/tmp/abs.png"), 1));
 }
 
+// Saves the locale variables, clears them, and puts them back at the end of the scope.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment() {
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            const char* v = std::getenv(kNames[i]);
+            saved_[i] = v ? std::optional<std::string>(v) : std::nullopt;
+            unsetenv(kNames[i]);
+        }
+    }
+    ~LocaleEnvironment() {
+        for (size_t i = 0; i < kNames.size(); ++i) {
+            if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
+            else unsetenv(kNames[i]);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+private:
+    static constexpr std::array<const char*, 3> kNames{"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::array<std::optional<std::string>, 3> saved_;
+};
+
+// nullptr: the variable is unset.
+struct LocaleCase {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* language;
+};
+void PrintTo(const LocaleCase& c, std::ostream* os) {
+    auto show = [](const char* v) { return v ? "\"" + std::string(v) + "\"" : std::string("unset"); };
+    *os << "LC_ALL=" << show(c.lcAll) << " LC_MESSAGES=" << show(c.lcMessages) << " LANG=" << show(c.lang);
+}
+const LocaleCase kLocales[] = {
+    {nullptr, nullptr, nullptr, "English"},
+    {nullptr, nullptr, "ru_RU.UTF-8", "Russian"},
+    {nullptr, "ru_RU.UTF-8", "en_US.UTF-8", "Russian"},
+    {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", "English"},
+    {"ru_RU.UTF-8", "en_US.UTF-8", "en_US.UTF-8", "Russian"},
+    {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", "English"},
+    {"POSIX", nullptr, "ru", "English"},
+    {"", "", "ru_RU", "Russian"},  // set but empty does not count
+    {"", "ru", nullptr, "Russian"},
+    {"de_DE.UTF-8", nullptr, "ru_RU.UTF-8", "English"},
+};
+
+class PlatformLocale : public testing::TestWithParam<LocaleCase> {
+protected:
+    ~PlatformLocale() override { Device::ResetToDefaults(); }
+    LocaleEnvironment env_;
+};
+
+TEST_P(PlatformLocale, FirstSetVariableNamesTheLanguage) {
+    const LocaleCase& c = GetParam();
+    EXPECT_EQ(Device::LanguageFromLocale(Device::LocaleFromEnvironment(c.lcAll, c.lcMessages, c.lang)), c.language);
+
+    if (c.lcAll) setenv("LC_ALL", c.lcAll, 1);
+    if (c.lcMessages) setenv("LC_MESSAGES", c.lcMessages, 1);
+    if (c.lang) setenv("LANG", c.lang, 1);
+    Device::ResetToDefaults();
+    EXPECT_EQ(Device::systemLanguage(), c.language);
+}
+INSTANTIATE_TEST_SUITE_P(Environments, PlatformLocale, testing::ValuesIn(kLocales));
+
 TEST_F(PlatformTest, LanguageComesFromLangUnlessSet) {
+    LocaleEnvironment env;
     struct Case {
         const char* lang;
         const char* language;

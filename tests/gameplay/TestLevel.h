@@ -10,6 +10,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/MachineController.h"
 #include "gameplay/TrayController.h"
+#include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
 #include "scene/MainSceneData.h"
 #include "screens/CompleteWindow.h"
@@ -80,8 +81,11 @@ struct TestLevel {
     BottleManager* rack = nullptr;
     TrayController* tray = nullptr;
     MachineController* machine = nullptr;
+    // The tutorial with its lessons switched off, so every cup gets a generated target; none when the
+    // level is built for a test that brings its own tutorial.
+    TutorialManager* tutorial = nullptr;
 
-    explicit TestLevel(int _savedLevel = 1, std::uint64_t _seed = 1) {
+    explicit TestLevel(int _savedLevel = 1, std::uint64_t _seed = 1, bool _ownTutorial = false) {
         engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
         Brelk::Save::SaveManager::ResetSharedStateForTests();
         if (_savedLevel != 1) Brelk::Save::SaveManager::SetKey("CurrentLevel", _savedLevel);
@@ -128,6 +132,10 @@ struct TestLevel {
         machine = engine.CreateObject("Machine")->AddComponent<MachineController>();
         auto* camera = engine.CreateObject("CameraRig")->AddComponent<CameraController>();
         auto* shop = engine.CreateObject("Shop")->AddComponent<ShopManager>();
+        if (!_ownTutorial) {
+            tutorial = engine.CreateObject("Tutorial")->AddComponent<TutorialManager>();
+            tutorial->enableTutorial = false;
+        }
 
         engine::GameObject* ui = engine.CreateObject("UI");
         auto* complete = engine.CreateObject("CompleteWindow", ui)->AddComponent<CompleteWindow>();

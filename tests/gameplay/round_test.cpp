@@ -192,7 +192,7 @@ void PourTarget(TestLevel& _level) {
 TEST_F(RoundTest, SendOffCarriesTheCupAwayAndStartsTheNextCup) {
     PourTarget(level);
     ASSERT_GE(level.gm->completedLevelsData[0].percent, level.gm->percentForComplete);
-    EXPECT_EQ(CountSeamCalls("CompleteWindow.Init"), 1);
+    EXPECT_EQ(CountWindowShows("CompleteWindow"), 1);
     EXPECT_TRUE(level.tray->trayObject->activeSelf()) << "the tray slides in at once";
     const size_t starts = engine::EventTrace::RecordsOf("cup-start").size();
 
@@ -234,7 +234,7 @@ TEST_P(LevelPlay, ThreeCupsWinTheLevelAndSaveTheNext) {
         PourTarget(level);
         EXPECT_GE(level.gm->completedLevelsData[static_cast<size_t>(cup)].percent, 90);
     }
-    EXPECT_EQ(CountSeamCalls("CompleteWindow.Init"), 2) << "the third cup goes to the win, not the complete window";
+    EXPECT_EQ(CountWindowShows("CompleteWindow"), 2) << "the third cup goes to the win, not the complete window";
     EXPECT_EQ(Brelk::Save::SaveManager::GetKey("CurrentLevel", 1), 5);
     EXPECT_EQ(level.gm->IndexCurrentLevel(), 5);
     EXPECT_EQ(level.gm->indexCurrentSublevel, 0);

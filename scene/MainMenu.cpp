@@ -1,0 +1,381 @@
+#include "scene/MainMenu.h"
+
+#include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
+#include "scene/MainTutorial.h"
+
+#include "framework/ui/UtilitBackToMainScreen.h"
+#include "framework/ui/UtilitCloseWindow.h"
+#include "gameplay/CameraController.h"
+#include "gameplay/HandMove.h"
+#include "gameplay/TutorialHandAnimation.h"
+#include "progression/improvements/SpawnerImprovementObjects.h"
+#include "progression/localisation/Localizations.h"
+#include "screens/MenuScreen.h"
+
+#include "engine/core/EventTrace.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
+#include <vector>
+
+namespace scenes {
+
+void StandInPanel::OnEnable() {
+    engine::EventTrace::Emit("seam", [this](nlohmann::json& j) {
+        j["call"] = call;
+        j["args"] = nlohmann::json::array();
+    });
+}
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+namespace L = MainLayout;
+namespace C = MainLayout::colors;
+namespace M = MainLayout::menu;
+
+engine::RectTransform* Rect(GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
+
+GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
+    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
+    Rect(go)->SetAnchors({0, 0}, {1, 1});
+    Rect(go)->SetSizeDelta({0, 0});
+    Rect(go)->SetAnchoredPosition({0, 0});
+    return go;
+}
+
+// An element whose pivot sits on the anchor, `_offset` away from it.
+GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
+                     Vec2 _size, Vec2 _pivot) {
+    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
+    Rect(go)->SetAnchors(_anchor, _anchor);
+    Rect(go)->SetPivot(_pivot);
+    Rect(go)->SetSizeDelta(_size);
+    Rect(go)->SetAnchoredPosition(_offset);
+    return go;
+}
+
+GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
+                     Vec2 _size) {
+    return Anchored(_e, _name, _parent, _anchor, _offset, _size, _anchor);
+}
+
+engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
+    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+        _i.color = _color;
+        _i.raycastTarget = _raycast;
+    });
+}
+
+engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
+    return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
+}
+
+engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, engine::TextAnchor _align, unsigned _color) {
+    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
+        _t.text = _text;
+        _t.fontSize = _size;
+        _t.alignment = _align;
+        _t.color = Color::FromHex(_color);
+        _t.raycastTarget = false;
+    });
+}
+
+// A label filling `_parent`, in Russian and English.
+engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size,
+                    const std::string& _name = "label", unsigned _color = C::kUiText,
+                    engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
+    GameObject* go = Stretched(_e, _name, _parent);
+    engine::Text* text = AddText(go, _eng, _size, _align, _color);
+    go->AddComponentWith<Localizations>([&](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = _rus;
+        _l.engText = _eng;
+    });
+    return text;
+}
+
+// A label of figures only ("2/5", a price): the same in both languages, written by the menu.
+engine::Text* Figures(engine::Engine& _e, GameObject* _go, int _size, engine::TextAnchor _align) {
+    (void)_e;
+    return AddText(_go, "0", _size, _align, C::kUiText);
+}
+
+std::shared_ptr<engine::Sprite> CoinSprite() {
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
+    texture->name = "coin";
+    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(C::kUiCoin);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
+        }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, "coin");
+    sprite->width = sprite->height = static_cast<float>(kSize);
+    return sprite;
+}
+
+// The views of one improvement card.
+struct LineCard {
+    engine::Button* button = nullptr;
+    engine::Image* bar = nullptr;
+    engine::Text* level = nullptr;
+    engine::Text* cost = nullptr;
+    GameObject* coin = nullptr;
+    GameObject* free = nullptr;
+};
+
+LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::string& _name, float _x,
+                       const std::string& _rus, const std::string& _eng, const std::shared_ptr<engine::Sprite>& _coin) {
+    LineCard card;
+    GameObject* go = Anchored(_e, _name, _screen, {0.5f, 0.0f}, {_x, M::kImproveY}, M::kImproveSize, {0.5f, 0.0f});
+    card.button = AddButton(go, Fill(go, Color::FromHex(C::kUiPanel, 0.92f)));
+    Label(_e, Anchored(_e, "title", go, {0.5f, 1.0f}, {0, -20}, {M::kImproveSize.x - 20, 80}), _rus, _eng, 48);
+
+    GameObject* barBack = Anchored(_e, "bar", go, {0.5f, 0.5f}, {0, 0}, M::kBarSize);
+    Fill(barBack, Color::FromHex(C::kUiBar), false);
+    GameObject* barFill = Stretched(_e, "fill", barBack);
+    card.bar = barFill->AddComponentWith<engine::Image>([](engine::Image& _i) {
+        _i.color = Color::FromHex(C::kUiBarFill);
+        _i.raycastTarget = false;
+        _i.type = engine::ImageType::Filled;
+        _i.fillMethod = engine::FillMethod::Horizontal;
+        _i.fillAmount = 0.0f;
+    });
+    card.level = Figures(_e, Stretched(_e, "level", barBack), 34, engine::TextAnchor::MiddleCenter);
+
+    GameObject* coin = Anchored(_e, "coin", go, {0.5f, 0.0f}, {-70, 36}, M::kCoinSize, {0.5f, 0.0f});
+    coin->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+        _i.sprite = _coin;
+        _i.raycastTarget = false;
+    });
+    card.coin = coin;
+    card.cost = Figures(_e, Anchored(_e, "cost", go, {0.5f, 0.0f}, {-30, 30}, {200, 64}, {0.0f, 0.0f}), 46,
+                        engine::TextAnchor::MiddleLeft);
+    GameObject* free = Anchored(_e, "free", go, {0.5f, 0.0f}, {0, 30}, {M::kImproveSize.x - 40, 64}, {0.5f, 0.0f});
+    Label(_e, free, "Бесплатно", "Free", 46, "label", C::kUiFree);
+    card.free = free;
+    return card;
+}
+
+engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _anchor, Vec2 _offset,
+                            Vec2 _size, unsigned _color, const std::string& _rus, const std::string& _eng, int _fontSize) {
+    GameObject* go = Anchored(_e, _name, _parent, _anchor, _offset, _size);
+    engine::Button* button = AddButton(go, Fill(go, Color::FromHex(_color, 0.95f)));
+    Label(_e, go, _rus, _eng, _fontSize);
+    return button;
+}
+
+// A stand-in window: a titled card with a message and a close button.
+GameObject* BuildStandInWindow(engine::Engine& _e, GameObject* _uiRoot, const std::string& _name,
+                               const std::string& _closeName, const std::string& _call, const std::string& _rusTitle,
+                               const std::string& _engTitle, const std::string& _rusText, const std::string& _engText) {
+    GameObject* w = Stretched(_e, _name, _uiRoot);
+    w->SetActive(false);  // its components wake when it is first shown
+    w->AddComponent<engine::CanvasGroup>();
+    w->AddComponentWith<StandInPanel>([&](StandInPanel& _p) { _p.call = _call; });
+    GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, M::kCardSize);
+    Fill(card, Color::FromHex(C::kUiPanel));
+    Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -60}, {M::kCardSize.x - 100, 140}), _rusTitle, _engTitle, 72);
+    Label(_e, Anchored(_e, "message", card, {0.5f, 0.5f}, {0, 20}, {M::kCardSize.x - 120, 260}), _rusText, _engText, 44);
+    engine::Button* close = BuildButton(_e, card, _closeName, {0.5f, 0.0f}, {0, 60}, M::kCloseSize, C::kUiAccent,
+                                        "Закрыть", "Close", 48);
+    w->AddComponentWith<Brelk::UI::UtilitCloseWindow>([&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
+    return w;
+}
+
+// A stand-in screen: a title over the room and a button back to the menu (the camera goes with it).
+GameObject* BuildStandInScreen(engine::Engine& _e, GameObject* _uiRoot, const std::string& _name,
+                               const std::string& _backName, const std::string& _call, CameraController* _camera,
+                               const std::string& _rusTitle, const std::string& _engTitle, const std::string& _rusText,
+                               const std::string& _engText) {
+    GameObject* s = Stretched(_e, _name, _uiRoot);
+    s->SetActive(false);  // its components wake when it is first shown
+    s->AddComponent<engine::CanvasGroup>();
+    s->AddComponentWith<StandInPanel>([&](StandInPanel& _p) { _p.call = _call; });
+    GameObject* card = Anchored(_e, "card", s, {0.5f, 1.0f}, {0, -200}, {M::kCardSize.x, 330});
+    Fill(card, Color::FromHex(C::kUiPanel, 0.9f), false);
+    Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -30}, {M::kCardSize.x - 100, 120}), _rusTitle, _engTitle, 72);
+    Label(_e, Anchored(_e, "message", card, {0.5f, 0.0f}, {0, 30}, {M::kCardSize.x - 100, 150}), _rusText, _engText, 40);
+    engine::Button* back = BuildButton(_e, s, _backName, {0.5f, 0.0f}, {0, M::kStartOffset.y}, M::kCloseSize, C::kUiAccent,
+                                       "Назад", "Back", 52);
+    s->AddComponentWith<Brelk::UI::UtilitBackToMainScreen>(
+        [&](Brelk::UI::UtilitBackToMainScreen& _u) { _u.buttonBackToMainScreen = back; });
+    if (_camera) {
+        engine::Ref<CameraController> cam(_camera);
+        back->onClick.Subscribe(*_camera, [cam] {
+            if (CameraController* c = cam.Get()) c->MoveToMenu();
+        });
+    }
+    return s;
+}
+
+// One improvement line under `_room`: its pieces (hidden until bought) and its component.
+SpawnerImprovementObjects* BuildLine(engine::Engine& _e, GameObject* _room, const std::string& _name,
+                                     const std::string& _key, const std::vector<MainSceneData::ImprovementStep>& _steps) {
+    GameObject* root = _e.CreateObject(_name, _room);
+    return root->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
+        _s.key = _key;
+        for (const MainSceneData::ImprovementStep& step : _steps) {
+            GameObject* piece = _e.CreateObject(step.name, root);
+            piece->transform().SetPosition(step.center);
+            piece->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Box(step.size));
+            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), step.name);
+            material->SetColor(Color::FromHex(step.colorHex));
+            piece->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
+            piece->SetActive(false);
+            _s.objects.push_back({piece, nullptr, step.cost});
+        }
+    });
+}
+
+// Puts `_go` just before `_blackout` among the interface root's children.
+void PlaceBelow(GameObject* _go, GameObject* _blackout) {
+    if (_blackout && _go->parent() == _blackout->parent()) _go->SetSiblingIndex(_blackout->GetSiblingIndex());
+}
+
+}  // namespace
+
+MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameScreen, CameraController* _camera,
+                    GameObject* _room, GameObject* _blackout) {
+    const MainSceneData::MenuTuning& tuning = MainSceneData::MainMenuTuning();
+    MenuParts parts;
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildMenu: no interface root; the menu is not built");
+        return parts;
+    }
+    if (!_gameScreen || !_camera) engine::Log::Warning("BuildMenu: no game screen or camera controller; the start button only half works");
+
+    // ---------------------------------------------------------------- the room's improvement lines
+    parts.furniture = BuildLine(_e, _room, "improvements_furniture", tuning.furnitureKey, tuning.furniture);
+    parts.stikers = BuildLine(_e, _room, "improvements_stikers", tuning.stikersKey, tuning.stikers);
+
+    // ---------------------------------------------------------------- the menu screen
+    GameObject* screen = Stretched(_e, L::kMenuScreen, _uiRoot);
+    screen->SetActive(false);  // its components wake when it is first shown
+    screen->AddComponent<engine::CanvasGroup>();
+    PlaceBelow(screen, _blackout);
+    parts.menuScreen = screen;
+    Label(_e, Anchored(_e, "title", screen, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120);
+
+    const std::shared_ptr<engine::Sprite> coin = CoinSprite();
+    const LineCard furniture = BuildLineCard(_e, screen, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
+    const LineCard stikers = BuildLineCard(_e, screen, M::kButtonImproveStikers, M::kImproveX, "Наклейки", "Stickers", coin);
+
+    GameObject* startObject = Anchored(_e, M::kButtonStart, screen, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
+    engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
+    Label(_e, startObject, "День {0}", "Day {0}", 84)->gameObject().AddComponent<MenuDayLabel>();
+
+    engine::Button* cupShop = BuildButton(_e, screen, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},
+                                          M::kSideButtonSize, C::kUiPanel, "Чашки", "Cups", 48);
+    engine::Button* view = BuildButton(_e, screen, M::kButtonView, {1.0f, 0.0f}, {-L::kCornerMargin, M::kSideButtonY},
+                                       M::kSideButtonSize, C::kUiPanel, "Вид", "View", 48);
+    engine::Button* settings = BuildButton(_e, screen, M::kButtonSettings, {1.0f, 1.0f}, {-L::kCornerMargin, -170},
+                                           M::kSettingsSize, C::kUiPanel, "Настройки", "Settings", 40);
+    GameObject* giftObject = Anchored(_e, M::kButtonGift, screen, {1.0f, 0.0f}, {M::kHidingXGift, M::kGiftY}, M::kGiftSize,
+                                      {1.0f, 0.5f});
+    engine::Button* gift = AddButton(giftObject, Fill(giftObject, Color::FromHex(C::kCake)));
+    Label(_e, giftObject, "Подарок", "Gift", 46);
+
+    // The tutorial's hand over the furniture card, drawn above it and catching no touches.
+    GameObject* hand = Anchored(_e, "tutorial_hand_menu", screen, {0.5f, 0.0f},
+                                {-M::kImproveX + 90, M::kImproveY + M::kImproveSize.y * 0.5f - L::kHandSize.y * 0.5f},
+                                L::kHandSize, {0.5f, 0.5f});
+    {
+        const MainSceneData::TutorialTuning& t = MainSceneData::MainTutorialTuning();
+        const std::shared_ptr<engine::Sprite> up = BuildHandSprite(false);
+        const std::shared_ptr<engine::Sprite> pressed = BuildHandSprite(true);
+        GameObject* picture = engine::CreateUIObject(_e, "picture", hand);
+        Rect(picture)->SetPivot({0.5f, 1.0f});
+        Rect(picture)->SetSizeDelta(L::kHandPictureSize);
+        Rect(picture)->SetAnchoredPosition({0, t.handDownY});
+        picture->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+            _i.sprite = up;
+            _i.raycastTarget = false;
+        });
+        picture->AddComponentWith<HandMove>([&](HandMove& _m) {
+            _m.moveTime = t.handMoveTime;
+            _m.upY = t.handUpY;
+            _m.downY = t.handDownY;
+        });
+        hand->AddComponentWith<TutorialHandAnimation>([&](TutorialHandAnimation& _a) {
+            _a.icon0 = up;
+            _a.icon1 = pressed;
+            _a.interval = t.handInterval;
+        });
+        hand->SetActive(false);
+    }
+
+    // ---------------------------------------------------------------- stand-ins for what comes later
+    parts.capShopScreen = BuildStandInScreen(_e, _uiRoot, M::kCupShopScreen, "button_back_cup_shop", "MenuScreen.ButtonCapShop",
+                                             _camera, "Магазин чашек", "Cup shop", "Новые чашки скоро появятся",
+                                             "New cup designs are coming soon");
+    parts.viewScreen = BuildStandInScreen(_e, _uiRoot, M::kViewScreen, "button_back_view", "MenuScreen.ButtonView", _camera,
+                                          "Ваше кафе", "Your cafe", "Скоро здесь можно будет поделиться снимком",
+                                          "Sharing a picture is coming soon");
+    PlaceBelow(parts.capShopScreen, _blackout);
+    PlaceBelow(parts.viewScreen, _blackout);
+    parts.settingsWindow = BuildStandInWindow(_e, _uiRoot, M::kSettingsWindow, "button_close_settings",
+                                              "MenuScreen.ButtonSettings", "Настройки", "Settings",
+                                              "Настройки скоро появятся", "Settings are coming soon");
+    parts.giftWindow = BuildStandInWindow(_e, _uiRoot, M::kGiftWindow, "button_close_gift", "MenuScreen.ButtonGift",
+                                          "Подарок", "Gift", "Подарки скоро появятся", "Gifts are coming soon");
+    parts.notEnoughMoneyWindow = BuildStandInWindow(_e, _uiRoot, M::kNotEnoughMoneyWindow, "button_close_not_enough_money",
+                                                    "MenuScreen.NotEnoughMoney", "Не хватает денег", "Not enough money",
+                                                    "Пройдите ещё день, чтобы заработать", "Play another day to earn more");
+
+    parts.menu = screen->AddComponentWith<MenuScreen>([&](MenuScreen& _m) {
+        _m.improveStikers = parts.stikers;
+        _m.improveFurniture = parts.furniture;
+        _m.buttonSettings = settings;
+        _m.buttonView = view;
+        _m.buttonCapShop = cupShop;
+        _m.buttonStart = start;
+        _m.buttonGift = gift;
+        _m.buttonImproveStikers = stikers.button;
+        _m.barStikers = stikers.bar;
+        _m.improveStikersLevel = stikers.level;
+        _m.improveStikersCost = stikers.cost;
+        _m.improveStikersMoneyIcon = stikers.coin;
+        _m.improveStikersFree = stikers.free;
+        _m.buttonImproveFurniture = furniture.button;
+        _m.barFurniture = furniture.bar;
+        _m.improveFurnitureLevel = furniture.level;
+        _m.improveFurnitureCost = furniture.cost;
+        _m.improveFurnitureMoneyIcon = furniture.coin;
+        _m.improveFurnitureFree = furniture.free;
+        _m.cameraController = _camera;
+        _m.capShopScreen = parts.capShopScreen;
+        _m.gameScreen = _gameScreen;
+        _m.viewScreen = parts.viewScreen;
+        _m.settingsWindow = parts.settingsWindow;
+        _m.giftWindow = parts.giftWindow;
+        _m.notEnoughMoneyWindow = parts.notEnoughMoneyWindow;
+        _m.showingXGift = M::kShowingXGift;
+        _m.hidingXGift = M::kHidingXGift;
+        _m.cooldownFirstShowGift = tuning.cooldownFirstShowGift;
+        _m.cooldownShowGift = tuning.cooldownShowGift;
+        _m.tutorialHand = hand;
+    });
+
+    return parts;
+}
+
+}  // namespace scenes
