@@ -57,7 +57,7 @@ constexpr Vec2 kPassCaptionPos{-260, 130};
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
 constexpr Vec2 kTitlePos{0, 420};
 constexpr Vec2 kTitleSize{620, 120};
-constexpr Vec2 kSealPos{-40, -40};    // from the card's top right corner
+constexpr Vec2 kSealPos{-60, 60};     // from the card's bottom right corner, clear of the title and the total
 constexpr Vec2 kSealSize{230, 230};
 constexpr float kSealTurn = -14.0f;
 constexpr float kCupSlotX[3] = {-265, 0, 265};
@@ -206,6 +206,8 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
         const std::string n = std::to_string(i);
         GameObject* slot = Node(_e, "cup_slot_" + n, card, {kCupSlotX[i], kCupSlotY}, kCupSlotSize);
         Fill(slot, kSlotColor, 1.0f, false);
+        // A light backdrop, so that a dark drink shows against the dark card.
+        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(16, 16)), C::kButton, 1.0f, false);
         GameObject* empty = Node(_e, "cup_empty_" + n, slot, kCupPicturePos, kCupPictureSize);
         Fill(empty, C::kButtonLocked, 0.6f, false);
         GameObject* icon = Node(_e, "cup_icon_" + n, slot, kCupPicturePos, kCupPictureSize);
@@ -220,8 +222,8 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     engine::Text* total = Number(_e, card, "total", kTotalValuePos, kTotalSize, 72, C::kUiAccent);
     total->text = "0";
 
-    // The stamp last, so it is drawn over the title's corner.
-    GameObject* seal = Node(_e, "seal", card, kSealPos, kSealSize, {1, 1});
+    // The stamp last, so it is drawn over the card's corner.
+    GameObject* seal = Node(_e, "seal", card, kSealPos, kSealSize, {1, 0});
     Fill(seal, _stampColor, 1.0f, false);
     seal->transform().SetLocalEulerAngles({0, 0, kSealTurn});
     Words(_e, seal, "seal_text", {0, 0}, kSealSize, _stamp, 48);

@@ -317,6 +317,10 @@ void BuildMainScene(engine::Engine& _e) {
     GameObject* body = Object(_e, "machine_body", machineRoot, L::kMachineBodyCenter);
     auto* bodyRenderer = AddMesh(body, engine::MeshBuilder::Box(L::kMachineBodySize),
                                  {bodyMaterial, lampDefault, lampDefault, lampDefault});
+    // The body's box is one surface: drawn with its four slots it would wear the last light's colour.
+    // The slots only carry the lights (IndicatorLamps shows them); a shell of its own is what shows.
+    bodyRenderer->SetEnabled(false);
+    AddMesh(_e.CreateObject("machine_body_shell", body), engine::MeshBuilder::Box(L::kMachineBodySize), {bodyMaterial});
     Box(_e, "machine_head", machineRoot, L::kMachineHeadCenter, L::kMachineHeadSize, Mat("machine head", C::kMachineHead));
     Box(_e, "drip_tray", machineRoot, L::kDripTrayCenter, L::kDripTraySize, Mat("metal", C::kMetal));
     GameObject* spout = Object(_e, "spout", machineRoot, L::kSpout + Vec3(0, 0.05f, 0));
