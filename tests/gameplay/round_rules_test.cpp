@@ -277,3 +277,30 @@ INSTANTIATE_TEST_SUITE_P(Orders, TwoDrinkTextures,
                          [](const ::testing::TestParamInfo<TextureCase>& _info) { return std::string(_info.param.name); });
 
 }  // namespace
+
+// ---------------------------------------------------------------- a new cup while the last one leaves
+
+// The win window is up (1 s) before the won cup has left for the tray (1.5 s). A day started from it
+// at once must not lose its cup to the old cup's removal: the new cup is made when the old has gone.
+TEST_F(RoundRules, ANewCupAskedForWhileTheLastOneLeavesWaitsForIt) {
+    for (int cup = 0; cup < 2; ++cup) {
+        ScoreCup(true);
+        StepUntilPouring();
+    }
+    ScoreCup(true);  // the third: the level is won and the cup leaves
+    level.Steps(160, kDt);  // 1.25 s: the window is in view, the cup still on its way
+    ASSERT_FALSE(level.gm->isGame);
+    const size_t startsBefore = trace.Of("cup-start").size();
+    level.gm->ClearCompletedLevelsData();
+    level.gm->CreateDrink();
+    EXPECT_FALSE(level.gm->isGame) << "not while the old cup is still leaving";
+    EXPECT_EQ(trace.Of("cup-start").size(), startsBefore);
+
+    level.Steps(100, kDt);  // past 1.5 s
+    ASSERT_TRUE(level.gm->isGame) << "made once the old cup has gone";
+    EXPECT_EQ(trace.Of("cup-start").size(), startsBefore + 1);
+    EXPECT_GT(level.holder->transform().localScale().x, 0.0f) << "the new cup is not shrunk away";
+    level.Steps(200, kDt);
+    EXPECT_GT(level.holder->transform().localScale().x, 0.0f);
+    EXPECT_TRUE(level.gm->isGame);
+}

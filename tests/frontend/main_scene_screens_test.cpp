@@ -1,0 +1,181 @@
+// The real "Main" scene drawn offscreen in both languages: the tutorial's hand over the button to hold,
+// the top bar's day, the win window's result card, and the machine in its own colour. Each picture is
+// also written to the tests' scratch folder ("screens/"), to be looked at.
+#include "frontend/Capture.h"
+#include "frontend/Window.h"
+
+#include "PixelProbe.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Device.h"
+#include "engine/render/Camera.h"
+#include "engine/storage/MemorySettingsStore.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/save/SaveManager.h"
+#include "gameplay/GameManager.h"
+#include "gameplay/TutorialManager.h"
+#include "scene/MainLayout.h"
+#include "scene/Scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Language {
+    const char* system;  // the device's language
+    const char* day;     // the top bar's "Day 1"
+    const char* winTitle;
+};
+void PrintTo(const Language& l, std::ostream* os) { *os << l.system; }
+
+class MainSceneScreens : public ::testing::TestWithParam<Language> {
+protected:
+    void SetUp() override {
+        previousLanguage = engine::Device::systemLanguage();
+        engine::Device::SetSystemLanguage(GetParam().system);
+        store = std::make_shared<engine::MemorySettingsStore>();
+        engine::PlayerPrefs::Install(store);
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        frontend::WindowOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        o.width = 270;
+        o.height = 480;
+        o.keepPrograms = false;
+        ASSERT_TRUE(window.Open(o));
+    }
+    void TearDown() override {
+        EXPECT_FALSE(log.Contains("GL error")) << "GL errors were logged";
+        window.Close();
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        engine::Device::SetSystemLanguage(previousLanguage);
+    }
+    void Boot() {
+        scenes::RegisterScenes(engine);
+        ASSERT_TRUE(engine.LoadScene(scenes::kStartScene));
+    }
+    frontend::RgbaImage RunFor(double _seconds) {
+        const double until = engine.time().unscaledTime + _seconds;
+        while (engine.time().unscaledTime + 1e-9 < until) engine.Step(1.0f / 60.0f);
+        window.Render(engine);
+        return window.ReadPicture();
+    }
+    // Keeps the picture for a person to look at.
+    void Keep(const frontend::RgbaImage& _picture, const std::string& _name) {
+        const char* tmp = std::getenv("CAFE_TEST_TMP");
+        const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "screens";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(frontend::WritePng((dir / (_name + "_" + GetParam().system + ".png")).string(), _picture));
+    }
+    // Whether the text draws: its rectangle holds both light and dark pixels.
+    static bool Draws(const frontend::RgbaImage& _picture, const engine::RectTransform& _rect) {
+        const engine::Rect r = _rect.PixelRect();
+        int lo = 255 * 3, hi = 0;
+        for (int y = static_cast<int>(r.yMin()); y < static_cast<int>(r.yMax()); ++y)
+            for (int x = static_cast<int>(r.xMin()); x < static_cast<int>(r.xMax()); ++x) {
+                const auto p = _picture.At(x, y);
+                lo = std::min(lo, p.r + p.g + p.b);
+                hi = std::max(hi, p.r + p.g + p.b);
+            }
+        return hi - lo > 120;
+    }
+    static int Differing(const frontend::RgbaImage& _a, const frontend::RgbaImage& _b, const engine::Rect& _r) {
+        int n = 0;
+        for (int y = static_cast<int>(_r.yMin()); y < static_cast<int>(_r.yMax()); ++y)
+            for (int x = static_cast<int>(_r.xMin()); x < static_cast<int>(_r.xMax()); ++x) {
+                const auto p = _a.At(x, y), q = _b.At(x, y);
+                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++n;
+            }
+        return n;
+    }
+    engine::Text* TextIn(const char* _object, const std::string& _equal) {
+        engine::Text* found = nullptr;
+        engine.VisitAll([&](engine::GameObject& _go) {
+            if (found || _go.Name() != _object) return;
+            for (engine::Text* t : _go.GetComponentsInChildren<engine::Text>(true))
+                if (t->text == _equal) found = t;
+        });
+        return found;
+    }
+
+    std::string previousLanguage;
+    std::shared_ptr<engine::MemorySettingsStore> store;
+    engine::LogCapture log;
+    engine::Engine engine;
+    frontend::Window window;
+};
+
+TEST_P(MainSceneScreens, TheFirstDayShowsTheHandOverCoffeeAndTheDayInTheTopBar) {
+    Boot();
+    const frontend::RgbaImage shown = RunFor(0.8);
+    Keep(shown, "tutorial");
+
+    // One hand is up, over the coffee button.
+    TutorialManager* tutorial = TutorialManager::Instance();
+    ASSERT_GE(tutorial->hands.size(), 1u);
+    engine::RectTransform* hand = tutorial->hands[0].Get();
+    ASSERT_TRUE(hand && hand->gameObject().activeInHierarchy());
+    engine::GameObject* coffee = engine.Find(MainLayout::kUiButtonCoffee);
+    ASSERT_NE(coffee, nullptr);
+    EXPECT_LT(glm::distance(hand->PixelRect().center(), coffee->GetComponent<engine::RectTransform>()->PixelRect().center()),
+              coffee->GetComponent<engine::RectTransform>()->PixelRect().height)
+        << "the hand points at the coffee button";
+    // ... and it is in the picture: without it, its part of the picture changes.
+    hand->gameObject().SetActive(false);
+    window.Render(engine);
+    const frontend::RgbaImage without = window.ReadPicture();
+    hand->gameObject().SetActive(true);
+    EXPECT_GT(Differing(shown, without, hand->PixelRect()), 50);
+
+    // The top bar's day, in the device's language, drawn.
+    engine::Text* day = TextIn("day_panel", GetParam().day);
+    ASSERT_NE(day, nullptr) << "no \"" << GetParam().day << "\" in the top bar";
+    EXPECT_TRUE(Draws(shown, *day->gameObject().GetComponent<engine::RectTransform>()));
+
+    // The machine's body is its enamel, not a light's colour.
+    const engine::Vec3 body = engine::Camera::main()->WorldToScreenPoint(MainLayout::kMachineBodyCenter +
+                                                                         engine::Vec3(0.6f, -0.9f, -0.62f));
+    const probe::Mean seen = probe::MeanAround(shown, {body.x, body.y}, 2);
+    const engine::Color enamel = engine::Color::FromHex(MainLayout::colors::kMachine);
+    EXPECT_GT(seen.r, seen.g + 0.15f) << "the body looks " << seen.r << " " << seen.g << " " << seen.b;
+    EXPECT_LT(std::abs(seen.r - enamel.r), 0.35f);
+}
+
+TEST_P(MainSceneScreens, AWonDayShowsTheResultCard) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    const int scores[3] = {100, 95, 90};
+    for (size_t i = 0; i < 3; ++i) gm->completedLevelsData[i].percent = scores[i];
+    gm->Win();
+    const frontend::RgbaImage shown = RunFor(2.8);  // the window after 1 s, the counters done by 1.5 s after
+    Keep(shown, "win");
+
+    engine::GameObject* win = gm->winWindow.Get();
+    ASSERT_TRUE(win && win->activeInHierarchy());
+    engine::Text* title = TextIn(MainLayout::kWindowWin, GetParam().winTitle);
+    ASSERT_NE(title, nullptr) << "no \"" << GetParam().winTitle << "\" on the card";
+    EXPECT_TRUE(Draws(shown, *title->gameObject().GetComponent<engine::RectTransform>()));
+    for (const char* figure : {"285", "100%", "95%", "90%"}) {
+        engine::Text* t = TextIn(MainLayout::kWindowWin, figure);
+        ASSERT_NE(t, nullptr) << figure;
+        EXPECT_TRUE(Draws(shown, *t->gameObject().GetComponent<engine::RectTransform>())) << figure;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,
+                         ::testing::Values(Language{"English", "Day 1", "Day complete"},
+                                           Language{"Russian", "День 1", "День завершён"}),
+                         [](const auto& _info) { return std::string(_info.param.system); });
+
+}  // namespace
