@@ -33,7 +33,8 @@ protected:
         parts.winAnimation->Init(gm->completedLevelsData);
         parts.winWindow->Init(gm->completedLevelsData);
         Show(parts.winObject);
-        startMoney = money->CurrentValue();
+        // The currency may have been taken away by the test (a scene without money).
+        startMoney = Brelk::Currency::CurrencyManager::Money() ? money->CurrentValue() : 0;
         cupStarts = trace.Of("cup-start").size();
     }
     int Earned() const { return money->CurrentValue() - startMoney; }
