@@ -71,7 +71,7 @@ bool WinWindow::Pay(int _amount, engine::GameObject* _start) {
         return true;
     }
     if (GameManager::Instance()->IndexCurrentLevel() == kImmediatePayLevel)
-        money->SetCurrentValue(money->CurrentValue() + _amount);
+        money->AddWithoutAnimation(_amount);  // saturates: a rich player's money never wraps
     else
         money->Add(_amount, _start);
     return true;

@@ -174,3 +174,30 @@ TEST_F(CafeBinary, TenDaysFromAFreshFolderEndOnDayElevenWithTheMoneyTheWindowsPa
         if (c.value("name", "") == "button_get_money") ++takes;
     EXPECT_EQ(takes, 10);
 }
+
+TEST_F(CafeBinary, MoneyAndDayComeBackAfterARestartAndAKill) {
+    Result first = RunCafe(Flags() + " --autoplay 3");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    const json a = LastLine(first.out);
+    ASSERT_EQ(a["level"], 4);
+    ASSERT_GT(a["money"].get<int>(), 100);
+
+    // A later start shows what was stored: the same day, the same money.
+    Result again = RunCafe(Flags() + " --frames 30");
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_EQ(LastLine(again.out)["level"], 4);
+    EXPECT_EQ(LastLine(again.out)["money"], a["money"]);
+
+    // Killed in the middle of a day, the next start has the money and day of the last commit: the
+    // day and money it stored before (nothing of the unfinished day is lost or invented).
+    const std::string cmd = std::string(CAFE_BINARY) + " " + Flags() + " --autoplay 5000 >/dev/null 2>&1 & pid=$!; " +
+                            "sleep 1.5; kill -9 $pid; wait $pid 2>/dev/null; true";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Result after = RunCafe(Flags() + " --frames 30");
+    ASSERT_EQ(after.exitCode, 0);
+    const json b = LastLine(after.out);
+    EXPECT_GE(b["level"].get<int>(), 4);
+    EXPECT_GE(b["money"].get<int>(), a["money"].get<int>()) << "money is only ever earned here";
+    // Each won day after the fourth paid at most 300.
+    EXPECT_LE(b["money"].get<int>(), a["money"].get<int>() + 300 * (b["level"].get<int>() - 4));
+}

@@ -216,4 +216,50 @@ TEST_F(MainScene, ThePlayersCupHidesItsGlassSidesFromTheFirstCup) {
     }
 }
 
+// Whatever a person does beside the pour — the menu with a key still held, the order with a second
+// finger — the next cup can be poured.
+TEST_F(MainScene, AfterLeavingMidPourTheNextDayPours) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::Input::PressKey(engine::KeyCode::Alpha2);
+    Steps(engine, 12);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    Steps(engine, 60);
+    engine::GameObject* start = engine.Find("button_start");
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start->GetComponent<engine::Button>()->Click());
+    Steps(engine, 60);
+    engine::Input::ReleaseKey(engine::KeyCode::Alpha2);  // the key let go on the game screen
+    Steps(engine, 40);
+    GameManager* gm = Gm(engine);
+    ASSERT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kGameScreen));
+    ASSERT_TRUE(gm->isGame);
+    EXPECT_TRUE(gm->currentCoffee->CoffeeLayers().empty()) << "the new day starts with an empty cup";
+
+    // The order looked at with a second finger while the first pours: the pour stops, and the game
+    // screen pours again when it is back.
+    engine::Input::BeginTouch(1, ScreenPointOf(engine, MainLayout::kButtonCoffee));
+    Steps(engine, 12);
+    ASSERT_TRUE(gm->IsTapCoffee());
+    engine::GameObject* order = engine.Find(MainLayout::kButtonTargetDrink);
+    const engine::Vec2 orderAt = order->GetComponent<engine::RectTransform>()->PixelRect().center();
+    engine::Input::BeginTouch(2, orderAt);
+    Steps(engine, 2);
+    engine::Input::EndTouch(2);
+    Steps(engine, 30);
+    EXPECT_FALSE(gm->IsTapCoffee());
+    const int poured = gm->lastInputPercent;
+    Steps(engine, 60);
+    EXPECT_EQ(gm->lastInputPercent, poured) << "nothing pours while the order is in view";
+    engine::Input::EndTouch(1);
+    Steps(engine, 4 * 60);  // the order view returns to the game by itself
+    ASSERT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kGameScreen));
+    engine::Input::PressKey(engine::KeyCode::Alpha2);
+    Steps(engine, 20);
+    EXPECT_TRUE(gm->IsTapCoffee());
+    EXPECT_GT(gm->lastInputPercent, poured);
+    engine::Input::ReleaseKey(engine::KeyCode::Alpha2);
+    Steps(engine, 3);
+}
+
 }  // namespace
