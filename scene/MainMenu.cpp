@@ -1,6 +1,7 @@
 #include "scene/MainMenu.h"
 
 #include "scene/MainLayout.h"
+#include "scene/UiElements.h"
 #include "scene/MainSceneData.h"
 #include "scene/MainTutorial.h"
 
@@ -48,31 +49,10 @@ namespace L = MainLayout;
 namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
 
-engine::RectTransform* Rect(GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
-
-GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors({0, 0}, {1, 1});
-    Rect(go)->SetSizeDelta({0, 0});
-    Rect(go)->SetAnchoredPosition({0, 0});
-    return go;
-}
-
-// An element whose pivot sits on the anchor, `_offset` away from it.
-GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
-                     Vec2 _size, Vec2 _pivot) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors(_anchor, _anchor);
-    Rect(go)->SetPivot(_pivot);
-    Rect(go)->SetSizeDelta(_size);
-    Rect(go)->SetAnchoredPosition(_offset);
-    return go;
-}
-
-GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
-                     Vec2 _size) {
-    return Anchored(_e, _name, _parent, _anchor, _offset, _size, _anchor);
-}
+using ui::Anchored;
+using ui::Node;
+using ui::Rect;
+using ui::Stretched;
 
 engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
     return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {

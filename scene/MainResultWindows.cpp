@@ -1,6 +1,7 @@
 #include "scene/MainResultWindows.h"
 
 #include "scene/MainLayout.h"
+#include "scene/UiElements.h"
 #include "scene/MainTranslations.h"
 
 #include "gameplay/CameraController.h"
@@ -82,25 +83,9 @@ constexpr unsigned kBarFrameColor = 0x2E1C12;
 
 // ---------------------------------------------------------------- helpers
 
-engine::RectTransform* RectOf(GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
-
-GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    RectOf(go)->SetAnchors({0, 0}, {1, 1});
-    RectOf(go)->SetSizeDelta({0, 0});
-    RectOf(go)->SetAnchoredPosition({0, 0});
-    return go;
-}
-
-// Centred on the parent's point `_anchor` (fractions of the parent), moved by `_offset`.
-GameObject* Node(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _offset, Vec2 _size,
-                 Vec2 _anchor = {0.5f, 0.5f}) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    RectOf(go)->SetAnchors(_anchor, _anchor);
-    RectOf(go)->SetSizeDelta(_size);
-    RectOf(go)->SetAnchoredPosition(_offset);
-    return go;
-}
+using ui::Node;
+using ui::Rect;
+using ui::Stretched;
 
 engine::Image* Fill(GameObject* _go, unsigned _hex, float _alpha = 1.0f, bool _raycast = true) {
     auto* img = _go->AddComponent<engine::Image>();
@@ -181,9 +166,9 @@ CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     auto* bar = card->AddComponentWith<BarView>([&](BarView& _b) {
         _b.animationTime = 2.0f;
         _b.bar = fill;
-        _b.targetPercentLine = RectOf(passLine);
+        _b.targetPercentLine = Rect(passLine);
         _b.targetPercentText = passText;
-        _b.currentPercentLine = RectOf(currentLine);
+        _b.currentPercentLine = Rect(currentLine);
         _b.currentPercentText = currentText;
     });
     return _window->AddComponentWith<CompleteWindow>([&](CompleteWindow& _c) {
@@ -229,8 +214,8 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     Words(_e, seal, "seal_text", {0, 0}, kSealSize, _stamp, 48);
 
     return _window->AddComponentWith<FinishWindowAnimation>([&](FinishWindowAnimation& _f) {
-        _f.background = RectOf(card);
-        _f.seal = RectOf(seal);
+        _f.background = Rect(card);
+        _f.seal = Rect(seal);
         _f.defaultButtonsPosY = kButtonsPosY;
         _f.percentCups = percents;
         _f.contentCups = icons;
@@ -270,8 +255,8 @@ ResultWindowParts BuildResultWindows(engine::Engine& _e, GameObject* _uiRoot, Ga
     Words(_e, takeX2, "caption", kButtonCaptionPos, kButtonLineSize, kTakeX2, 40);
     engine::Text* rewardX2 = Number(_e, takeX2, "reward", kButtonValuePos, kButtonLineSize, 64);
     GameObject* spawnX2 = Node(_e, "spawn_point", takeX2, kButtonValuePos, {0, 0});
-    parts.winAnimation->buttonLeft = RectOf(take);
-    parts.winAnimation->buttonRight = RectOf(takeX2);
+    parts.winAnimation->buttonLeft = Rect(take);
+    parts.winAnimation->buttonRight = Rect(takeX2);
     parts.winWindow = parts.winObject->AddComponentWith<WinWindow>([&](WinWindow& _w) {
         _w.buttonGetMoney = buttonTake;
         _w.rewardView = reward;
@@ -292,8 +277,8 @@ ResultWindowParts BuildResultWindows(engine::Engine& _e, GameObject* _uiRoot, Ga
     GameObject* menu = ButtonObject(_e, parts.loseObject, L::kButtonLoseMenu, 1);
     engine::Button* buttonMenu = Button(menu, C::kMachine);
     Words(_e, menu, "caption", {0, 0}, kButtonSize, kToMenu, 52);
-    parts.loseAnimation->buttonLeft = RectOf(skip);
-    parts.loseAnimation->buttonRight = RectOf(menu);
+    parts.loseAnimation->buttonLeft = Rect(skip);
+    parts.loseAnimation->buttonRight = Rect(menu);
     parts.loseWindow = parts.loseObject->AddComponentWith<LoseWindow>([&](LoseWindow& _l) {
         _l.buttonSkip = buttonSkip;
         _l.buttonMenu = buttonMenu;

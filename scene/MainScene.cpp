@@ -1,6 +1,7 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
 #include "scene/MainLayout.h"
+#include "scene/UiElements.h"
 #include "scene/MainMenu.h"
 #include "scene/MainTutorial.h"
 #include "scene/MainResultWindows.h"
@@ -113,15 +114,9 @@ GameObject* View(engine::Engine& _e, const std::string& _name, GameObject* _pare
 
 // --- interface helpers ---
 
-engine::RectTransform* Rect(GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
-
-GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors({0, 0}, {1, 1});
-    Rect(go)->SetSizeDelta({0, 0});
-    Rect(go)->SetAnchoredPosition({0, 0});  // fill the parent exactly, whatever its pivot
-    return go;
-}
+using ui::Anchored;
+using ui::Rect;
+using ui::Stretched;
 
 // An element centred at a reference-screen pixel, anchored at the canvas centre: with the canvas
 // following the screen height, it stays over the same spot of a picture drawn with a fixed vertical
@@ -130,16 +125,6 @@ GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _
     GameObject* go = engine::CreateUIObject(_e, _name, _parent);
     Rect(go)->SetSizeDelta(_size);
     Rect(go)->SetAnchoredPosition(_pixel - L::kReferenceResolution * 0.5f);
-    return go;
-}
-
-GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
-                     Vec2 _size) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors(_anchor, _anchor);
-    Rect(go)->SetPivot(_anchor);
-    Rect(go)->SetSizeDelta(_size);
-    Rect(go)->SetAnchoredPosition(_offset);
     return go;
 }
 

@@ -1,6 +1,7 @@
 #include "scene/MainTopBar.h"
 
 #include "scene/MainLayout.h"
+#include "scene/UiElements.h"
 
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyAnimation.h"
@@ -49,27 +50,9 @@ constexpr float kCoinPulse = 1.3f;
 constexpr const char* kDayEng = "Day";
 constexpr const char* kMoneyStart = "0";
 
-engine::RectTransform* Rect(GameObject* _go) {
-    return _go->GetComponent<engine::RectTransform>();
-}
-
-GameObject* Stretched(engine::Engine& _e, const std::string& _name, GameObject* _parent) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors({0, 0}, {1, 1});
-    Rect(go)->SetSizeDelta({0, 0});
-    Rect(go)->SetAnchoredPosition({0, 0});
-    return go;
-}
-
-GameObject* Anchored(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _anchor, Vec2 _offset,
-                     Vec2 _size) {
-    GameObject* go = engine::CreateUIObject(_e, _name, _parent);
-    Rect(go)->SetAnchors(_anchor, _anchor);
-    Rect(go)->SetPivot(_anchor);
-    Rect(go)->SetSizeDelta(_size);
-    Rect(go)->SetAnchoredPosition(_offset);
-    return go;
-}
+using ui::Anchored;
+using ui::Rect;
+using ui::Stretched;
 
 engine::Image* Fill(GameObject* _go, Color _color) {
     auto* img = _go->AddComponent<engine::Image>();

@@ -1,0 +1,31 @@
+// The small builders every part of the scene lays its interface out with: a rectangle filling its
+// parent, one pinned to a point of its parent, one centred on such a point.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/ui/RectTransform.h"
+
+#include <string>
+
+namespace scenes::ui {
+
+// The element's rectangle (every object these builders make has one).
+inline engine::RectTransform* Rect(engine::GameObject* _go) { return _go->GetComponent<engine::RectTransform>(); }
+
+// An element filling `_parent` exactly, whatever the parent's pivot.
+engine::GameObject* Stretched(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent);
+
+// An element whose pivot (by default the anchor itself) sits `_offset` away from the point `_anchor`
+// of its parent (fractions of the parent).
+engine::GameObject* Anchored(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent,
+                             engine::Vec2 _anchor, engine::Vec2 _offset, engine::Vec2 _size);
+engine::GameObject* Anchored(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent,
+                             engine::Vec2 _anchor, engine::Vec2 _offset, engine::Vec2 _size, engine::Vec2 _pivot);
+
+// An element centred on the point `_anchor` of its parent (by default its centre), moved by `_offset`.
+engine::GameObject* Node(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent,
+                         engine::Vec2 _offset, engine::Vec2 _size, engine::Vec2 _anchor = {0.5f, 0.5f});
+
+}  // namespace scenes::ui
