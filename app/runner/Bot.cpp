@@ -10,7 +10,10 @@
 #include "gameplay/CoffeeController.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
+#include "framework/currency/CurrencyManager.h"
+#include "progression/improvements/SpawnerImprovementObjects.h"
 #include "screens/LoseWindow.h"
+#include "screens/MenuScreen.h"
 
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -223,6 +226,21 @@ void Bot::Pour(GameManager& gm) {
     if (wasIdle && (held_[0] || held_[1] || held_[2]) && pressFrame_ < 0 && poured <= 0.0f) pressFrame_ = frame;
 }
 
+bool Bot::SpendOnTheRoom() {
+    MenuScreen* menu = engine_.FindFirstActive<MenuScreen>();
+    Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
+    if (!menu || !money) return false;
+    // The price a player reads on the button, against the money in the counter.
+    const std::pair<engine::Ref<SpawnerImprovementObjects>, const char*> lines[] = {
+        {menu->improveFurniture, "button_improve_furniture"}, {menu->improveStikers, "button_improve_stikers"}};
+    for (const auto& [line, button] : lines) {
+        SpawnerImprovementObjects* l = line.Get();
+        if (!l || l->IsComplete() || l->NextCost() > money->Value()) continue;
+        if (Tap(button)) return true;
+    }
+    return false;
+}
+
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
     if (!go || !go->activeInHierarchy()) return false;
@@ -253,6 +271,11 @@ void Bot::HandleIdle(GameManager& gm) {
     } else if (loseShown && waited >= 2.0) {
         if (Tap("button_lose_menu")) idleSince_ = -1;
     } else if (onMenu && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
+        if (now < nextPurchaseAt_) return;
+        if (SpendOnTheRoom()) {
+            nextPurchaseAt_ = now + 0.5;
+            return;
+        }
         if (Tap("button_start")) {
             idleSince_ = -1;
             plannedBoundary_ = -1;

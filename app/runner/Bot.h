@@ -46,6 +46,9 @@ private:
     void HandleIdle(GameManager& gm);
     // Taps a named button once it is on the screen; false while it is not.
     bool Tap(const char* name);
+    // On the menu: buys the next room improvement the money covers, as a player saving nothing
+    // would. True when it tapped something.
+    bool SpendOnTheRoom();
     float ErrorPercent();
 
     engine::Engine& engine_;
@@ -64,6 +67,7 @@ private:
     size_t tutorialLayers_ = 0;      // remaining tutorial layers when the held buttons were pressed
     double doneAt_ = -1;             // when the last reward has landed
     double stuckReported_ = -1;
+    double nextPurchaseAt_ = 0;      // purchases are a moment apart, as taps are
 };
 
 }  // namespace cafe

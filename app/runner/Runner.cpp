@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "framework/currency/CurrencyManager.h"
 #include "gameplay/GameManager.h"
+#include "progression/improvements/SpawnerImprovementObjects.h"
 
 #include <cmath>
 #include <fstream>
@@ -42,6 +43,12 @@ nlohmann::json RunStats::Summary(engine::Engine& engine) const {
     j["levelsWon"] = levelsWon_;
     j["cupsScored"] = cups_;
     if (auto* money = Brelk::Currency::CurrencyManager::Money()) j["money"] = money->Value();
+    // The room's improvement lines by name, with the steps bought.
+    nlohmann::json improvements = nlohmann::json::object();
+    engine.VisitAll([&](engine::GameObject& _go) {
+        for (auto* line : _go.GetComponents<SpawnerImprovementObjects>()) improvements[line->key] = line->Level();
+    });
+    j["improvements"] = improvements;
     return j;
 }
 
