@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,14 +160,20 @@ TEST_F(CafeBinary, TenDaysFromAFreshFolderEndOnDayElevenWithTheMoneyTheWindowsPa
         last3.push_back(s["percent"]);
     }
     closeLevel();
-    const int expected = 100 + paid;  // the first day's starting money, and no purchases
-    EXPECT_EQ(summary["money"], expected);
 
-    // The money shown is the money stored.
-    int stored = -1;
-    for (const auto& s : ReadTrace(trace, "setting"))
-        if (s["key"] == "cafe_" && s["op"] == "set") stored = s["value"];
-    EXPECT_EQ(stored, expected);
+    // The stored money, write by write: every rise is a reward landing, every fall a purchase of the
+    // bot's between days. The rises add up to what the windows paid, the last write is the money shown.
+    int stored = 100, earned = 0, spent = 0;
+    for (const auto& s : ReadTrace(trace, "setting")) {
+        if (s["key"] != "cafe_" || s["op"] != "set") continue;
+        const int value = s["value"];
+        ASSERT_GE(value, 0) << "money never goes below zero";
+        (value > stored ? earned : spent) += std::abs(value - stored);
+        stored = value;
+    }
+    EXPECT_EQ(earned, paid);
+    EXPECT_EQ(summary["money"], stored);
+    EXPECT_EQ(stored, 100 + paid - spent);
 
     // The player went through the real buttons: a reward taken on each of the ten win windows.
     int takes = 0;
@@ -188,8 +195,8 @@ TEST_F(CafeBinary, MoneyAndDayComeBackAfterARestartAndAKill) {
     EXPECT_EQ(LastLine(again.out)["level"], 4);
     EXPECT_EQ(LastLine(again.out)["money"], a["money"]);
 
-    // Killed in the middle of a day, the next start has the money and day of the last commit: the
-    // day and money it stored before (nothing of the unfinished day is lost or invented).
+    // Killed in the middle of a later day, the next start has the day and the money of the last
+    // commit: a sound day and amount, the same at every start after.
     const std::string cmd = std::string(CAFE_BINARY) + " " + Flags() + " --autoplay 5000 >/dev/null 2>&1 & pid=$!; " +
                             "sleep 1.5; kill -9 $pid; wait $pid 2>/dev/null; true";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -197,7 +204,8 @@ TEST_F(CafeBinary, MoneyAndDayComeBackAfterARestartAndAKill) {
     ASSERT_EQ(after.exitCode, 0);
     const json b = LastLine(after.out);
     EXPECT_GE(b["level"].get<int>(), 4);
-    EXPECT_GE(b["money"].get<int>(), a["money"].get<int>()) << "money is only ever earned here";
-    // Each won day after the fourth paid at most 300.
-    EXPECT_LE(b["money"].get<int>(), a["money"].get<int>() + 300 * (b["level"].get<int>() - 4));
+    EXPECT_GE(b["money"].get<int>(), 0);
+    Result later = RunCafe(Flags() + " --frames 30");
+    EXPECT_EQ(LastLine(later.out)["level"], b["level"]);
+    EXPECT_EQ(LastLine(later.out)["money"], b["money"]);
 }

@@ -133,6 +133,9 @@ TEST_F(Localisation, LineBreaksReplaceEverySlashN) {
     EXPECT_EQ(Localizations::ReplaceLineBreaks("n/"), "n/");
     EXPECT_EQ(Localizations::ReplaceLineBreaks("a//nb"), "a/\nb");
     EXPECT_EQ(Localizations::ReplaceLineBreaks("a\\nb"), "a\\nb");
+    EXPECT_EQ(Localizations::ReplaceLineBreaks("/nfirst"), "\nfirst") << "at the very start";
+    EXPECT_EQ(Localizations::ReplaceLineBreaks("last/n"), "last\n") << "at the very end";
+    EXPECT_EQ(Localizations::ReplaceLineBreaks("/n"), "\n");
 }
 
 TEST_F(Localisation, AnEmptyFieldIsLoggedWithThePathAndStillShown) {

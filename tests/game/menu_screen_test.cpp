@@ -81,6 +81,15 @@ struct Menu {
     }
     float GiftX() const { return Find(M::kButtonGift)->GetComponent<engine::RectTransform>()->anchoredPosition().x; }
     engine::GameObject* Hand() const { return parts.menu->tutorialHand.Get(); }
+    // The device vibrations so far, by their first argument: 55 the pop, -1 a pattern (the refusal).
+    std::vector<int> Vibrations() const {
+        std::vector<int> out;
+        for (const auto& r : trace.Of("vibrate")) {
+            if (r.value("method", "") == "VibrateOneShot") out.push_back(r["args"][0].get<int>());
+            if (r.value("method", "") == "VibratePattern") out.push_back(-1);
+        }
+        return out;
+    }
     int Analytics(const std::string& _event, const std::string& _cost = "") const {
         int n = 0;
         for (const auto& r : trace.Of("analytics"))
@@ -143,6 +152,7 @@ TEST(MenuBuy, FirstFurnitureIsFreeAndTakesTheHandAway) {
     EXPECT_FALSE(m.Hand()->activeSelf());
     EXPECT_EQ(m.Analytics("BuyFurniture", "0"), 1);
     EXPECT_EQ(SoundsPlayed(), std::vector<std::string>({"BuyFurniture"}));
+    EXPECT_EQ(m.Vibrations(), std::vector<int>({55})) << "a purchase pops";
     EXPECT_TRUE(m.Find("furniture_plant")->activeSelf());
     // The next step has a price.
     EXPECT_FALSE(m.Shown(card + "/free"));
@@ -160,6 +170,22 @@ TEST(MenuBuy, NotEnoughMoneyChangesNothingAndSaysSo) {
     EXPECT_TRUE(m.Shown(M::kNotEnoughMoneyWindow));
     EXPECT_EQ(CountSeamCalls("MenuScreen.NotEnoughMoney"), 1);
     EXPECT_EQ(m.Analytics("BuyStiker"), 0);
+    EXPECT_EQ(m.Vibrations(), std::vector<int>({-1})) << "the refusal only, no purchase pop";
+}
+
+// A scene without the money currency sells the free steps and refuses the others.
+TEST(MenuBuy, WithoutMoneyOnlyAFreeStepIsSold) {
+    Menu m(3);
+    m.level.engine.DestroyImmediate(&m.money->gameObject());
+    ASSERT_EQ(Brelk::Currency::CurrencyManager::Money(), nullptr);
+    m.Press(M::kButtonImproveFurniture);
+    EXPECT_EQ(m.parts.furniture->Level(), 1) << "the first step is free";
+    EXPECT_FALSE(m.Shown(M::kNotEnoughMoneyWindow));
+    ASSERT_GT(MainSceneData::MainMenuTuning().furniture[1].cost, 0);
+    m.Press(M::kButtonImproveFurniture);
+    EXPECT_EQ(m.parts.furniture->Level(), 1);
+    EXPECT_TRUE(m.Shown(M::kNotEnoughMoneyWindow));
+    EXPECT_EQ(m.Analytics("BuyFurniture"), 1);
 }
 
 TEST(MenuBuy, TwoOfFiveFillsTheBarInAFifthOfASecond) {

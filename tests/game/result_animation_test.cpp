@@ -131,7 +131,16 @@ TEST_F(ResultAnimation, CardInitAgainDropsTheEarlierCounters) {
     FinishWindowAnimation* card = parts.loseAnimation;
     card->Init(Results(100, 100, 100));
     StepSeconds(0.75f);
+    ASSERT_EQ(card->percentCups[0]->text, "100%");
+    ASSERT_TRUE(Same(card->percentCups[0]->color, card->winColor));
     card->Init(Results(30, -1, -1));
+    // The card a new level reuses shows nothing of the last one before its counters run.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(card->percentCups[i]->text, "") << "cup " << i;
+        EXPECT_TRUE(Same(card->percentCups[i]->color, card->defaultColor)) << "cup " << i;
+    }
+    EXPECT_EQ(card->TotalMoney(), 0);
+    EXPECT_EQ(card->totalView->text, "0");
     StepSeconds(2.0f);
     EXPECT_EQ(card->percentCups[0]->text, "30%");
     EXPECT_EQ(card->percentCups[1]->text, "close");

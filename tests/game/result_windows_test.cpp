@@ -70,6 +70,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, WinReward,
                                            RewardCase{"Nothing", {-1, -1, -1}, 0}),
                          [](const auto& _info) { return std::string(_info.param.name); });
 
+TEST_F(WinScene, OnlyTheLevelsThreeCupsArePaid) {
+    parts.winWindow->Init({{nullptr, 95}, {nullptr, 90}, {nullptr, 100}, {nullptr, 80}});
+    EXPECT_EQ(parts.winWindow->RewardMoney(), 285);
+    EXPECT_EQ(parts.winWindow->rewardX2View->text, "570");
+}
+
 TEST_F(WinScene, ShortResultListWarnsAndCountsWhatIsThere) {
     engine::LogCapture log;
     parts.winWindow->Init({{nullptr, 95}});
@@ -94,6 +100,7 @@ TEST_P(WinPath, PlainRewardPaysAndLeadsOn) {
     const PathCase& c = GetParam();
     tutorial->enableTutorial = c.tutorial;
     Won(c.nextLevel, Results(100, 92, 90));
+    ASSERT_FALSE(level->target->CoffeeLayers().empty()) << "the drink of the level just won";
     ASSERT_TRUE(Click(MainLayout::kButtonGetMoney));
 
     EXPECT_EQ(AnalyticsEvents(), std::vector<std::string>{"GetMoney"});
@@ -115,6 +122,8 @@ TEST_P(WinPath, PlainRewardPaysAndLeadsOn) {
         EXPECT_EQ(CurrentScreen(), menuScreen);
         EXPECT_TRUE(CameraAtMenu());
         EXPECT_EQ(CupsStarted(), 0u);
+        EXPECT_TRUE(level->target->CoffeeLayers().empty()) << "the won drink is cleared away";
+        EXPECT_EQ(level->target->parentView->childCount(), 0);
     } else {
         EXPECT_EQ(CurrentScreen(), gameScreen) << "no detour through the menu";
         EXPECT_FALSE(CameraAtMenu());

@@ -209,10 +209,13 @@ TEST_F(UpBarTest, AmountsNearTheLimitEndExactly) {
     EXPECT_EQ(seen.back(), std::to_string(kMax));
 }
 
-TEST_F(UpBarTest, ALabelWithoutANumberShowsTheAmountAtOnce) {
+// Labels that are not one whole 32-bit number: no count starts from a part of them.
+class UpBarOddLabel : public UpBarTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpBarOddLabel, ShowsTheAmountAtOnce) {
     Build();
     Steps(12);
-    moneyLabel->text = "—";
+    moneyLabel->text = GetParam();
     engine::LogCapture log;
     money->SetCurrentValue(40);
     EXPECT_EQ(moneyLabel->text, "40");
@@ -220,6 +223,9 @@ TEST_F(UpBarTest, ALabelWithoutANumberShowsTheAmountAtOnce) {
     Steps(12);
     EXPECT_EQ(moneyLabel->text, "40");
 }
+
+INSTANTIATE_TEST_SUITE_P(Labels, UpBarOddLabel,
+                         ::testing::Values("—", "", "12 coins", "1 000", "99999999999"));
 
 struct DayCase {
     const char* name;

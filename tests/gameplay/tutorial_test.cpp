@@ -8,6 +8,7 @@
 #include "scene/MainTutorial.h"
 #include "screens/GameScreen.h"
 
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -260,6 +261,40 @@ TEST(TutorialHands, HoldingHidesThemAndReleasingRestartsThePictures) {
     EXPECT_EQ(t.Picture(0), t.Animation(0)->icon1);
     t.Step(8);
     EXPECT_EQ(t.Picture(0), t.Animation(0)->icon0) << "and round again";
+}
+
+// A hand alone, as the menu's pointing hand is: it flips from its creation on, and a restart puts
+// the flip on the new phase alone (a restart a quarter of a loop in would show the old loop's
+// pictures between the new ones).
+TEST(TutorialHands, AHandFlipsFromItsCreationAndARestartTakesOverThePhase) {
+    engine::Engine e;
+    auto texture = std::make_shared<engine::Texture>(2, 2, engine::Color::White());
+    const auto up = engine::Sprite::Create(texture, "up");
+    const auto pressed = engine::Sprite::Create(texture, "pressed");
+    engine::GameObject* go = engine::CreateUIObject(e, "hand", nullptr);
+    engine::Image* image = go->AddComponent<engine::Image>();
+    auto* hand = go->AddComponentWith<TutorialHandAnimation>([&](TutorialHandAnimation& _a) {
+        _a.icon0 = up;
+        _a.icon1 = pressed;
+        _a.interval = 0.5f;
+    });
+    constexpr float kStep = 0.05f;  // ten frames a picture
+    // The picture `_frames` frames into a loop started at frame 0, read mid-picture.
+    auto expected = [&](int _frames) { return (_frames / 10) % 2 == 0 ? up : pressed; };
+    for (int f = 1; f <= 25; ++f) {
+        e.Step(kStep);
+        if (f % 10 == 7) {
+            EXPECT_EQ(image->sprite, expected(f)) << "frame " << f << " after its creation";
+        }
+    }
+    hand->RestartAnimation();
+    EXPECT_EQ(image->sprite, up) << "the first picture at once";
+    for (int f = 1; f <= 40; ++f) {
+        e.Step(kStep);
+        if (f % 10 == 7) {
+            EXPECT_EQ(image->sprite, expected(f)) << "frame " << f << " after the restart";
+        }
+    }
 }
 
 TEST(TutorialHands, HandMoveBobsBetweenItsHeights) {
