@@ -41,6 +41,25 @@ struct Options {
     std::string size;
     bool fullscreen = false;
     std::string lang;
+    bool untilPlay = false;
+};
+
+// Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
+// the window's frame count is set to that frame at its end.
+class UntilPlay : public engine::EngineSystem {
+public:
+    engine::Engine* engine = nullptr;
+    frontend::WindowOptions* window = nullptr;
+    void Tick(engine::FramePhase _phase, const engine::Time& _time) override {
+        if (_phase != engine::FramePhase::EndOfFrame || !engine || !window || done) return;
+        if (engine->activeScene().name() != scenes::kMainScene) return;
+        done = true;
+        const long frame = static_cast<long>(_time.frameCount);
+        if (window->frames < 0 || frame < window->frames) window->frames = frame;
+    }
+
+private:
+    bool done = false;
 };
 
 }  // namespace
@@ -68,6 +87,10 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
     app.add_option("--lang", opt.lang, "the system language the game sees: ru or en (default: from the locale)")
         ->check(CLI::IsMember({"ru", "en"}));
+    app.add_flag("--until-play", opt.untilPlay,
+                 "end the run once the first frame of play (after the loading screen) is presented; "
+                 "needs a window (startup measurements)")
+        ->excludes(headlessOpt);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -118,6 +141,11 @@ int main(int argc, char** argv) {
             summary = cafe::RunHeadless(engine, run);
             engine.Quit();
         } else {
+            if (opt.untilPlay) {
+                auto& until = engine.GetOrAddSystem<UntilPlay>();
+                until.engine = &engine;
+                until.window = &window;
+            }
             window.offscreen = opt.offscreen;
             window.fullscreen = opt.fullscreen;
             window.screenshotPath = opt.screenshot;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Startup to the first presented frame, and peak memory: the game against the floor (a bare SDL2 +
-# OpenGL ES window that presents one frame), side by side. Builds nothing: build first
-# (`make build`). Runs offscreen, so no display is needed.
+# OpenGL ES window that presents one frame), side by side; the game's first frame is its loading
+# screen, and beside it the time to the first frame of play (`cafe --until-play`: the start scene
+# has loaded "Main" and its first frame is presented). Builds nothing: build first (`make build`).
+# Runs offscreen, so no display is needed.
 #
 #   bench/startup.sh [runs]            default 9 runs of each, after one warm-up run each
 #   BUILD_DIR=build/release            where the binaries are
 #   GAME="path/to/cafe --offscreen --frames 1"   the command measured against the floor
+#   PLAY="path/to/cafe --offscreen --until-play" the command timed to the first frame of play
 set -euo pipefail
 
 runs=${1:-9}
@@ -15,6 +18,7 @@ floor="$build/frontend/cafe_floor --offscreen"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 game=${GAME:-"$build/app/cafe --offscreen --frames 1 --data-dir $data"}
+play=${PLAY:-"$build/app/cafe --offscreen --until-play --data-dir $data"}
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
@@ -49,21 +53,26 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # so that a change in the machine's load touches both alike.
 ff=$(mktemp)
 gf=$(mktemp)
-trap 'rm -rf "$data" "$ff" "$gf"' EXIT
+pf=$(mktemp)
+trap 'rm -rf "$data" "$ff" "$gf" "$pf"' EXIT
 measure "$floor" >/dev/null
 measure "$game" >/dev/null
+measure "$play" >/dev/null
 for _ in $(seq "$runs"); do
   measure "$floor" >>"$ff"
   measure "$game" >>"$gf"
+  measure "$play" >>"$pf"
 done
 # Median wall time; the highest max RSS of the runs.
 summary() { echo "$(awk '{ print $1 }' "$1" | median) $(awk '{ print $2 }' "$1" | sort -n | tail -1)"; }
 read -r fw fr < <(summary "$ff")
 read -r gw gr < <(summary "$gf")
+read -r pw pr < <(summary "$pf")
 
 printf '%-8s %12s %14s\n' "" "median wall" "peak RSS"
 printf '%-8s %10.3f s %10.1f MiB\n' floor "$fw" "$(echo "$fr / 1024" | bc -l)"
-printf '%-8s %10.3f s %10.1f MiB\n' game "$gw" "$(echo "$gr / 1024" | bc -l)"
+printf '%-8s %10.3f s %10.1f MiB   (first frame: the loading screen)\n' game "$gw" "$(echo "$gr / 1024" | bc -l)"
+printf '%-8s %10.3f s %10.1f MiB   (first frame of play, after the loading screen)\n' play "$pw" "$(echo "$pr / 1024" | bc -l)"
 ratio=$(echo "if ($fw > 0) $gw / $fw else 0" | bc -l)
 extra=$(echo "($gr - $fr) / 1024" | bc -l)
 printf 'game / floor startup: %.2f x (target <= 1.3); memory above the floor: %.1f MiB (target <= 40)\n' "$ratio" "$extra"

@@ -54,7 +54,7 @@ struct Pose {
 inline constexpr Pose kGameView{{0.0f, 2.75f, -10.8f}, {5.0f, 0.0f, 0.0f}};
 inline constexpr Pose kMenuView{{0.0f, 3.4f, -13.5f}, {6.0f, 0.0f, 0.0f}};
 inline constexpr Pose kTargetDrinkView{{-1.7f, 1.15f, -3.2f}, {12.0f, 0.0f, 0.0f}};
-inline constexpr Pose kCupShopView{{0.0f, 4.1f, -4.5f}, {0.0f, 0.0f, 0.0f}};
+inline constexpr Pose kCupShopView{{0.0f, 7.0f, -5.8f}, {0.0f, 0.0f, 0.0f}};  // the cup shelf above the bottles
 inline constexpr Pose kRoomView{{3.5f, 4.5f, -12.0f}, {14.0f, -14.0f, 0.0f}};
 
 // --- the room ---

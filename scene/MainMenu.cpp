@@ -1,9 +1,13 @@
 #include "scene/MainMenu.h"
 
+#include "scene/MainImprovements.h"
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 #include "scene/MainSceneData.h"
+#include "scene/MainShop.h"
 #include "scene/MainTutorial.h"
+#include "scene/MainWindows.h"
+#include "scene/MainView.h"
 
 #include "framework/ui/UtilitBackToMainScreen.h"
 #include "framework/ui/UtilitCloseWindow.h"
@@ -163,69 +167,6 @@ engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::
     return button;
 }
 
-// A stand-in window: a titled card with a message and a close button.
-GameObject* BuildStandInWindow(engine::Engine& _e, GameObject* _uiRoot, const std::string& _name,
-                               const std::string& _closeName, const std::string& _call, const std::string& _rusTitle,
-                               const std::string& _engTitle, const std::string& _rusText, const std::string& _engText) {
-    GameObject* w = Stretched(_e, _name, _uiRoot);
-    w->SetActive(false);  // its components wake when it is first shown
-    w->AddComponent<engine::CanvasGroup>();
-    w->AddComponentWith<StandInPanel>([&](StandInPanel& _p) { _p.call = _call; });
-    GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, M::kCardSize);
-    Fill(card, Color::FromHex(C::kUiPanel));
-    Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -60}, {M::kCardSize.x - 100, 140}), _rusTitle, _engTitle, 72);
-    Label(_e, Anchored(_e, "message", card, {0.5f, 0.5f}, {0, 20}, {M::kCardSize.x - 120, 260}), _rusText, _engText, 44);
-    engine::Button* close = BuildButton(_e, card, _closeName, {0.5f, 0.0f}, {0, 60}, M::kCloseSize, C::kUiAccent,
-                                        "Закрыть", "Close", 48);
-    w->AddComponentWith<Brelk::UI::UtilitCloseWindow>([&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
-    return w;
-}
-
-// A stand-in screen: a title over the room and a button back to the menu (the camera goes with it).
-GameObject* BuildStandInScreen(engine::Engine& _e, GameObject* _uiRoot, const std::string& _name,
-                               const std::string& _backName, const std::string& _call, CameraController* _camera,
-                               const std::string& _rusTitle, const std::string& _engTitle, const std::string& _rusText,
-                               const std::string& _engText) {
-    GameObject* s = Stretched(_e, _name, _uiRoot);
-    s->SetActive(false);  // its components wake when it is first shown
-    s->AddComponent<engine::CanvasGroup>();
-    s->AddComponentWith<StandInPanel>([&](StandInPanel& _p) { _p.call = _call; });
-    GameObject* card = Anchored(_e, "card", s, {0.5f, 1.0f}, {0, -200}, {M::kCardSize.x, 330});
-    Fill(card, Color::FromHex(C::kUiPanel, 0.9f), false);
-    Label(_e, Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -30}, {M::kCardSize.x - 100, 120}), _rusTitle, _engTitle, 72);
-    Label(_e, Anchored(_e, "message", card, {0.5f, 0.0f}, {0, 30}, {M::kCardSize.x - 100, 150}), _rusText, _engText, 40);
-    engine::Button* back = BuildButton(_e, s, _backName, {0.5f, 0.0f}, {0, M::kStartOffset.y}, M::kCloseSize, C::kUiAccent,
-                                       "Назад", "Back", 52);
-    s->AddComponentWith<Brelk::UI::UtilitBackToMainScreen>(
-        [&](Brelk::UI::UtilitBackToMainScreen& _u) { _u.buttonBackToMainScreen = back; });
-    if (_camera) {
-        engine::Ref<CameraController> cam(_camera);
-        back->onClick.Subscribe(*_camera, [cam] {
-            if (CameraController* c = cam.Get()) c->MoveToMenu();
-        });
-    }
-    return s;
-}
-
-// One improvement line under `_room`: its pieces (hidden until bought) and its component.
-SpawnerImprovementObjects* BuildLine(engine::Engine& _e, GameObject* _room, const std::string& _name,
-                                     const std::string& _key, const std::vector<MainSceneData::ImprovementStep>& _steps) {
-    GameObject* root = _e.CreateObject(_name, _room);
-    return root->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
-        _s.key = _key;
-        for (const MainSceneData::ImprovementStep& step : _steps) {
-            GameObject* piece = _e.CreateObject(step.name, root);
-            piece->transform().SetPosition(step.center);
-            piece->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Box(step.size));
-            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), step.name);
-            material->SetColor(Color::FromHex(step.colorHex));
-            piece->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({material});
-            piece->SetActive(false);
-            _s.objects.push_back({piece, nullptr, step.cost});
-        }
-    });
-}
-
 // Puts `_go` just before `_blackout` among the interface root's children.
 void PlaceBelow(GameObject* _go, GameObject* _blackout) {
     if (_blackout && _go->parent() == _blackout->parent()) _go->SetSiblingIndex(_blackout->GetSiblingIndex());
@@ -244,8 +185,9 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     if (!_gameScreen || !_camera) engine::Log::Warning("BuildMenu: no game screen or camera controller; the start button only half works");
 
     // ---------------------------------------------------------------- the room's improvement lines
-    parts.furniture = BuildLine(_e, _room, "improvements_furniture", tuning.furnitureKey, tuning.furniture);
-    parts.stikers = BuildLine(_e, _room, "improvements_stikers", tuning.stikersKey, tuning.stikers);
+    const ImprovementLines lines = BuildImprovements(_e, _room, tuning.furnitureKey, tuning.stikersKey);
+    parts.furniture = lines.furniture;
+    parts.stikers = lines.stikers;
 
     // ---------------------------------------------------------------- the menu screen
     GameObject* screen = Stretched(_e, L::kMenuScreen, _uiRoot);
@@ -304,22 +246,14 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     }
 
     // ---------------------------------------------------------------- stand-ins for what comes later
-    parts.capShopScreen = BuildStandInScreen(_e, _uiRoot, M::kCupShopScreen, "button_back_cup_shop", "MenuScreen.ButtonCapShop",
-                                             _camera, "Магазин чашек", "Cup shop", "Новые чашки скоро появятся",
-                                             "New cup designs are coming soon");
-    parts.viewScreen = BuildStandInScreen(_e, _uiRoot, M::kViewScreen, "button_back_view", "MenuScreen.ButtonView", _camera,
-                                          "Ваше кафе", "Your cafe", "Скоро здесь можно будет поделиться снимком",
-                                          "Sharing a picture is coming soon");
-    PlaceBelow(parts.capShopScreen, _blackout);
+    parts.viewScreen = BuildView(_e, _uiRoot, _camera, screen).viewScreen;
     PlaceBelow(parts.viewScreen, _blackout);
-    parts.settingsWindow = BuildStandInWindow(_e, _uiRoot, M::kSettingsWindow, "button_close_settings",
-                                              "MenuScreen.ButtonSettings", "Настройки", "Settings",
-                                              "Настройки скоро появятся", "Settings are coming soon");
-    parts.giftWindow = BuildStandInWindow(_e, _uiRoot, M::kGiftWindow, "button_close_gift", "MenuScreen.ButtonGift",
-                                          "Подарок", "Gift", "Подарки скоро появятся", "Gifts are coming soon");
-    parts.notEnoughMoneyWindow = BuildStandInWindow(_e, _uiRoot, M::kNotEnoughMoneyWindow, "button_close_not_enough_money",
-                                                    "MenuScreen.NotEnoughMoney", "Не хватает денег", "Not enough money",
-                                                    "Пройдите ещё день, чтобы заработать", "Play another day to earn more");
+    // The settings, gift and not-enough-money windows, above the blackout.
+    parts.settingsWindow = BuildSettingsWindow(_e, _uiRoot);
+    parts.giftWindow = BuildGiftWindow(_e, _uiRoot);
+    parts.notEnoughMoneyWindow = BuildNotEnoughMoneyWindow(_e, _uiRoot);
+    // The cup shop screen (below the blackout), for the scene's shop manager.
+    parts.capShopScreen = BuildCapShopScreen(_e, _uiRoot, _camera, screen, parts.notEnoughMoneyWindow, _blackout);
 
     parts.menu = screen->AddComponentWith<MenuScreen>([&](MenuScreen& _m) {
         _m.improveStikers = parts.stikers;

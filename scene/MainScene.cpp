@@ -6,6 +6,7 @@
 #include "scene/MainTutorial.h"
 #include "scene/MainResultWindows.h"
 #include "scene/MainTopBar.h"
+#include "scene/MainView.h"
 #include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/SceneHelpers.h"
@@ -27,6 +28,7 @@
 #include "gameplay/TrayController.h"
 #include "progression/localisation/Localizations.h"
 #include "progression/shop/ShopManager.h"
+#include "scene/MainShop.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
@@ -208,6 +210,12 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
         _c.hidenSidesCup.push_back(side);
         _c.normalMaterial = Mat("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
         _c.transparentMaterial = Mat("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
+        if (_hiddenSides) {
+            // The design's two halves, which the cup shop dresses: design 0 until it does.
+            const CupDesignMeshes design = BuildCupDesign(0);
+            AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {Mat("cup back", C::kCup)});
+            AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.normalMaterial})->castShadows = false;
+        }
         GameObject* base = Box(_e, "Saucer", cupObject, {0, 0, 0}, {L::kCupRadius * 3.2f, 0.03f, L::kCupRadius * 3.2f},
                                Mat("saucer", C::kCup));
         base->transform().SetLocalPosition({0, 0.015f, 0});
@@ -240,7 +248,7 @@ void BuildKind(engine::Engine& _e, GameObject* _rack, bool _milk, BottleManager&
 
 }  // namespace
 
-void BuildMainScene(engine::Engine& _e) {
+engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const MainSceneData::Tuning& tuning = MainSceneData::MainTuning();
 
     // The save store first: the round controller reads the saved level before the first frame.
@@ -253,6 +261,8 @@ void BuildMainScene(engine::Engine& _e) {
     const SoundBank::Bank bank = SoundBank::Build();
     _e.CreateObject("audio_manager")->AddComponentWith<Brelk::Audio::AudioManager>(
         [&](Brelk::Audio::AudioManager& _a) { SoundBank::Apply(bank, _a); });
+
+    co_yield "room, machine, cups, tray and rack";
 
     // ---------------------------------------------------------------- camera, light, room
     GameObject* cameraObject = View(_e, L::kMainCamera, nullptr, L::kGameView);
@@ -421,7 +431,14 @@ void BuildMainScene(engine::Engine& _e) {
         _m.lockButtonsView = buttonLocked;
     });
 
-    auto* shop = _e.CreateObject("shop_manager")->AddComponent<ShopManager>();
+    GameObject& playerCupObject = playerCup->gameObject();
+    auto holder = [&](const char* _name) {
+        GameObject* go = playerCupObject.FindChild(_name);
+        return go ? go->GetComponent<engine::MeshFilter>() : nullptr;
+    };
+    ShopManager* shop = BuildShop(_e, room, holder(kCupBack), holder(kCupFront));
+
+    co_yield "interface and menu";
 
     // ---------------------------------------------------------------- interface
     GameObject* ui = _e.CreateObject("ui_root");
@@ -493,6 +510,8 @@ void BuildMainScene(engine::Engine& _e) {
     const MenuParts menuParts = BuildMenu(_e, ui, gameScreenObject, cameraController, room, blackout);
     GameObject* menuScreen = menuParts.menuScreen;
 
+    co_yield "windows, screens, top bar, input and round controller";
+
     const ResultWindowParts results = BuildResultWindows(_e, ui, menuScreen, cameraController);
 
     for (GameObject* hidden : {targetScreenObject, blackout})
@@ -528,7 +547,9 @@ void BuildMainScene(engine::Engine& _e) {
         _u.blackoutWindows = blackout;
     });
     // The top bar last: it and the flying coins draw over every screen and window.
-    BuildTopBar(_e, ui);
+    const TopBarParts topBar = BuildTopBar(_e, ui);
+    // The share panel over even the top bar; the top bar stays out of the shared picture.
+    FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");

@@ -109,26 +109,7 @@ const TutorialTuning& MainTutorialTuning() {
 }
 
 const MenuTuning& MainMenuTuning() {
-    static const MenuTuning tuning = [] {
-        MenuTuning t;
-        // Furniture stands on the counter's top (y = 0) on both sides of the machine; the first piece
-        // is free, for the tutorial's first purchase.
-        t.furniture = {
-            {"furniture_plant", 0, {-3.3f, 0.35f, 0.9f}, {0.5f, 0.7f, 0.5f}, 0x5E8C4A},
-            {"furniture_cake_stand", 60, {3.2f, 0.2f, 0.6f}, {0.9f, 0.4f, 0.7f}, 0xE8A0A8},
-            {"furniture_lamp", 150, {-2.5f, 0.9f, 1.5f}, {0.16f, 1.8f, 0.16f}, 0xD9B25F},
-            {"furniture_bookcase", 280, {3.0f, 0.9f, 1.6f}, {1.0f, 1.8f, 0.4f}, 0x7A4E33},
-        };
-        // Stickers are flat quads on the wall's face (z = 2.1), around the shelves.
-        t.stikers = {
-            {"sticker_heart", 40, {-3.0f, 5.3f, 2.09f}, {0.9f, 0.9f, 0.02f}, 0xE0606E},
-            {"sticker_leaf", 90, {3.0f, 5.1f, 2.09f}, {1.1f, 0.8f, 0.02f}, 0x6FB59B},
-            {"sticker_sun", 160, {-2.8f, 2.6f, 2.09f}, {0.8f, 0.8f, 0.02f}, 0xF2C14E},
-            {"sticker_cloud", 250, {2.9f, 2.5f, 2.09f}, {1.0f, 0.7f, 0.02f}, 0xB9A7D6},
-            {"sticker_banner", 380, {0.0f, 6.5f, 2.09f}, {2.4f, 0.6f, 0.02f}, 0xF6E7D2},
-        };
-        return t;
-    }();
+    static const MenuTuning tuning;
     return tuning;
 }
 

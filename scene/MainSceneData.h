@@ -64,24 +64,13 @@ struct TutorialTuning {
 };
 const TutorialTuning& MainTutorialTuning();
 
-// One step of a room improvement line: its price and the simple piece of the room it switches on
-// (a box standing in the café, or a flat quad on the wall).
-struct ImprovementStep {
-    std::string name;
-    int cost;
-    engine::Vec3 center;
-    engine::Vec3 size;
-    unsigned colorHex;
-};
-
-// The menu's gift timer and the two improvement lines.
+// The menu's gift timer and the save keys of the two improvement lines (their steps are built in
+// MainImprovements).
 struct MenuTuning {
     int cooldownFirstShowGift = 10;
     int cooldownShowGift = 90;
     std::string furnitureKey = "Furniture";
     std::string stikersKey = "Stikers";
-    std::vector<ImprovementStep> furniture;
-    std::vector<ImprovementStep> stikers;
 };
 const MenuTuning& MainMenuTuning();
 

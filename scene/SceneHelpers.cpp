@@ -1,13 +1,8 @@
 #include "scene/SceneHelpers.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 
 namespace scenes {
-
-void SceneLoader::Start() {
-    if (!engine().LoadScene(sceneName)) engine::Log::Error("SceneLoader: no scene named '{}'", sceneName);
-}
 
 void IndicatorLamps::LateUpdate() {
     engine::MeshRenderer* body = source.Get();

@@ -1,5 +1,5 @@
-// Small components the assembled scenes use: the start scene's loader, the machine's indicator lamps
-// and the visible column of the pouring stream.
+// Small components the assembled scenes use: the machine's indicator lamps and the visible column of
+// the pouring stream.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -8,18 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 
 #include <array>
-#include <string>
 
 namespace scenes {
-
-// SceneLoader: loads `sceneName` at its first frame. Owns nothing.
-class SceneLoader : public engine::Component {
-public:
-    std::string sceneName;
-
-protected:
-    void Start() override;
-};
 
 // IndicatorLamps: shows the machine body's light slots on three small lamp renderers (a mesh has one
 // material per renderer, so the lights need objects of their own). Lamp i shows slot

@@ -9,12 +9,19 @@ inline constexpr const char* kStartScene = "Start";
 inline constexpr const char* kMainScene = "Main";
 // The save store's project prefix: every stored key starts with it.
 inline constexpr const char* kSaveProject = "cafe_";
+// The steps "Main" is built in (an asynchronous load runs one a frame): the save store, the
+// translations and the sounds; the room, the machine, the cups, the tray and the rack; the interface
+// up to the menu; the windows, the screens, the top bar, the input and the round controller.
+inline constexpr int kMainSceneSteps = 4;
 
-// Registers both scene builders with `_engine`; load kStartScene to run the game.
+// Registers both scene builders with `_engine` ("Main" in its steps); load kStartScene to run the game.
 void RegisterScenes(engine::Engine& _engine);
 
 // The builders themselves (RegisterScenes hands them to the engine).
 void BuildStartScene(engine::Engine& _engine);
+// "Main" in kMainSceneSteps steps.
+engine::SceneBuild BuildMainSceneSteps(engine::Engine& _engine);
+// "Main" all at once.
 void BuildMainScene(engine::Engine& _engine);
 
 }  // namespace scenes

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <fmt/format.h>
+
 namespace engine {
 namespace {
 Engine* gCurrent = nullptr;
@@ -32,10 +34,10 @@ Engine::Engine()
 Engine::~Engine() {
     // Tear the scenes down with the full destruction path, so components see OnDisable/OnDestroy.
     inFrame_ = false;
-    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) {
-        auto roots = s->roots_;
-        for (auto& r : roots) DestroyObjectNow(*r);
-    }
+    for (Scene* s : {activeScene_.get(), persistentScene_.get()}) DestroyScene(*s);
+    for (auto& a : asyncLoads_)
+        if (a.scene) DestroyScene(*a.scene);
+    asyncLoads_.clear();
     for (auto& e : routines_) {
         if (!e.root) continue;
         for (Routine::Handle h = e.leaf; h;) {
@@ -107,26 +109,22 @@ void Engine::Step(float dt) {
     ForEachLive([](Component& c) { c.OnGUI(); });
     RunRoutines(true);
 
-    for (auto& load : asyncLoads_) {
-        if (load->isDone || !pendingLoad_.empty()) continue;
-        float stepSize = 1.0f / static_cast<float>(std::max(1, asyncLoadFrames));
-        load->progress = std::min(1.0f, load->progress + stepSize);
-        if (load->progress >= 1.0f - 1e-6f) {
-            load->progress = 1.0f;
-            pendingLoad_ = load->sceneName;
-        }
-    }
+    AdvanceAsyncLoad();
 
     FlushDestroyQueue();
     if (!pendingLoad_.empty()) {
         std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();
         DoLoadScene(name);
-        for (auto& load : asyncLoads_)
-            if (load->sceneName == name && load->progress >= 1.0f) load->isDone = true;
-        std::erase_if(asyncLoads_, [](const auto& l) { return l->isDone; });
+        for (auto& a : asyncLoads_)
+            if (!a.stepped && a.load->sceneName == name && a.load->progress >= 1.0f) a.load->isDone = true;
         FlushDestroyQueue();
     }
+    if (!asyncLoads_.empty() && asyncLoads_.front().ready) {
+        FinishAsyncLoad(asyncLoads_.front());
+        FlushDestroyQueue();
+    }
+    std::erase_if(asyncLoads_, [](const AsyncLoad& a) { return a.load->isDone; });
     TickSystems(FramePhase::EndOfFrame);
     CompactLists();
     graveyard_.clear();
@@ -163,9 +161,9 @@ void Engine::SetPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     for (Component* c : live_)
-        if (c && !c->IsDestroyed()) c->OnApplicationPause(paused);
+        if (c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationPause(paused);
     for (Component* c : added_)
-        if (c && !c->IsDestroyed()) c->OnApplicationPause(paused);
+        if (c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationPause(paused);
     for (auto& [type, sys] : systems_) sys->OnPause(paused);
 }
 
@@ -173,9 +171,9 @@ void Engine::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
     for (Component* c : live_)
-        if (c && !c->IsDestroyed()) c->OnApplicationQuit();
+        if (c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationQuit();
     for (Component* c : added_)
-        if (c && !c->IsDestroyed()) c->OnApplicationQuit();
+        if (c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationQuit();
     for (auto& [type, sys] : systems_) sys->OnQuit();
 }
 
@@ -430,7 +428,17 @@ void Engine::VisitAll(const std::function<void(GameObject&)>& fn) const {
 
 // ---------------------------------------------------------------- scenes
 
-void Engine::RegisterScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+    builders_[name] = SceneEntry{std::move(builder), nullptr, 1};
+}
+
+void Engine::RegisterScene(const std::string& name, SteppedSceneBuilder builder, int steps) {
+    if (steps < 1) {
+        Log::Warning("RegisterScene(\"{}\"): {} steps taken as 1", name, steps);
+        steps = 1;
+    }
+    builders_[name] = SceneEntry{nullptr, std::move(builder), steps};
+}
 
 bool Engine::HasScene(const std::string& name) const { return builders_.contains(name); }
 
@@ -453,14 +461,128 @@ bool Engine::LoadScene(const std::string& name) {
 }
 
 std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& name) {
-    auto load = std::make_shared<SceneLoad>();
-    load->sceneName = name;
     if (!HasScene(name)) {
         Log::Error("LoadSceneAsync: no scene named \"{}\"", name);
-        return load;
+        auto none = std::make_shared<SceneLoad>();
+        none->sceneName = name;
+        return none;
     }
-    asyncLoads_.push_back(load);
-    return load;
+    for (const AsyncLoad& a : asyncLoads_) {
+        if (a.load->sceneName != name || a.load->isDone) continue;
+        Log::Warning("LoadSceneAsync(\"{}\"): that scene is already being loaded; the load under way is returned", name);
+        return a.load;
+    }
+    AsyncLoad a;
+    a.load = std::make_shared<SceneLoad>();
+    a.load->sceneName = name;
+    asyncLoads_.push_back(std::move(a));
+    return asyncLoads_.back().load;
+}
+
+void Engine::AdvanceAsyncLoad() {
+    // A plain load asked for during this frame goes first; the asynchronous one waits a frame.
+    if (asyncLoads_.empty() || !pendingLoad_.empty()) return;
+    AsyncLoad& a = asyncLoads_.front();
+    if (a.ready || a.load->isDone) return;
+    auto it = builders_.find(a.load->sceneName);
+    if (!a.started) {
+        if (it == builders_.end()) {
+            a.load->error = "no scene named \"" + a.load->sceneName + "\"";
+            Log::Error("LoadSceneAsync: {}; the load ends", a.load->error);
+            a.load->isDone = true;
+            return;
+        }
+        a.started = true;
+        a.stepped = static_cast<bool>(it->second.stepped);
+        a.steps = it->second.steps;
+        if (a.stepped) {
+            a.scene = std::make_unique<Scene>(a.load->sceneName);
+            a.build = it->second.stepped(*this);
+        }
+    }
+    if (!a.stepped) {
+        const float stepSize = 1.0f / static_cast<float>(std::max(1, asyncLoadFrames));
+        a.load->progress = std::min(1.0f, a.load->progress + stepSize);
+        if (a.load->progress >= 1.0f - 1e-6f) {
+            a.load->progress = 1.0f;
+            pendingLoad_ = a.load->sceneName;
+        }
+        return;
+    }
+    RunAsyncStep(a);
+}
+
+void Engine::RunAsyncStep(AsyncLoad& a) {
+    // The step builds into the load's own scene: for its length that scene is the active one, so
+    // CreateObject and Find work on what the earlier steps made, as in a plain build.
+    const std::string step = a.build.step();
+    std::swap(activeScene_, a.scene);
+    building_ = true;
+    builtDuringLoad_.clear();
+    std::string error;
+    bool more = false;
+    try {
+        more = a.build.RunStep();
+    } catch (const std::exception& e) {
+        error = e.what();
+        if (error.empty()) error = "an exception";
+    } catch (...) {
+        error = "an exception that is not a std::exception";
+    }
+    building_ = false;
+    std::swap(activeScene_, a.scene);
+    for (Component* c : builtDuringLoad_)
+        if (c && !c->IsDestroyed()) a.built.emplace_back(c);
+    builtDuringLoad_.clear();
+    ++a.stepsRun;
+
+    if (!error.empty()) {
+        a.load->error = fmt::format("step {} (\"{}\") failed: {}", a.stepsRun, step, error);
+        Log::Error("LoadSceneAsync(\"{}\"): {}; the load is abandoned and \"{}\" stays", a.load->sceneName,
+                   a.load->error, activeScene_->name());
+        DestroyScene(*a.scene);
+        a.built.clear();
+        a.load->isDone = true;
+        return;
+    }
+    if (!more) {
+        a.ready = true;
+        return;
+    }
+    if (a.stepsRun == a.steps)
+        Log::Warning("LoadSceneAsync(\"{}\"): the build has more steps than the {} registered; its progress waits "
+                     "below 1 until it ends", a.load->sceneName, a.steps);
+    a.load->progress = static_cast<float>(std::min(a.stepsRun, a.steps - 1)) / static_cast<float>(a.steps);
+}
+
+void Engine::FinishAsyncLoad(AsyncLoad& a) {
+    ClearActiveScene(a.load->sceneName);
+    Scene* target = activeScene_.get();
+    for (auto& root : a.scene->roots_) {
+        root->Visit([target](GameObject& g) { g.scene_ = target; });
+        target->roots_.push_back(std::move(root));
+    }
+    a.scene->roots_.clear();
+    std::vector<Component*> built;
+    built.reserve(a.built.size());
+    for (const Ref<Component>& r : a.built)
+        if (Component* c = r.Get()) built.push_back(c);
+    a.built.clear();
+    a.ready = false;
+    a.load->progress = 1.0f;
+    a.load->isDone = true;
+    ActivateBuilt(built);
+}
+
+bool Engine::InBuildingScene(const Component& c) const {
+    for (const AsyncLoad& a : asyncLoads_)
+        if (a.scene && c.gameObject_->scene_ == a.scene.get()) return true;
+    return false;
+}
+
+void Engine::DestroyScene(Scene& scene) {
+    auto roots = scene.roots_;
+    for (auto& r : roots) DestroyObjectNow(*r);
 }
 
 void Engine::DontDestroyOnLoad(GameObject* object) {
@@ -477,20 +599,39 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     root->Visit([target](GameObject& g) { g.scene_ = target; });
 }
 
-void Engine::DoLoadScene(const std::string& name) {
-    auto roots = activeScene_->roots_;
-    for (auto& r : roots) DestroyObjectNow(*r);
+void Engine::ClearActiveScene(const std::string& name) {
+    DestroyScene(*activeScene_);
     activeScene_->roots_.clear();
     activeScene_->name_ = name;
+}
+
+void Engine::DoLoadScene(const std::string& name) {
+    ClearActiveScene(name);
     auto it = builders_.find(name);
     if (it == builders_.end()) return;
+    const SceneEntry entry = it->second;  // a builder may register scenes
     building_ = true;
     builtDuringLoad_.clear();
-    SceneBuilder builder = it->second;
-    builder(*this);
+    try {
+        if (entry.stepped) {
+            SceneBuild build = entry.stepped(*this);
+            while (build.RunStep()) {
+            }
+        } else {
+            entry.plain(*this);
+        }
+    } catch (...) {
+        building_ = false;
+        builtDuringLoad_.clear();
+        throw;
+    }
     building_ = false;
     std::vector<Component*> built;
     built.swap(builtDuringLoad_);
+    ActivateBuilt(built);
+}
+
+void Engine::ActivateBuilt(const std::vector<Component*>& built) {
     for (Component* c : built) {
         if (!c || c->IsDestroyed()) continue;
         // Objects may have been activated or deactivated while building; settle the flags first.
@@ -501,6 +642,27 @@ void Engine::DoLoadScene(const std::string& name) {
     }
     for (Component* c : built)
         if (c && !c->IsDestroyed() && c->gameObject_->activeInHierarchy_) ActivateComponent(*c);
+}
+
+// ---------------------------------------------------------------- building in steps
+
+SceneBuild& SceneBuild::operator=(SceneBuild&& _o) noexcept {
+    if (this != &_o) {
+        if (handle_) handle_.destroy();
+        handle_ = std::exchange(_o.handle_, {});
+    }
+    return *this;
+}
+
+SceneBuild::~SceneBuild() {
+    if (handle_) handle_.destroy();
+}
+
+bool SceneBuild::RunStep() {
+    if (done()) return false;
+    handle_.resume();
+    if (std::exception_ptr error = std::exchange(handle_.promise().error, nullptr)) std::rethrow_exception(error);
+    return !handle_.done();
 }
 
 // ---------------------------------------------------------------- routines

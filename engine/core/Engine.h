@@ -5,12 +5,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
+#include <coroutine>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -34,8 +37,9 @@ private:
 // Progress of an asynchronous scene load. Shared between the engine and the caller.
 struct SceneLoad {
     std::string sceneName;
-    float progress = 0;  // 0..1
-    bool isDone = false;
+    float progress = 0;  // 0..1; 1 only once the scene has replaced the active one
+    bool isDone = false;  // the load is over: the scene is active, or the load failed
+    std::string error;    // why the load failed (then the old scene stays); empty otherwise
 };
 
 enum class FramePhase {
@@ -57,6 +61,51 @@ public:
 };
 
 using SceneBuilder = std::function<void(Engine&)>;
+
+// A scene builder in steps: a coroutine that suspends between its steps with
+//   co_yield "name of the next step";
+// A plain load runs every step at once; an asynchronous load runs one step a frame, so a long build
+// never holds one frame for all of its cost. The objects a step creates stay out of sight (Find,
+// drawing, updates) until the last step has run; Awake/OnEnable of all of them wait until then.
+// Between two steps the old scene goes on running its frames, so a step must not count on what
+// the old scene does meanwhile (nor on random numbers it draws).
+class SceneBuild {
+public:
+    struct promise_type {
+        const char* step = "first";  // the step that runs on the next resume
+        std::exception_ptr error;
+        SceneBuild get_return_object() { return SceneBuild(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        std::suspend_always yield_value(const char* _next) noexcept {
+            step = _next ? _next : "unnamed";
+            return {};
+        }
+        void return_void() {}
+        void unhandled_exception() { error = std::current_exception(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    SceneBuild() = default;
+    explicit SceneBuild(Handle _h) : handle_(_h) {}
+    SceneBuild(SceneBuild&& _o) noexcept : handle_(std::exchange(_o.handle_, {})) {}
+    SceneBuild& operator=(SceneBuild&& _o) noexcept;
+    SceneBuild(const SceneBuild&) = delete;
+    SceneBuild& operator=(const SceneBuild&) = delete;
+    ~SceneBuild();
+
+    // Runs the next step. True while steps remain; false once the build has ended. A step's
+    // exception is thrown from here (the build has then ended).
+    bool RunStep();
+    bool done() const { return !handle_ || handle_.done(); }
+    // The name of the step that runs next (after a throw: of the step that threw).
+    const char* step() const { return handle_ ? handle_.promise().step : ""; }
+
+private:
+    Handle handle_{};
+};
+
+using SteppedSceneBuilder = std::function<SceneBuild(Engine&)>;
 
 // Engine: one per process (tests make one per test). While it exists, Engine::Current() returns it.
 // All of it runs on the main thread.
@@ -88,13 +137,23 @@ public:
 
     // --- scenes ---
     void RegisterScene(const std::string& name, SceneBuilder builder);
+    // A builder in `steps` steps (its yields + 1): the share of the steps run is an asynchronous load's
+    // progress. A count below 1 is taken as 1.
+    void RegisterScene(const std::string& name, SteppedSceneBuilder builder, int steps);
     bool HasScene(const std::string& name) const;
     // Replaces the active scene: every object not marked to survive is destroyed, then the builder
     // runs; Awake/OnEnable of the new objects follow once it has returned. Inside a frame the load
     // happens at the end of the frame; outside, at once. Returns false for an unknown name.
     bool LoadScene(const std::string& name);
-    // Loads over several frames: progress rises by 1/asyncLoadFrames each frame; when it reaches 1 the
-    // scene is replaced at the end of that frame and isDone is set.
+    // Loads over several frames, at the end of each frame. A stepped builder runs one step a frame
+    // (from the frame of the call on), progress being the share of its steps run; when the last has
+    // run the built scene replaces the active one at the end of that frame, progress becomes 1 and
+    // isDone is set. A builder without steps cannot tell its progress: its load is paced instead,
+    // progress rising by 1/asyncLoadFrames a frame and the scene built when it reaches 1.
+    // One load runs at a time: a load asked for while one runs waits for it (progress 0 meanwhile);
+    // asking again for a scene already waiting or loading returns that load. A step that throws ends
+    // the load: one log line, isDone with `error` set, the objects built so far destroyed, and the
+    // active scene kept. An unknown name: a log line and a load that never finishes.
     std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
     int asyncLoadFrames = 10;
     Scene& activeScene() { return *activeScene_; }
@@ -172,7 +231,32 @@ private:
     void FinishRoutine(RoutineEntry& e);
     void RunInvokes();
     void FlushDestroyQueue();
+    struct SceneEntry {
+        SceneBuilder plain;
+        SteppedSceneBuilder stepped;
+        int steps = 1;
+    };
+    // An asynchronous load: the steps run so far, their objects kept in a scene of their own.
+    struct AsyncLoad {
+        std::shared_ptr<SceneLoad> load;
+        SceneBuild build;
+        bool stepped = false;  // else paced: built at once when its frames have passed
+        bool started = false;
+        int framesPaced = 0;
+        int stepsRun = 0;
+        int steps = 1;
+        bool ready = false;  // every step has run: the scene replaces the active one at the frame's end
+        std::unique_ptr<Scene> scene;
+        std::vector<Ref<Component>> built;
+    };
     void DoLoadScene(const std::string& name);
+    void ClearActiveScene(const std::string& name);
+    void ActivateBuilt(const std::vector<Component*>& built);
+    void AdvanceAsyncLoad();
+    void RunAsyncStep(AsyncLoad& a);
+    void FinishAsyncLoad(AsyncLoad& a);
+    void DestroyScene(Scene& scene);
+    bool InBuildingScene(const Component& c) const;
     void CompactLists();
     void TickSystems(FramePhase phase);
     template <typename F>
@@ -194,9 +278,9 @@ private:
 
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> persistentScene_;
-    std::map<std::string, SceneBuilder> builders_;
+    std::map<std::string, SceneEntry> builders_;
     std::string pendingLoad_;
-    std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+    std::vector<AsyncLoad> asyncLoads_;  // in the order asked; the first one runs
 
     std::vector<Component*> live_;       // update order (creation order); nulled slots are compacted
     std::vector<Component*> added_;      // created since the last merge

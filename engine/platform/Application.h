@@ -29,8 +29,15 @@ public:
     // case) with something after the "//" and no spaces or control characters.
     static bool IsAllowedUrl(std::string_view url);
     // Opens an allowed URL through the installed opener (an "url" trace record); refuses any other
-    // with a log line. Returns whether it was handed on and the opener accepted it.
+    // with a log line. Returns whether it was handed on and the opener accepted it. With the default
+    // opener, a market:// URL is only handed on when the desktop has a handler for the scheme (see
+    // HasDesktopHandler); otherwise it is logged as not openable (an "url" record, opened false) and
+    // no program is started.
     static bool OpenURL(std::string_view url);
+    // Whether the desktop's MIME associations name an application for URLs of `scheme` (a
+    // "x-scheme-handler/<scheme>=" entry in mimeapps.list, mimeinfo.cache or defaults.list under the
+    // XDG config and data folders, outside "[Removed Associations]").
+    static bool HasDesktopHandler(std::string_view scheme);
     // Installs an opener; returns the previous one. An empty function restores the default, which
     // runs `xdg-open <url>` (see CommandOpener).
     static UrlOpener SetUrlOpener(UrlOpener opener);
@@ -38,6 +45,16 @@ public:
     // argv entry (no shell). It does not wait for the child; the child is reaped in the background.
     // Returns false, with a log line, when the program cannot be started.
     static UrlOpener CommandOpener(std::string program);
+
+    // Shows a folder of this machine in the platform's file browser. The folder is made absolute and
+    // normal before it is handed on (so it never reads as an option), then passed to the folder
+    // opener as one string (an "open-folder" trace record). Refused with a log line: an empty name,
+    // control characters, or no folder at that place. Returns whether the opener took it.
+    using FolderOpener = std::function<bool(const std::string& folder)>;
+    static bool OpenFolder(std::string_view folder);
+    // Installs a folder opener; returns the previous one. An empty function restores the default,
+    // which runs `xdg-open <folder>` (one argv entry, no shell, see CommandOpener).
+    static FolderOpener SetFolderOpener(FolderOpener opener);
 };
 
 // Starts argv[0] (searched in PATH) with these arguments, without a shell, and reaps it in the

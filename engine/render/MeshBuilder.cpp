@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -124,6 +125,122 @@ std::shared_ptr<Mesh> MeshBuilder::Disc(int segments, float radius) {
     MeshBuilder b;
     b.AddCap(CheckedSegments(segments, "disc"), CheckedLength(radius, 0.5f, "disc radius"), 0.0f, true);
     return b.Build("Disc");
+}
+
+// ---------------------------------------------------------------- surfaces of revolution
+
+namespace {
+bool Finite(const Vec2& _v) { return std::isfinite(_v.x) && std::isfinite(_v.y); }
+bool Finite(float _v) { return std::isfinite(_v); }
+// The normal of a profile segment in the (radius, y) plane: to its right when running upwards.
+Vec2 SegmentNormal(const Vec2& _a, const Vec2& _b) {
+    const Vec2 d = glm::normalize(_b - _a);
+    return {d.y, -d.x};
+}
+}  // namespace
+
+void MeshBuilder::AddLathe(const LatheShape& shape, const Vec3& offset) {
+    if (shape.profile.size() < 2) {
+        Log::Warning("lathe: a profile needs two points or more, got {}; nothing added", shape.profile.size());
+        return;
+    }
+    for (const Vec2& p : shape.profile)
+        if (!Finite(p)) {
+            Log::Warning("lathe: the profile has a point that is not a number; nothing added");
+            return;
+        }
+    if (!Finite(shape.startAngle) || !Finite(shape.endAngle) || !(shape.endAngle > shape.startAngle)) {
+        Log::Warning("lathe: the angles {}..{} sweep nothing; nothing added", shape.startAngle, shape.endAngle);
+        return;
+    }
+    // The profile without repeated points, radii clamped at the axis.
+    std::vector<Vec2> p;
+    bool clamped = false;
+    for (Vec2 q : shape.profile) {
+        if (q.x < 0) {
+            q.x = 0;
+            clamped = true;
+        }
+        if (p.empty() || glm::length(q - p.back()) > 1e-6f) p.push_back(q);
+    }
+    if (clamped) Log::Warning("lathe: a negative radius in the profile is taken as 0");
+    if (p.size() < 2) {
+        Log::Warning("lathe: the profile has no length; nothing added");
+        return;
+    }
+    const float sweep = std::min(shape.endAngle - shape.startAngle, 2.0f * std::numbers::pi_v<float>);
+    const int full = CheckedSegments(shape.segments, "lathe");
+    const int around = std::max(1, static_cast<int>(std::ceil(static_cast<float>(full) * sweep / (2.0f * std::numbers::pi_v<float>))));
+
+    const size_t n = p.size() - 1;  // segments of the profile
+    std::vector<Vec2> normals(n);
+    std::vector<float> along(p.size(), 0.0f);
+    for (size_t k = 0; k < n; ++k) {
+        normals[k] = SegmentNormal(p[k], p[k + 1]);
+        along[k + 1] = along[k] + glm::length(p[k + 1] - p[k]);
+    }
+    const float length = along.back();
+    const float creaseCos = std::cos(50.0f * std::numbers::pi_v<float> / 180.0f);
+    // The normal at joint j as seen from segment k (a crease keeps each side's own).
+    auto jointNormal = [&](size_t _k, size_t _j) {
+        const size_t other = _j == _k ? _k - 1 : _k + 1;  // the segment on the joint's other side
+        const bool inside = _j == _k ? _j > 0 : _j < n;
+        if (!inside || glm::dot(normals[_k], normals[other]) < creaseCos) return normals[_k];
+        return glm::normalize(normals[_k] + normals[other]);
+    };
+    for (size_t k = 0; k < n; ++k) {
+        const std::uint32_t first = static_cast<std::uint32_t>(vertices_.size());
+        for (int i = 0; i <= around; ++i) {
+            const float u = static_cast<float>(i) / static_cast<float>(around);
+            const float a = shape.startAngle + sweep * u;
+            const float c = std::cos(a), s = std::sin(a);
+            for (size_t j = k; j <= k + 1; ++j) {
+                const Vec2 nn = jointNormal(k, j);
+                AddVertex(offset + Vec3(p[j].x * c, p[j].y, p[j].x * s), Vec3(nn.x * c, nn.y, nn.x * s),
+                          {u, length > 0 ? along[j] / length : 0.0f});
+            }
+        }
+        for (int i = 0; i < around; ++i) {
+            const std::uint32_t a = first + static_cast<std::uint32_t>(i) * 2;  // (angle i, lower)
+            AddQuad(a, a + 1, a + 3, a + 2);
+        }
+    }
+}
+
+void MeshBuilder::AddTorusArc(const TorusArcShape& shape, const Vec3& center) {
+    if (!Finite(shape.startAngle) || !Finite(shape.endAngle) || !(shape.endAngle > shape.startAngle)) {
+        Log::Warning("torus arc: the angles {}..{} sweep nothing; nothing added", shape.startAngle, shape.endAngle);
+        return;
+    }
+    const float major = CheckedLength(shape.majorRadius, 0.25f, "torus arc radius");
+    const float minor = CheckedLength(shape.minorRadius, 0.04f, "torus arc tube radius");
+    const int along = std::max(1, shape.segments);
+    const int sides = CheckedSegments(shape.sides, "torus arc");
+    const std::uint32_t first = static_cast<std::uint32_t>(vertices_.size());
+    for (int i = 0; i <= along; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(along);
+        const float phi = shape.startAngle + (shape.endAngle - shape.startAngle) * u;
+        const Vec3 e1(std::cos(phi), std::sin(phi), 0.0f), e2(0, 0, 1);
+        const Vec3 ring = center + e1 * major;
+        for (int j = 0; j <= sides; ++j) {
+            const float v = static_cast<float>(j) / static_cast<float>(sides);
+            const float psi = 2.0f * std::numbers::pi_v<float> * v;
+            const Vec3 n = e1 * std::cos(psi) + e2 * std::sin(psi);
+            AddVertex(ring + n * minor, n, {u, v});
+        }
+    }
+    const std::uint32_t row = static_cast<std::uint32_t>(sides + 1);
+    for (int i = 0; i < along; ++i)
+        for (int j = 0; j < sides; ++j) {
+            const std::uint32_t a = first + static_cast<std::uint32_t>(i) * row + static_cast<std::uint32_t>(j);
+            AddQuad(a, a + row, a + row + 1, a + 1);
+        }
+}
+
+std::shared_ptr<Mesh> MeshBuilder::Lathe(const LatheShape& shape) {
+    MeshBuilder b;
+    b.AddLathe(shape);
+    return b.Build("Lathe");
 }
 
 }  // namespace engine

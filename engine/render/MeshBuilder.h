@@ -49,6 +49,36 @@ public:
     // A disc in the XZ plane facing +Y (a cylinder's top cap alone, e.g. a liquid's surface); uv as the caps.
     static std::shared_ptr<Mesh> Disc(int segments = 24, float radius = 0.5f);
 
+    // A surface of revolution about the Y axis: the profile, points (radius, y) in order, is swept
+    // from startAngle to endAngle (radians, from +X towards +Z; a part of the turn gives an open
+    // shell, e.g. the back half of a cup with 0..pi). The side facing away from the axis is the
+    // outside while the profile runs upwards, so a closed outline (up the outside, over a rim, down
+    // the inside) gives a walled vessel whose normals all point out of the wall. Normals are smooth
+    // around and across a joint of the profile that bends less than 50 degrees; a sharper joint is a
+    // crease. uv: u runs 0..1 over the swept angle, v 0..1 along the profile's length.
+    struct LatheShape {
+        std::vector<Vec2> profile;  // at least two points; radius >= 0
+        int segments = 32;          // for a full turn; a part of the turn gets its share (at least 1)
+        float startAngle = 0.0f;
+        float endAngle = 6.28318531f;
+    };
+    // A tube bent along an arc in the XY plane (a cup's handle): the arc of radius majorRadius about
+    // its centre from startAngle to endAngle (radians, from +X towards +Y), the tube of radius
+    // minorRadius. The tube's ends are open. uv: u along the arc, v around the tube.
+    struct TorusArcShape {
+        float majorRadius = 0.25f;
+        float minorRadius = 0.04f;
+        float startAngle = -1.5707963f;
+        float endAngle = 1.5707963f;
+        int segments = 12;  // along the arc; at least 1
+        int sides = 8;      // around the tube; at least 3
+    };
+    // Append the shape moved by `offset`. Bad input (too short a profile, a non-finite value, an
+    // empty angle range) adds nothing and logs one line; a negative radius is taken as 0.
+    void AddLathe(const LatheShape& shape, const Vec3& offset = {0, 0, 0});
+    void AddTorusArc(const TorusArcShape& shape, const Vec3& center = {0, 0, 0});
+    static std::shared_ptr<Mesh> Lathe(const LatheShape& shape);
+
 private:
     // Appends a cap (a fan about the centre) at height y, facing +Y when up, else -Y.
     void AddCap(int segments, float radius, float y, bool up);

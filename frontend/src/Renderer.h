@@ -2,6 +2,7 @@
 #pragma once
 
 #include "GpuCache.h"
+#include "ParticleRenderer.h"
 #include "ProgramCache.h"
 #include "SceneRenderer.h"
 #include "ShaderLibrary.h"
@@ -16,11 +17,12 @@ class Renderer {
 public:
     // programCachePath: the file linked programs are kept in between runs; empty keeps none.
     explicit Renderer(std::string programCachePath = {})
-        : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), ui(cache, programs) {}
+        : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), particles(programs), ui(cache, programs) {}
 
-    // The picture: the scene, then the interface over it.
+    // The picture: the scene, its particles, then the interface over them.
     void Draw(engine::Engine& engine, int x, int y, int w, int h) {
         scene.Draw(engine, x, y, w, h);
+        particles.Draw(engine, x, y, w, h);
         ui.Draw(engine, x, y, w, h);
         cache.Sweep();
         programs.Save();  // only writes after a frame that built a program the file did not hold
@@ -30,6 +32,7 @@ public:
     ProgramCache programs;
     ShaderLibrary shaders;
     SceneRenderer scene;
+    ParticleRenderer particles;
     UiRenderer ui;
 };
 

@@ -1,6 +1,7 @@
 #include "frontend/Window.h"
 
 #include "AudioOutput.h"
+#include "Clipboard.h"
 #include "Gl.h"
 #include "Renderer.h"
 #include "frontend/FramePacer.h"
@@ -74,6 +75,7 @@ struct Window::InputState {
     bool mouseDown = false;
     engine::ScreenCapture::Capturer previousCapturer;
     std::unique_ptr<RumbleInstallation> rumble;  // a window (not offscreen) vibrates through a game controller
+    std::unique_ptr<ClipboardInstallation> clipboard;  // copies go to the desktop's clipboard
 
     int FingerFor(SDL_FingerID id, bool create) {
         auto it = fingers.find(id);
@@ -158,6 +160,7 @@ bool Window::Open(const WindowOptions& options) {
     renderer_ = std::make_unique<Renderer>(ProgramCachePath(options));
     UpdatePicture();
     if (!options.offscreen) input_->rumble = std::make_unique<RumbleInstallation>();
+    input_->clipboard = std::make_unique<ClipboardInstallation>();
     input_->previousCapturer = engine::ScreenCapture::SetCapturer([this](const std::string& path, int superSize) {
         pendingCapture_ = path;
         pendingSuper_ = superSize;
@@ -172,6 +175,7 @@ void Window::Close() {
     if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
     input_->previousCapturer = nullptr;
     input_->rumble.reset();
+    input_->clipboard.reset();
     if (context_) {
         renderer_.reset();
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));

@@ -120,6 +120,65 @@ TEST_F(PlatformTest, CommandOpenerPassesTheUrlAsOneArgument) {
     EXPECT_TRUE(log.Contains("cannot start"));
 }
 
+// Points the XDG folders (and PATH) at a test folder while alive, so the desktop's real associations
+// and programs stay out of the test.
+class ScopedDesktop {
+public:
+    explicit ScopedDesktop(const fs::path& _dir) {
+        for (const char* v : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"}) {
+            const char* old = std::getenv(v);
+            saved_.push_back({v, old ? std::optional<std::string>(old) : std::nullopt});
+            setenv(v, _dir.c_str(), 1);
+        }
+    }
+    ~ScopedDesktop() {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// With the default opener, a store link needs a desktop application for market://; without one it is
+// logged as not openable and no program is started.
+TEST_F(PlatformTest, StoreLinksNeedADesktopHandler) {
+    fs::path dir = TempDir("desktop");
+    fs::path out = dir / "args.txt";
+    {
+        std::ofstream s(dir / "xdg-open");
+        s << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "args.tmp").string() << "'\n"
+          << "/bin/mv '" << (dir / "args.tmp").string() << "' '" << out.string() << "'\n";
+    }
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    ScopedDesktop desktop(dir);
+    const std::string url = "market://details?id=com.cafe.game";
+    {
+        fs::create_directories(dir / "applications");
+        std::ofstream(dir / "applications" / "mimeapps.list")
+            << "[Default Applications]\ntext/html=browser.desktop\n[Removed Associations]\nx-scheme-handler/market=store.desktop;\n";
+    }
+    EXPECT_FALSE(Application::HasDesktopHandler("market")) << "a removed association names no handler";
+    LogCapture log;
+    TraceCapture trace;
+    EXPECT_FALSE(Application::OpenURL(url));
+    EXPECT_TRUE(log.Contains("not openable"));
+    ASSERT_EQ(trace.Of("url").size(), 1u);
+    EXPECT_EQ(trace.Of("url")[0]["opened"], false);
+
+    std::ofstream(dir / "mimeapps.list") << "[Default Applications]\nx-scheme-handler/market=store.desktop;\n";
+    EXPECT_TRUE(Application::HasDesktopHandler("MARKET"));
+    ASSERT_TRUE(Application::OpenURL(url));
+    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(out)) << "the default opener did not run";
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), url + "\n");
+}
+
 TEST_F(PlatformTest, HeadlessCaptureWritesNothing) {
     fs::path dir = TempDir("capture");
     Application::SetPersistentDataPath(dir.string());

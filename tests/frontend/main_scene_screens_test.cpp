@@ -140,9 +140,10 @@ TEST_P(MainSceneScreens, TheFirstDayShowsTheHandOverCoffeeAndTheDayInTheTopBar) 
     ASSERT_NE(day, nullptr) << "no \"" << GetParam().day << "\" in the top bar";
     EXPECT_TRUE(Draws(shown, *day->gameObject().GetComponent<engine::RectTransform>()));
 
-    // The machine's body is its enamel, not a light's colour.
+    // The machine's body (its left side, clear of the cup, the dial and the stream) is its enamel,
+    // not a light's colour.
     const engine::Vec3 body = engine::Camera::main()->WorldToScreenPoint(MainLayout::kMachineBodyCenter +
-                                                                         engine::Vec3(0.6f, -0.9f, -0.62f));
+                                                                         engine::Vec3(-0.75f, 0.1f, -0.62f));
     const probe::Mean seen = probe::MeanAround(shown, {body.x, body.y}, 2);
     const engine::Color enamel = engine::Color::FromHex(MainLayout::colors::kMachine);
     EXPECT_GT(seen.r, seen.g + 0.15f) << "the body looks " << seen.r << " " << seen.g << " " << seen.b;

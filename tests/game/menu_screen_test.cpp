@@ -9,6 +9,7 @@
 #include "framework/ui/UIManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
 #include "scene/MainLayout.h"
+#include "scene/MainImprovements.h"
 #include "scene/MainMenu.h"
 #include "scene/MainSceneData.h"
 #include "screens/MenuScreen.h"
@@ -140,11 +141,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, MenuOffers,
 TEST(MenuBuy, FirstFurnitureIsFreeAndTakesTheHandAway) {
     Menu m(3);
     const std::string card = M::kButtonImproveFurniture;
-    ASSERT_EQ(MainSceneData::MainMenuTuning().furniture[0].cost, 0);
+    ASSERT_EQ(scenes::MainImprovementContent().furniture[0].cost, 0);
     EXPECT_TRUE(m.Shown(card + "/free"));
     EXPECT_FALSE(m.Shown(card + "/cost"));
     EXPECT_FALSE(m.Shown(card + "/coin"));
-    EXPECT_EQ(m.TextOf(card + "/bar/level")->text, "0/4");
+    EXPECT_EQ(m.TextOf(card + "/bar/level")->text, "0/7");
 
     m.Press(card);
     EXPECT_EQ(m.parts.furniture->Level(), 1);
@@ -157,8 +158,8 @@ TEST(MenuBuy, FirstFurnitureIsFreeAndTakesTheHandAway) {
     // The next step has a price.
     EXPECT_FALSE(m.Shown(card + "/free"));
     EXPECT_TRUE(m.Shown(card + "/coin"));
-    EXPECT_EQ(m.TextOf(card + "/cost")->text, std::to_string(MainSceneData::MainMenuTuning().furniture[1].cost));
-    EXPECT_EQ(m.TextOf(card + "/bar/level")->text, "1/4");
+    EXPECT_EQ(m.TextOf(card + "/cost")->text, std::to_string(scenes::MainImprovementContent().furniture[1].cost));
+    EXPECT_EQ(m.TextOf(card + "/bar/level")->text, "1/7");
 }
 
 TEST(MenuBuy, NotEnoughMoneyChangesNothingAndSaysSo) {
@@ -168,7 +169,7 @@ TEST(MenuBuy, NotEnoughMoneyChangesNothingAndSaysSo) {
     EXPECT_EQ(m.money->Value(), 10);
     EXPECT_FALSE(Brelk::Save::SaveManager::HasKey("ImproveStikers"));
     EXPECT_TRUE(m.Shown(M::kNotEnoughMoneyWindow));
-    EXPECT_EQ(CountSeamCalls("MenuScreen.NotEnoughMoney"), 1);
+    EXPECT_EQ(CountWindowShows(M::kNotEnoughMoneyWindow), 1);
     EXPECT_EQ(m.Analytics("BuyStiker"), 0);
     EXPECT_EQ(m.Vibrations(), std::vector<int>({-1})) << "the refusal only, no purchase pop";
 }
@@ -181,26 +182,26 @@ TEST(MenuBuy, WithoutMoneyOnlyAFreeStepIsSold) {
     m.Press(M::kButtonImproveFurniture);
     EXPECT_EQ(m.parts.furniture->Level(), 1) << "the first step is free";
     EXPECT_FALSE(m.Shown(M::kNotEnoughMoneyWindow));
-    ASSERT_GT(MainSceneData::MainMenuTuning().furniture[1].cost, 0);
+    ASSERT_GT(scenes::MainImprovementContent().furniture[1].cost, 0);
     m.Press(M::kButtonImproveFurniture);
     EXPECT_EQ(m.parts.furniture->Level(), 1);
     EXPECT_TRUE(m.Shown(M::kNotEnoughMoneyWindow));
     EXPECT_EQ(m.Analytics("BuyFurniture"), 1);
 }
 
-TEST(MenuBuy, TwoOfFiveFillsTheBarInAFifthOfASecond) {
+TEST(MenuBuy, TwoOfSixFillTheBarInAFifthOfASecond) {
     Menu m(4, true, 1000);
-    const auto& steps = MainSceneData::MainMenuTuning().stikers;
-    ASSERT_EQ(steps.size(), 5u);
+    const auto& steps = scenes::MainImprovementContent().stikers;
+    ASSERT_EQ(steps.size(), 6u);
     m.Press(M::kButtonImproveStikers);
     m.parts.menu->ButtonImproveStikers();
-    EXPECT_EQ(m.TextOf(std::string(M::kButtonImproveStikers) + "/bar/level")->text, "2/5");
+    EXPECT_EQ(m.TextOf(std::string(M::kButtonImproveStikers) + "/bar/level")->text, "2/6");
     const engine::Image* bar = m.parts.menu->barStikers.Get();
     m.Steps(3);
-    EXPECT_LT(bar->fillAmount, 0.4f);
+    EXPECT_LT(bar->fillAmount, 2.0f / 6.0f);
     EXPECT_GT(bar->fillAmount, 0.2f);
     m.Steps(1);
-    EXPECT_FLOAT_EQ(bar->fillAmount, 0.4f);
+    EXPECT_FLOAT_EQ(bar->fillAmount, 2.0f / 6.0f);
     EXPECT_EQ(m.money->Value(), 1000 - steps[0].cost - steps[1].cost);
     EXPECT_EQ(m.Analytics("BuyStiker", "0"), 1);
     EXPECT_EQ(m.Analytics("BuyStiker", "1"), 1);
@@ -209,7 +210,7 @@ TEST(MenuBuy, TwoOfFiveFillsTheBarInAFifthOfASecond) {
 
 TEST(MenuBuy, TheLastStepHidesTheButtonForGood) {
     Menu m(4, true, 100000);
-    for (size_t i = 0; i < MainSceneData::MainMenuTuning().stikers.size(); ++i) m.parts.menu->ButtonImproveStikers();
+    for (size_t i = 0; i < scenes::MainImprovementContent().stikers.size(); ++i) m.parts.menu->ButtonImproveStikers();
     EXPECT_TRUE(m.parts.stikers->IsComplete());
     EXPECT_FALSE(m.Shown(M::kButtonImproveStikers));
     const int left = m.money->Value();
@@ -230,7 +231,7 @@ TEST(MenuGift, SlidesInUsedSlidesOutAndComesBackAfterNinetySeconds) {
     ASSERT_FLOAT_EQ(m.GiftX(), M::kShowingXGift);
     m.Press(M::kButtonGift);
     EXPECT_TRUE(m.Shown(M::kGiftWindow));
-    EXPECT_EQ(CountSeamCalls("MenuScreen.ButtonGift"), 1);
+    EXPECT_EQ(CountWindowShows(M::kGiftWindow), 1);
     EXPECT_EQ(m.Analytics("TapButtonGift"), 1);
     EXPECT_FLOAT_EQ(m.GiftX(), M::kHidingXGift);
     m.Press("button_close_gift");
@@ -255,22 +256,20 @@ TEST(MenuStart, StartsTheDayOnTheGameScreen) {
     EXPECT_EQ(SoundsPlayed().back(), "Start");
 }
 
-struct StandInCase {
+struct OpensCase {
     const char* button;
     const char* opens;
-    const char* call;
-    const char* leave;  // the stand-in's close or back button
+    const char* leave;  // its close or back button
 };
-std::ostream& operator<<(std::ostream& _os, const StandInCase& _c) { return _os << _c.button; }
+std::ostream& operator<<(std::ostream& _os, const OpensCase& _c) { return _os << _c.button; }
 
-struct MenuStandIns : ::testing::TestWithParam<StandInCase> {};
+struct MenuOpens : ::testing::TestWithParam<OpensCase> {};
 
-TEST_P(MenuStandIns, EachButtonOpensItsStandInAndLeadsBack) {
-    const StandInCase& c = GetParam();
+TEST_P(MenuOpens, EachButtonOpensItsScreenAndLeadsBack) {
+    const OpensCase& c = GetParam();
     Menu m(5);
     m.Press(c.button);
     EXPECT_TRUE(m.Shown(c.opens));
-    EXPECT_EQ(CountSeamCalls(c.call), 1);
     m.Press(c.leave);
     EXPECT_FALSE(m.Shown(c.opens));
     EXPECT_TRUE(m.Shown(MainLayout::kMenuScreen));
@@ -278,9 +277,8 @@ TEST_P(MenuStandIns, EachButtonOpensItsStandInAndLeadsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Buttons, MenuStandIns,
-    ::testing::Values(StandInCase{M::kButtonSettings, M::kSettingsWindow, "MenuScreen.ButtonSettings", "button_close_settings"},
-                      StandInCase{M::kButtonCupShop, M::kCupShopScreen, "MenuScreen.ButtonCapShop", "button_back_cup_shop"},
-                      StandInCase{M::kButtonView, M::kViewScreen, "MenuScreen.ButtonView", "button_back_view"}));
+    Buttons, MenuOpens,
+    ::testing::Values(OpensCase{M::kButtonSettings, M::kSettingsWindow, "button_close_settings"},
+                      OpensCase{M::kButtonView, M::kViewScreen, "button_view_menu"}));
 
 }  // namespace

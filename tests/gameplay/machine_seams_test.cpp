@@ -42,8 +42,6 @@ TEST_P(Seams, ReportTheirCallWithItsArguments) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, Seams,
     testing::Values(
-        SeamCase{"set_cup", [](Engine& e) { e.CreateObject("Shop")->AddComponent<ShopManager>()->SetCup(); },
-                 "ShopManager.SetCup", json::array()},
         SeamCase{"analytics",
                  [](Engine&) {
                      Nimb::AnalyticsEventer::AddLog("ComleteLevel", {{"Number", "3"}});

@@ -1,0 +1,487 @@
+#include "scene/MainImprovements.h"
+
+#include "progression/improvements/SpawnerImprovementObjects.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace scenes {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+// ---------------------------------------------------------------- layout and content
+// The room: the counter's top is y = 0 (x from -4 to 4, z from -1.6 to 2), the floor in front of it
+// y = -1.2, the wall's face z = 2.1. The machine and the shelves take the middle (|x| < 1.7); the
+// menu's side buttons sit over the wall at y = 1.6..2.4 near both edges and its cards over the
+// counter, so pieces meant to show in the menu's view stand tall or hang on the wall at the sides.
+constexpr float kFloorY = -1.2f;
+constexpr float kWallZ = 2.1f;
+constexpr float kStickerZ = 2.09f;  // just in front of the wall
+
+// Appearance bursts, in café colours.
+constexpr unsigned kCream = 0xFFF1D6;
+constexpr unsigned kCaramel = 0xE8A65A;
+constexpr unsigned kRose = 0xF4A3B4;
+constexpr unsigned kMint = 0x9FD8C0;
+constexpr unsigned kGold = 0xF2C14E;
+constexpr float kBurstSeconds = 1.2f;
+
+// Materials of the pieces.
+constexpr unsigned kTerracotta = 0xC0643C;
+constexpr unsigned kSoil = 0x4A3020;
+constexpr unsigned kLeaf = 0x5E9C4A;
+constexpr unsigned kLeafLight = 0x7DB85E;
+constexpr unsigned kWalnut = 0x7A4E33;
+constexpr unsigned kDarkMetal = 0x3A2A20;
+constexpr unsigned kBrass = 0xC9A25A;
+constexpr unsigned kShade = 0xF6E2B3;
+constexpr unsigned kBulb = 0xFFE9A8;
+constexpr unsigned kMarble = 0xF3EDE4;
+constexpr unsigned kCushionRed = 0xC8553D;
+constexpr unsigned kCushionMint = 0x6FB59B;
+constexpr unsigned kClockFace = 0xFFF8EC;
+constexpr unsigned kCopper = 0xB87333;
+
+// Sticker colours.
+constexpr unsigned kInk = 0x5A3A28;  // the printed outline
+constexpr unsigned kPaper = 0xFFFDF8;  // the sticker's white border
+
+// One piece: its object's name, price, where its root stands, its burst (colour, size, offset
+// from the root) and how it is built under its root.
+struct PieceSpec {
+    const char* name;
+    int cost;
+    Vec3 position;
+    unsigned burstColor;
+    float burstScale;
+    Vec3 burstOffset;
+    void (*build)(engine::Engine&, GameObject*);
+};
+
+// ---------------------------------------------------------------- building blocks
+
+std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader = "Standard") {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
+    m->SetColor(Color::FromHex(_hex));
+    return m;
+}
+
+// A part of a piece: a mesh with one material at a local position and rotation (degrees).
+GameObject* Part(engine::Engine& _e, GameObject* _parent, const std::string& _name, std::shared_ptr<engine::Mesh> _mesh,
+                 std::shared_ptr<engine::Material> _material, const Vec3& _position, const Vec3& _euler = {}) {
+    GameObject* go = _e.CreateObject(_name, _parent);
+    go->transform().SetLocalPosition(_position);
+    go->transform().SetLocalEulerAngles(_euler);
+    go->AddComponent<engine::MeshFilter>()->SetMesh(std::move(_mesh));
+    go->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({std::move(_material)});
+    return go;
+}
+
+std::shared_ptr<engine::Mesh> Box(float _x, float _y, float _z) { return engine::MeshBuilder::Box({_x, _y, _z}); }
+std::shared_ptr<engine::Mesh> Cyl(float _radius, float _height, int _segments = 20) {
+    return engine::MeshBuilder::Cylinder(_segments, _radius, _height);
+}
+
+// ---------------------------------------------------------------- furniture
+
+void BuildPlant(engine::Engine& _e, GameObject* _root) {
+    Part(_e, _root, "pot", Cyl(0.28f, 0.5f), Mat("plant pot", kTerracotta), {0, 0.25f, 0});
+    Part(_e, _root, "pot_rim", Cyl(0.32f, 0.09f), Mat("plant pot rim", 0xA85432), {0, 0.5f, 0});
+    Part(_e, _root, "soil", engine::MeshBuilder::Disc(20, 0.27f), Mat("plant soil", kSoil), {0, 0.55f, 0});
+    auto leaf = Mat("plant leaf", kLeaf);
+    auto leafLight = Mat("plant leaf light", kLeafLight);
+    for (int i = 0; i < 6; ++i) {
+        const float yaw = 60.0f * static_cast<float>(i) + 15.0f;
+        const float tilt = i % 2 ? 28.0f : 16.0f;
+        const float height = i % 2 ? 1.0f : 1.3f;
+        const float r = glm::radians(yaw);
+        const float out = std::sin(glm::radians(tilt)) * height * 0.5f;
+        Part(_e, _root, "leaf", Box(0.2f, height, 0.04f), i % 2 ? leafLight : leaf,
+             {std::sin(r) * out, 0.55f + height * 0.5f, std::cos(r) * out}, {tilt, yaw, 0});
+    }
+}
+
+void BuildWallShelf(engine::Engine& _e, GameObject* _root) {
+    auto wood = Mat("wall shelf wood", kWalnut);
+    Part(_e, _root, "board", Box(1.7f, 0.07f, 0.42f), wood, {0, 0, -0.21f});
+    for (float x : {-0.6f, 0.6f}) Part(_e, _root, "bracket", Box(0.06f, 0.3f, 0.3f), wood, {x, -0.18f, -0.15f});
+    struct Jar {
+        float x, height;
+        unsigned content;
+    };
+    const Jar jars[] = {{-0.5f, 0.42f, 0x6B3E26}, {0.0f, 0.34f, 0xF5F0E6}, {0.5f, 0.46f, 0xA8C66C}};
+    auto lid = Mat("jar lid", kCopper);
+    int i = 0;
+    for (const Jar& j : jars) {
+        const std::string n = "jar_" + std::to_string(i++);
+        Part(_e, _root, n, Cyl(0.15f, j.height), Mat(n + " content", j.content), {j.x, 0.035f + j.height * 0.5f, -0.21f});
+        Part(_e, _root, n + "_lid", Cyl(0.16f, 0.06f), lid, {j.x, 0.035f + j.height + 0.03f, -0.21f});
+    }
+}
+
+void BuildFloorLamp(engine::Engine& _e, GameObject* _root) {
+    auto metal = Mat("lamp metal", kDarkMetal);
+    Part(_e, _root, "base", Cyl(0.3f, 0.06f), metal, {0, 0.03f, 0});
+    Part(_e, _root, "pole", Cyl(0.035f, 2.9f, 10), Mat("lamp brass", kBrass), {0, 1.5f, 0});
+    Part(_e, _root, "shade", Cyl(0.42f, 0.5f), Mat("lamp shade", kShade), {0, 3.05f, 0});
+    Part(_e, _root, "shade_band", Cyl(0.43f, 0.06f), Mat("lamp band", kCaramel), {0, 2.85f, 0});
+    Part(_e, _root, "bulb", engine::MeshBuilder::Disc(20, 0.36f), Mat("lamp bulb", kBulb, "Unlit"), {0, 2.79f, 0}, {180, 0, 0});
+}
+
+void BuildTableWithChairs(engine::Engine& _e, GameObject* _root) {
+    auto metal = Mat("table metal", kDarkMetal);
+    Part(_e, _root, "top", Cyl(0.55f, 0.07f, 28), Mat("table top", kMarble), {0, 0.95f, 0});
+    Part(_e, _root, "leg", Cyl(0.05f, 0.9f, 10), metal, {0, 0.47f, 0});
+    Part(_e, _root, "foot", Cyl(0.3f, 0.04f), metal, {0, 0.02f, 0});
+    auto wood = Mat("chair wood", kWalnut);
+    auto cushion = Mat("chair cushion", kCushionRed);
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * 0.9f;
+        Part(_e, _root, "chair_seat", Box(0.48f, 0.06f, 0.48f), wood, {x, 0.55f, 0});
+        Part(_e, _root, "chair_cushion", Box(0.42f, 0.06f, 0.42f), cushion, {x, 0.61f, 0});
+        Part(_e, _root, "chair_back", Box(0.06f, 0.6f, 0.48f), wood, {x + side * 0.21f, 0.88f, 0});
+        for (float dx : {-0.19f, 0.19f})
+            for (float dz : {-0.19f, 0.19f}) Part(_e, _root, "chair_leg", Box(0.05f, 0.54f, 0.05f), wood, {x + dx, 0.27f, dz});
+    }
+}
+
+void BuildWallClock(engine::Engine& _e, GameObject* _root) {
+    Part(_e, _root, "rim", Cyl(0.46f, 0.06f, 28), Mat("clock rim", kWalnut), {0, 0, -0.03f}, {90, 0, 0});
+    Part(_e, _root, "face", Cyl(0.4f, 0.04f, 28), Mat("clock face", kClockFace), {0, 0, -0.06f}, {90, 0, 0});
+    auto ink = Mat("clock ink", kDarkMetal);
+    for (int i = 0; i < 4; ++i) {
+        const float a = glm::radians(90.0f * static_cast<float>(i));
+        Part(_e, _root, "mark", Box(0.06f, 0.06f, 0.02f), ink, {std::cos(a) * 0.32f, std::sin(a) * 0.32f, -0.09f});
+    }
+    Part(_e, _root, "hand_hour", Box(0.045f, 0.22f, 0.015f), ink, {0.06f, 0.07f, -0.1f}, {0, 0, -40});
+    Part(_e, _root, "hand_minute", Box(0.03f, 0.32f, 0.015f), ink, {-0.05f, 0.12f, -0.11f}, {0, 0, 25});
+    Part(_e, _root, "pin", Cyl(0.03f, 0.03f, 10), Mat("clock pin", kCopper), {0, 0, -0.12f}, {90, 0, 0});
+}
+
+void BuildBench(engine::Engine& _e, GameObject* _root) {
+    auto wood = Mat("bench wood", kWalnut);
+    Part(_e, _root, "seat", Box(1.6f, 0.1f, 0.5f), wood, {0, 0.5f, 0});
+    Part(_e, _root, "cushion", Box(1.5f, 0.08f, 0.44f), Mat("bench cushion", kCushionMint), {0, 0.59f, -0.02f});
+    Part(_e, _root, "back", Box(1.6f, 0.45f, 0.08f), wood, {0, 0.85f, 0.23f});
+    Part(_e, _root, "pillow", Box(0.4f, 0.3f, 0.1f), Mat("bench pillow", kRose), {-0.45f, 0.8f, 0.15f}, {0, 0, 8});
+    for (float x : {-0.7f, 0.7f})
+        for (float z : {-0.2f, 0.2f}) Part(_e, _root, "bench_leg", Box(0.07f, 0.45f, 0.07f), wood, {x, 0.225f, z});
+}
+
+void BuildCakeStand(engine::Engine& _e, GameObject* _root) {
+    auto glaze = Mat("cake stand glaze", kMarble);
+    Part(_e, _root, "foot", Cyl(0.2f, 0.04f), glaze, {0, 0.02f, 0});
+    Part(_e, _root, "stem", Cyl(0.05f, 0.3f, 10), Mat("cake stand stem", kBrass), {0, 0.19f, 0});
+    Part(_e, _root, "plate", Cyl(0.4f, 0.04f, 28), glaze, {0, 0.36f, 0});
+    Part(_e, _root, "cake", Cyl(0.3f, 0.26f, 24), Mat("cake sponge", kRose), {0, 0.51f, 0});
+    Part(_e, _root, "cream", Cyl(0.31f, 0.06f, 24), Mat("cake cream", kClockFace), {0, 0.66f, 0});
+    Part(_e, _root, "cherry", Cyl(0.06f, 0.08f, 10), Mat("cake cherry", kCushionRed), {0, 0.73f, 0});
+}
+
+// ---------------------------------------------------------------- stickers
+
+// A sticker's picture, painted shape by shape: each shape is a test of points in [-aspect, aspect] x
+// [-1, 1] (y up), covered with 3 x 3 samples a pixel and laid over what is there.
+class Canvas {
+public:
+    Canvas(int _w, int _h) : texture_(std::make_shared<engine::Texture>(_w, _h, Color(1, 1, 1, 0))) {}
+    using Shape = std::function<bool(Vec2)>;
+
+    void Paint(const Shape& _inside, Color _color) {
+        const int w = texture_->width(), h = texture_->height();
+        const float aspect = static_cast<float>(w) / static_cast<float>(h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 3; ++sy)
+                    for (int sx = 0; sx < 3; ++sx) {
+                        const Vec2 p{((static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 3.0f) / static_cast<float>(w) * 2 - 1) * aspect,
+                                     (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 3.0f) / static_cast<float>(h) * 2 - 1};
+                        if (_inside(p)) ++hits;
+                    }
+                if (!hits) continue;
+                const float cover = static_cast<float>(hits) / 9.0f * _color.a;
+                const Color d = texture_->GetPixel(x, y);
+                const float a = cover + d.a * (1 - cover);
+                auto mix = [&](float _c, float _d) { return a > 0 ? (_c * cover + _d * d.a * (1 - cover)) / a : 0.0f; };
+                texture_->SetPixel(x, y, Color(mix(_color.r, d.r), mix(_color.g, d.g), mix(_color.b, d.b), a));
+            }
+    }
+    // The shape with a white border and a printed outline around it, then the shape itself.
+    void Sticker(const std::function<bool(Vec2, float)>& _grown, Color _fill) {
+        Paint([&](Vec2 _p) { return _grown(_p, 0.16f); }, Color::FromHex(kPaper));
+        Paint([&](Vec2 _p) { return _grown(_p, 0.06f); }, Color::FromHex(kInk));
+        Paint([&](Vec2 _p) { return _grown(_p, 0.0f); }, _fill);
+    }
+    std::shared_ptr<engine::Texture> Done(const std::string& _name) {
+        texture_->name = _name;
+        texture_->Apply();
+        return texture_;
+    }
+
+private:
+    std::shared_ptr<engine::Texture> texture_;
+};
+
+float Len(Vec2 _p) { return std::sqrt(_p.x * _p.x + _p.y * _p.y); }
+// Distance from `_p` to the segment a-b.
+float Segment(Vec2 _p, Vec2 _a, Vec2 _b) {
+    const Vec2 ab = _b - _a, ap = _p - _a;
+    const float t = std::clamp((ap.x * ab.x + ap.y * ab.y) / std::max(ab.x * ab.x + ab.y * ab.y, 1e-6f), 0.0f, 1.0f);
+    return Len(ap - ab * t);
+}
+// Signed distance to a rounded box of half size `_half` and corner radius `_r` about `_c`.
+float RoundBox(Vec2 _p, Vec2 _c, Vec2 _half, float _r) {
+    const Vec2 q{std::abs(_p.x - _c.x) - _half.x + _r, std::abs(_p.y - _c.y) - _half.y + _r};
+    return Len({std::max(q.x, 0.0f), std::max(q.y, 0.0f)}) + std::min(std::max(q.x, q.y), 0.0f) - _r;
+}
+// Inside an ellipse about `_c` with radii `_r`, grown by `_g`.
+bool Ellipse(Vec2 _p, Vec2 _c, Vec2 _r, float _g) {
+    const Vec2 d{(_p.x - _c.x) / (_r.x + _g), (_p.y - _c.y) / (_r.y + _g)};
+    return d.x * d.x + d.y * d.y <= 1.0f;
+}
+Vec2 Rotate(Vec2 _p, float _degrees) {
+    const float a = glm::radians(_degrees), c = std::cos(a), s = std::sin(a);
+    return {c * _p.x - s * _p.y, s * _p.x + c * _p.y};
+}
+
+std::shared_ptr<engine::Texture> HeartTexture() {
+    Canvas c(64, 64);
+    auto heart = [](Vec2 _p, float _g) {
+        const float k = 1.25f / (1.0f + _g * 1.4f);
+        const float x = _p.x * k, y = _p.y * k + 0.25f;
+        const float a = x * x + y * y - 1.0f;
+        return a * a * a - x * x * y * y * y <= 0.0f;
+    };
+    c.Sticker(heart, Color::FromHex(0xE0606E));
+    c.Paint([](Vec2 _p) { return Ellipse(_p, {-0.35f, 0.32f}, {0.12f, 0.07f}, 0); }, Color(1, 1, 1, 0.8f));
+    return c.Done("sticker heart");
+}
+
+std::shared_ptr<engine::Texture> StarTexture() {
+    Canvas c(64, 64);
+    auto star = [](Vec2 _p, float _g) {
+        // Five points: the radius allowed at each angle runs straight between the tips and the notches.
+        const Vec2 q = _p / (1.0f + _g * 1.2f);
+        const float r = Len(q);
+        const float sector = 2.0f * glm::pi<float>() / 5.0f;
+        float a = std::atan2(q.x, q.y);  // 0 at the top tip
+        a = std::fmod(std::fmod(a, sector) + sector, sector);
+        const float t = std::abs(a - sector * 0.5f) / (sector * 0.5f);  // 1 at a tip, 0 at a notch
+        const float outer = 0.82f, inner = 0.36f;
+        return r <= inner + (outer - inner) * t * t * 0.6f + (outer - inner) * t * 0.4f;
+    };
+    c.Sticker(star, Color::FromHex(kGold));
+    c.Paint([](Vec2 _p) { return Ellipse(_p, {-0.14f, 0.05f}, {0.05f, 0.08f}, 0) || Ellipse(_p, {0.14f, 0.05f}, {0.05f, 0.08f}, 0); },
+            Color::FromHex(kInk));
+    return c.Done("sticker star");
+}
+
+std::shared_ptr<engine::Texture> CoffeeCupTexture() {
+    Canvas c(64, 64);
+    auto cup = [](Vec2 _p, float _g) {
+        const bool body = RoundBox(_p, {-0.08f, -0.22f}, {0.45f, 0.38f}, 0.18f) <= _g;
+        const float ring = std::abs(Len(_p - Vec2(0.42f, -0.16f)) - 0.2f);
+        const bool handle = ring <= 0.07f + _g && _p.x > 0.3f;
+        const bool saucer = Ellipse(_p, {-0.05f, -0.64f}, {0.75f, 0.12f}, _g);
+        bool steam = false;
+        for (float x0 : {-0.3f, -0.06f, 0.18f})
+            if (_p.y > 0.32f && _p.y < 0.9f && std::abs(_p.x - x0 - 0.07f * std::sin(_p.y * 9.0f)) <= 0.05f + _g * 0.6f)
+                steam = true;
+        return body || handle || saucer || steam;
+    };
+    c.Sticker(cup, Color::FromHex(0xFFF8EC));
+    c.Paint([](Vec2 _p) { return Ellipse(_p, {-0.08f, 0.12f}, {0.4f, 0.06f}, 0); }, Color::FromHex(0x6B3E26));
+    c.Paint([](Vec2 _p) { return RoundBox(_p, {-0.08f, -0.28f}, {0.45f, 0.06f}, 0.02f) <= 0; }, Color::FromHex(kCaramel));
+    return c.Done("sticker coffee cup");
+}
+
+std::shared_ptr<engine::Texture> CroissantTexture() {
+    Canvas c(64, 48);
+    // Five rolls along an arc, the middle one largest, painted from the tips in.
+    struct Roll {
+        Vec2 centre, radius;
+        float angle;
+    };
+    std::vector<Roll> rolls;
+    const int order[] = {0, 4, 1, 3, 2};
+    for (int i : order) {
+        const float a = glm::radians(155.0f - 32.5f * static_cast<float>(i));
+        const float size = 1.0f - 0.18f * std::abs(static_cast<float>(i) - 2.0f);
+        rolls.push_back({Vec2(std::cos(a) * 0.78f, std::sin(a) * 0.78f - 0.6f), Vec2(0.34f, 0.42f) * size,
+                         glm::degrees(a) - 90.0f});
+    }
+    for (const Roll& r : rolls) {
+        auto roll = [r](Vec2 _p, float _g) { return Ellipse(Rotate(_p - r.centre, -r.angle), {0, 0}, r.radius, _g); };
+        c.Paint([&](Vec2 _p) { return roll(_p, 0.16f); }, Color::FromHex(kPaper));
+    }
+    for (const Roll& r : rolls) {
+        auto roll = [r](Vec2 _p, float _g) { return Ellipse(Rotate(_p - r.centre, -r.angle), {0, 0}, r.radius, _g); };
+        c.Paint([&](Vec2 _p) { return roll(_p, 0.05f); }, Color::FromHex(kInk));
+        c.Paint([&](Vec2 _p) { return roll(_p, 0.0f); }, Color::FromHex(0xE0A040));
+        c.Paint([&](Vec2 _p) { return Ellipse(Rotate(_p - r.centre, -r.angle), {-0.08f, 0.12f}, r.radius * 0.35f, 0); },
+                Color::FromHex(0xF5CB7A));
+    }
+    return c.Done("sticker croissant");
+}
+
+std::shared_ptr<engine::Texture> CoffeeBeanTexture() {
+    Canvas c(48, 64);
+    auto bean = [](Vec2 _p, float _g) { return Ellipse(Rotate(_p, -25.0f), {0, 0}, {0.48f, 0.78f}, _g); };
+    c.Sticker(bean, Color::FromHex(0x7A4A2E));
+    c.Paint(
+        [](Vec2 _p) {
+            const Vec2 q = Rotate(_p, -25.0f);
+            return std::abs(q.y) < 0.62f && std::abs(q.x - 0.12f * std::sin(q.y * 4.5f)) <= 0.05f;
+        },
+        Color::FromHex(0xD9A679));
+    return c.Done("sticker coffee bean");
+}
+
+std::shared_ptr<engine::Texture> CafeLetteringTexture() {
+    Canvas c(128, 64);  // x from -2 to 2
+    auto banner = [](Vec2 _p, float _g) { return RoundBox(_p, {0, 0}, {1.78f, 0.78f}, 0.35f) <= _g; };
+    c.Sticker(banner, Color::FromHex(kCaramel));
+    // "CAFÉ" in strokes.
+    auto letters = [](Vec2 _p) {
+        const float w = 0.085f;
+        // C
+        const Vec2 cc{-1.15f, -0.05f};
+        const float ring = std::abs(Len(_p - cc) - 0.34f);
+        const bool openRight = (_p.x - cc.x) > 0.18f && std::abs(_p.y - cc.y) < 0.22f;
+        if (ring <= w && !openRight) return true;
+        // A
+        const float ax = -0.4f;
+        if (Segment(_p, {ax - 0.26f, -0.42f}, {ax, 0.36f}) <= w || Segment(_p, {ax, 0.36f}, {ax + 0.26f, -0.42f}) <= w ||
+            Segment(_p, {ax - 0.13f, -0.08f}, {ax + 0.13f, -0.08f}) <= w)
+            return true;
+        // F
+        const float fx = 0.3f;
+        if (Segment(_p, {fx - 0.14f, -0.42f}, {fx - 0.14f, 0.36f}) <= w || Segment(_p, {fx - 0.14f, 0.36f}, {fx + 0.22f, 0.36f}) <= w ||
+            Segment(_p, {fx - 0.14f, 0.0f}, {fx + 0.14f, 0.0f}) <= w)
+            return true;
+        // É
+        const float ex = 1.0f;
+        return Segment(_p, {ex - 0.16f, -0.42f}, {ex - 0.16f, 0.3f}) <= w || Segment(_p, {ex - 0.16f, 0.3f}, {ex + 0.2f, 0.3f}) <= w ||
+               Segment(_p, {ex - 0.16f, -0.06f}, {ex + 0.14f, -0.06f}) <= w ||
+               Segment(_p, {ex - 0.16f, -0.42f}, {ex + 0.2f, -0.42f}) <= w || Segment(_p, {ex - 0.02f, 0.5f}, {ex + 0.12f, 0.64f}) <= w * 0.8f;
+    };
+    c.Paint(letters, Color::FromHex(0xFFF8EC));
+    return c.Done("sticker cafe lettering");
+}
+
+struct StickerSpec {
+    const char* name;
+    int cost;
+    Vec2 center;  // on the wall
+    Vec2 size;
+    unsigned burstColor;
+    std::shared_ptr<engine::Texture> (*texture)();
+};
+
+// ---------------------------------------------------------------- the two lines
+
+const PieceSpec kFurniture[] = {
+    {"furniture_plant", 0, {-3.3f, 0.0f, 1.3f}, kMint, 0.9f, {0, 1.1f, 0}, BuildPlant},
+    {"furniture_wall_shelf", 60, {-2.9f, 3.6f, kWallZ}, kCaramel, 0.9f, {0, 0.25f, -0.3f}, BuildWallShelf},
+    {"furniture_floor_lamp", 140, {3.4f, 0.0f, 1.5f}, kGold, 0.9f, {0, 2.9f, 0}, BuildFloorLamp},
+    {"furniture_table", 250, {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
+    {"furniture_clock", 400, {2.9f, 5.35f, kWallZ}, kRose, 0.8f, {0, 0, -0.2f}, BuildWallClock},
+    {"furniture_bench", 600, {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
+    {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
+};
+
+const StickerSpec kStikers[] = {
+    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kRose, HeartTexture},
+    {"sticker_star", 90, {-3.2f, 4.65f}, {0.75f, 0.75f}, kGold, StarTexture},
+    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kCream, CoffeeCupTexture},
+    {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
+    {"sticker_coffee_bean", 360, {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
+    {"sticker_cafe", 500, {-2.9f, 5.75f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
+};
+
+// A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
+engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3& _offset, unsigned _color, float _scale) {
+    GameObject* go = _e.CreateObject("effect", _piece);
+    go->transform().SetLocalPosition(_offset);
+    go->transform().SetLocalScale(Vec3(_scale));
+    return go->AddComponentWith<engine::ParticleSystem>([&](engine::ParticleSystem& _p) {
+        _p.startColor = Color::FromHex(_color);
+        _p.duration = kBurstSeconds;
+        _p.loop = false;
+    });
+}
+
+GameObject* LineRoot(engine::Engine& _e, GameObject* _room, const char* _name) { return _e.CreateObject(_name, _room); }
+
+}  // namespace
+
+const ImprovementContent& MainImprovementContent() {
+    static const ImprovementContent content = [] {
+        ImprovementContent c;
+        for (const PieceSpec& p : kFurniture) c.furniture.push_back({p.name, p.cost});
+        for (const StickerSpec& s : kStikers) c.stikers.push_back({s.name, s.cost});
+        return c;
+    }();
+    return content;
+}
+
+ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const std::string& _furnitureKey,
+                                   const std::string& _stikersKey) {
+    if (_furnitureKey == _stikersKey) engine::Log::Warning("BuildImprovements: both lines save under one key \"Improve{}\"", _furnitureKey);
+    ImprovementLines lines;
+
+    GameObject* furnitureRoot = LineRoot(_e, _room, "improvements_furniture");
+    lines.furniture = furnitureRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
+        _s.key = _furnitureKey;
+        for (const PieceSpec& spec : kFurniture) {
+            GameObject* piece = _e.CreateObject(spec.name, furnitureRoot);
+            piece->transform().SetPosition(spec.position);
+            spec.build(_e, piece);
+            engine::ParticleSystem* effect = Burst(_e, piece, spec.burstOffset, spec.burstColor, spec.burstScale);
+            piece->SetActive(false);
+            _s.objects.push_back({piece, effect, spec.cost});
+        }
+    });
+
+    GameObject* stikersRoot = LineRoot(_e, _room, "improvements_stikers");
+    lines.stikers = stikersRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
+        _s.key = _stikersKey;
+        for (const StickerSpec& spec : kStikers) {
+            GameObject* piece = _e.CreateObject(spec.name, stikersRoot);
+            piece->transform().SetPosition({spec.center.x, spec.center.y, kStickerZ});
+            // The plane faces up; turned to face the room, its texture's bottom row at the bottom.
+            GameObject* quad = Part(_e, piece, "picture", engine::MeshBuilder::Plane(spec.size.x, spec.size.y), nullptr, {}, {-90, 0, 0});
+            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), spec.name);
+            material->SetMainTexture(spec.texture());
+            material->SetTransparent(true);
+            auto* renderer = quad->GetComponent<engine::MeshRenderer>();
+            renderer->SetSharedMaterials({material});
+            renderer->castShadows = false;
+            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, spec.burstColor, 0.7f);
+            piece->SetActive(false);
+            _s.objects.push_back({piece, effect, spec.cost});
+        }
+    });
+    return lines;
+}
+
+}  // namespace scenes

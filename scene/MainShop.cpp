@@ -1,0 +1,352 @@
+#include "scene/MainShop.h"
+
+#include "scene/MainLayout.h"
+#include "scene/UiElements.h"
+
+#include "gameplay/CameraController.h"
+#include "progression/localisation/Localizations.h"
+#include "progression/shop/ShopManager.h"
+#include "screens/CapShopScreen.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace scenes {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+namespace L = MainLayout;
+namespace C = MainLayout::colors;
+using ui::Anchored;
+using ui::Rect;
+using ui::Stretched;
+
+// ---------------------------------------------------------------- the shop's scene data
+
+constexpr const char* kShopManager = "shop_manager";
+constexpr const char* kShelf = "cup_shelf";
+constexpr const char* kButtonBuy = "button_buy_cup";
+constexpr const char* kButtonSelectAll = "button_select_all_cups";
+constexpr const char* kButtonBack = "button_back_cup_shop";
+constexpr const char* kCheckSelectAll = "check_select_all";
+constexpr const char* kCostLabel = "cost";
+// Cup buttons are "button_cup_0"..
+
+// One price per purchase after the first design, rising.
+const std::vector<int> kCostLevels{50, 80, 120, 170, 230, 300, 400};
+constexpr int kRouletteSteps = 5;
+constexpr float kRouletteTime = 3.0f;
+
+// The shelf: two boards on the wall above the bottles, four designs on each (upper board first).
+constexpr int kPerBoard = 4;
+constexpr std::array<float, 2> kBoardTopY{7.45f, 6.0f};  // the boards' centres
+constexpr float kShelfZ = 1.62f;
+constexpr float kDesignSpacing = 0.95f;
+constexpr float kDesignScale = 0.8f;  // the shelf shows the designs a little smaller than the cup
+constexpr Vec3 kBoardSize{4.1f, 0.08f, 0.9f};
+
+constexpr unsigned kNormalColor = 0xFBF4EA;  // glazed cream
+constexpr unsigned kLockedColor = 0x6F6259;
+constexpr unsigned kMarkerColor = C::kUiAccent;
+constexpr unsigned kCheckColor = 0x7BC96F;
+
+// The shop screen (canvas units, from the bottom centre unless said).
+constexpr Vec2 kBuyOffset{0, 190};
+constexpr Vec2 kBuySize{540, 180};
+constexpr Vec2 kSelectAllOffset{0, 420};
+constexpr Vec2 kSelectAllSize{540, 120};
+constexpr Vec2 kTickSize{70, 70};
+constexpr Vec2 kCoinSize{64, 64};
+constexpr Vec2 kCupButtonMargin{30, 30};
+
+// ---------------------------------------------------------------- the designs
+
+constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kWall = 0.03f;
+
+// A cup's outline: the outside from the base up to the rim, the wall's thickness, what it adds.
+struct Handle {
+    bool on = false;
+    float y = 0.5f, major = 0.22f, minor = 0.045f, arc = 1.4f;  // arc: half the bend, radians
+    float x = 0.4f;                                              // where it meets the wall
+};
+struct Band {  // a raised ring around the outside (a sleeve, a grip, a thread)
+    float y0, y1, radius;
+};
+struct Design {
+    const char* name;
+    std::vector<Vec2> outside;  // (radius, y), base to rim; the inside keeps the liquid's room
+    float wall = kWall;
+    Handle handle;
+    std::vector<Band> bands;
+};
+
+// Every design holds the liquid's column (radius L::kCupRadius, height L::kCupHeight) with room.
+const std::vector<Design>& Designs() {
+    static const std::vector<Design> designs{
+        {"mug", {{0.40f, 0.0f}, {0.41f, 0.5f}, {0.41f, 1.0f}}, kWall, {true, 0.52f, 0.22f, 0.05f, 1.35f, 0.41f}, {}},
+        {"tall_glass", {{0.37f, 0.0f}, {0.40f, 0.7f}, {0.44f, 1.36f}}, 0.025f, {}, {}},
+        {"paper_cup", {{0.37f, 0.0f}, {0.42f, 0.6f}, {0.47f, 1.12f}, {0.49f, 1.14f}, {0.49f, 1.17f}}, 0.02f, {},
+         {{0.34f, 0.78f, 0.47f}}},
+        {"tulip", {{0.37f, 0.0f}, {0.47f, 0.2f}, {0.52f, 0.45f}, {0.43f, 0.85f}, {0.42f, 1.0f}, {0.48f, 1.18f}},
+         0.025f, {}, {}},
+        {"cappuccino", {{0.37f, 0.0f}, {0.47f, 0.18f}, {0.56f, 0.55f}, {0.60f, 0.96f}}, kWall,
+         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}},
+        {"espresso", {{0.47f, 0.0f}, {0.47f, 0.07f}, {0.40f, 0.14f}, {0.40f, 0.9f}, {0.43f, 0.97f}}, 0.05f,
+         {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}},
+        {"jar", {{0.43f, 0.0f}, {0.45f, 0.05f}, {0.45f, 0.88f}, {0.39f, 1.0f}, {0.39f, 1.14f}}, kWall, {},
+         {{0.99f, 1.03f, 0.41f}, {1.07f, 1.11f, 0.41f}}},
+        {"thermos", {{0.40f, 0.0f}, {0.40f, 1.38f}, {0.43f, 1.40f}, {0.43f, 1.48f}}, 0.035f, {},
+         {{0.40f, 0.48f, 0.43f}, {0.58f, 0.66f, 0.43f}, {0.76f, 0.84f, 0.43f}}},
+    };
+    return designs;
+}
+
+// The closed outline of a walled vessel: up the outside, over the rim, down the inside to the floor.
+std::vector<Vec2> Outline(const Design& _d) {
+    std::vector<Vec2> p{{0.0f, 0.0f}};
+    for (const Vec2& q : _d.outside) p.push_back(q);
+    for (auto it = _d.outside.rbegin(); it != _d.outside.rend(); ++it) {
+        const float y = it->y < _d.wall ? _d.wall : it->y;
+        p.push_back({std::max(it->x - _d.wall, 0.0f), y});
+        if (it->y < _d.wall) break;
+    }
+    p.push_back({0.0f, _d.wall});
+    return p;
+}
+
+void AddHalf(engine::MeshBuilder& _b, const Design& _d, float _from, float _to) {
+    _b.AddLathe({Outline(_d), 48, _from, _to});
+    for (const Band& band : _d.bands)
+        _b.AddLathe({{{band.radius - 0.03f, band.y0}, {band.radius, band.y0}, {band.radius, band.y1}, {band.radius - 0.03f, band.y1}},
+                     48, _from, _to});
+}
+
+// ---------------------------------------------------------------- small builders
+
+std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader) {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
+    m->SetColor(Color::FromHex(_hex));
+    return m;
+}
+
+engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _mesh, std::shared_ptr<engine::Material> _material) {
+    _go->AddComponent<engine::MeshFilter>()->SetMesh(std::move(_mesh));
+    auto* r = _go->AddComponent<engine::MeshRenderer>();
+    r->SetSharedMaterials({std::move(_material)});
+    return r;
+}
+
+engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
+    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+        _i.color = _color;
+        _i.raycastTarget = _raycast;
+    });
+}
+
+engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, engine::TextAnchor _align) {
+    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
+        _t.text = _text;
+        _t.fontSize = _size;
+        _t.alignment = _align;
+        _t.color = Color::FromHex(C::kUiText);
+        _t.raycastTarget = false;
+    });
+}
+
+void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size) {
+    GameObject* go = Stretched(_e, "label", _parent);
+    AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter);
+    go->AddComponentWith<Localizations>([&](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = _rus;
+        _l.engText = _eng;
+    });
+}
+
+engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
+    return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
+}
+
+std::shared_ptr<engine::Sprite> CoinSprite() {
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
+    texture->name = "coin";
+    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(C::kUiCoin);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
+        }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, "coin");
+    sprite->width = sprite->height = static_cast<float>(kSize);
+    return sprite;
+}
+
+// Where design `_index` stands (its base) and how tall it shows.
+Vec3 DesignPlace(int _index) {
+    const int board = _index / kPerBoard, slot = _index % kPerBoard;
+    const float x = (static_cast<float>(slot) - (kPerBoard - 1) * 0.5f) * kDesignSpacing;
+    return {x, kBoardTopY[static_cast<size_t>(board % 2)] + kBoardSize.y * 0.5f, kShelfZ};
+}
+
+float DesignHeight(int _index) {
+    const auto& outside = Designs()[static_cast<size_t>(_index)].outside;
+    return outside.back().y * kDesignScale;
+}
+
+}  // namespace
+
+int CupDesignCount() { return static_cast<int>(Designs().size()); }
+
+CupDesignMeshes BuildCupDesign(int _index) {
+    if (_index < 0 || _index >= CupDesignCount()) {
+        engine::Log::Warning("BuildCupDesign: there is no design {}; design 0 is built", _index);
+        _index = 0;
+    }
+    const Design& d = Designs()[static_cast<size_t>(_index)];
+    CupDesignMeshes meshes;
+    engine::MeshBuilder back, front;
+    AddHalf(back, d, 0.0f, kPi);
+    AddHalf(front, d, kPi, 2.0f * kPi);
+    if (d.handle.on)
+        back.AddTorusArc({d.handle.major, d.handle.minor, -d.handle.arc, d.handle.arc, 14, 10},
+                         {d.handle.x - d.handle.major * std::cos(d.handle.arc), d.handle.y, 0.0f});
+    meshes.back = back.Build(std::string(d.name) + " back");
+    meshes.front = front.Build(std::string(d.name) + " front");
+    return meshes;
+}
+
+ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {
+    GameObject* shelf = _e.CreateObject(kShelf, _room);
+    auto boardMaterial = Mat("cup shelf", C::kShelf, "Standard");
+    for (size_t b = 0; b < kBoardTopY.size(); ++b) {
+        GameObject* board = _e.CreateObject("board_" + std::to_string(b), shelf);
+        board->transform().SetPosition({0.0f, kBoardTopY[b], kShelfZ});
+        AddMesh(board, engine::MeshBuilder::Box(kBoardSize), boardMaterial);
+    }
+    auto normal = Mat("cup design", kNormalColor, "Cafe/ShopHighlight");
+    auto locked = Mat("cup design locked", kLockedColor, "Cafe/ShopHighlight");
+    auto marker = Mat("cup design selected", kMarkerColor, "Unlit");
+    const auto markerMesh = engine::MeshBuilder::Disc(40, 0.5f);
+
+    return _e.CreateObject(kShopManager)->AddComponentWith<ShopManager>([&](ShopManager& _s) {
+        _s.lockedView = locked;
+        _s.normalView = normal;
+        _s.countStepInAnimation = kRouletteSteps;
+        _s.animationTime = kRouletteTime;
+        _s.costLevels = kCostLevels;
+        _s.backSideCup = _back;
+        _s.frontSideCup = _front;
+        for (int i = 0; i < CupDesignCount(); ++i) {
+            const CupDesignMeshes meshes = BuildCupDesign(i);
+            GameObject* design = _e.CreateObject("cup_design_" + std::to_string(i), shelf);
+            design->transform().SetPosition(DesignPlace(i));
+            design->transform().SetLocalScale(Vec3(kDesignScale));
+            ShopManager::Item item;
+            item.meshBack = AddMesh(_e.CreateObject("back", design), meshes.back, normal);
+            item.meshFront = AddMesh(_e.CreateObject("front", design), meshes.front, normal);
+            GameObject* selected = _e.CreateObject(ShopManager::kSelectedMarker, design);
+            selected->transform().SetLocalPosition({0.0f, 0.005f, 0.0f});
+            selected->transform().SetLocalScale({1.35f, 1.0f, 1.35f});
+            AddMesh(selected, markerMesh, marker)->castShadows = false;
+            selected->SetActive(false);
+            _s.items.push_back(item);
+        }
+    });
+}
+
+ShopManager* FindShop(engine::Engine& _e) { return _e.FindFirstActive<ShopManager>(); }
+
+GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraController* _camera, GameObject* _menuScreen,
+                               GameObject* _notEnoughMoneyWindow, GameObject* _blackout) {
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildCapShopScreen: no interface root; the shop screen is not built");
+        return nullptr;
+    }
+    ShopManager* shop = FindShop(_e);
+    if (!shop) engine::Log::Warning("BuildCapShopScreen: no shop manager in the scene; the shop's buttons do nothing");
+    else shop->notEnoughMoneyWindow = _notEnoughMoneyWindow;
+
+    GameObject* screen = Stretched(_e, L::menu::kCupShopScreen, _uiRoot);
+    screen->SetActive(false);  // its components wake when it is first shown
+    screen->AddComponent<engine::CanvasGroup>();
+    if (_blackout && screen->parent() == _blackout->parent()) screen->SetSiblingIndex(_blackout->GetSiblingIndex());
+
+    // A clear button over each design on the shelf, as the shop's camera sees it.
+    std::vector<engine::Ref<engine::Button>> cups;
+    for (int i = 0; i < CupDesignCount(); ++i) {
+        const Vec3 base = DesignPlace(i);
+        const float h = DesignHeight(i);
+        const Vec3 lo = L::ProjectAtReference(L::kCupShopView, base + Vec3(-kDesignSpacing * 0.5f, 0.0f, 0.0f));
+        const Vec3 hi = L::ProjectAtReference(L::kCupShopView, base + Vec3(kDesignSpacing * 0.5f, h, 0.0f));
+        const Vec2 size = Vec2(hi - lo) + kCupButtonMargin;
+        const Vec2 centre = Vec2(lo + hi) * 0.5f;
+        GameObject* go = engine::CreateUIObject(_e, "button_cup_" + std::to_string(i), screen);
+        Rect(go)->SetSizeDelta(size);
+        Rect(go)->SetAnchoredPosition(centre - L::kReferenceResolution * 0.5f);
+        cups.push_back(AddButton(go, Fill(go, Color(1, 1, 1, 0))));
+    }
+
+    GameObject* selectAll = Anchored(_e, kButtonSelectAll, screen, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
+    engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
+    GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
+    Fill(tickBox, Color::FromHex(C::kUiBar), false);
+    GameObject* tick = Anchored(_e, kCheckSelectAll, tickBox, {0.5f, 0.5f}, {0, 0}, kTickSize - Vec2(20));
+    Fill(tick, Color::FromHex(kCheckColor), false);
+    GameObject* selectAllText = Anchored(_e, "text", selectAll, {0.5f, 0.5f}, {45, 0}, {kSelectAllSize.x - 150, 100});
+    Label(_e, selectAllText, "Все чашки", "All cups", 48);
+
+    GameObject* buy = Anchored(_e, kButtonBuy, screen, {0.5f, 0.0f}, kBuyOffset, kBuySize);
+    engine::Button* buttonBuy = AddButton(buy, Fill(buy, Color::FromHex(C::kUiAccent)));
+    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44);
+    GameObject* coin = Anchored(_e, "coin", buy, {0.5f, 0.0f}, {-50, 24}, kCoinSize, {1.0f, 0.0f});
+    coin->AddComponentWith<engine::Image>([](engine::Image& _i) {
+        _i.sprite = CoinSprite();
+        _i.raycastTarget = false;
+    });
+    // Figures only: the same in both languages, written by the screen.
+    engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
+                                 engine::TextAnchor::MiddleLeft);
+
+    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f}, {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
+    engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
+    Label(_e, back, "Назад", "Back", 44);
+
+    screen->AddComponentWith<CapShopScreen>([&](CapShopScreen& _s) {
+        _s.buttonBack = buttonBack;
+        _s.buttonBuy = buttonBuy;
+        _s.costView = cost;
+        _s.buttonSelectAll = buttonSelectAll;
+        _s.checkSelectAll = tick;
+        _s.buttonsCups = cups;
+        _s.shopManager = shop;
+        _s.cameraController = _camera;
+        _s.menuScreen = _menuScreen;
+    });
+    return screen;
+}
+
+}  // namespace scenes

@@ -1,0 +1,344 @@
+#include "scene/MainWindows.h"
+
+#include "scene/MainLayout.h"
+#include "scene/MainTranslations.h"
+#include "scene/UiElements.h"
+
+#include "framework/ui/UtilitCloseWindow.h"
+#include "progression/localisation/Localizations.h"
+#include "screens/GiftWindow.h"
+#include "screens/NotEnoughMoneyWindow.h"
+#include "screens/SettingsWindow.h"
+
+#include "engine/core/Log.h"
+#include "engine/platform/Application.h"
+#include "engine/render/Light.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+#include <memory>
+#include <string>
+
+namespace scenes {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+namespace L = MainLayout;
+namespace C = MainLayout::colors;
+namespace M = MainLayout::menu;
+using Texts = MainTranslations::LabelText;
+using ui::Node;
+using ui::Stretched;
+
+// ---------------------------------------------------------------- scene data
+constexpr int kGiftMoney = 50;            // paid by the gift window's advert
+constexpr int kNotEnoughMoneyMoney = 75;  // paid by the not-enough-money window's advert
+constexpr const char* kApplicationIdentifier = "com.brelk.cafe";  // the store's package name
+constexpr const char* kLinkMoreGames = "https://play.google.com/store/apps/developer?id=Brelk+Games";
+constexpr const char* kLinkPrivacyPolicy = "https://brelk.games/cafe/privacy";
+constexpr const char* kMainLight = "light_sun";
+
+// ---------------------------------------------------------------- names a script finds
+constexpr const char* kButtonCloseSettings = "button_close_settings";
+constexpr const char* kButtonSound = "button_sound";
+constexpr const char* kButtonMusic = "button_music";
+constexpr const char* kButtonVibrate = "button_vibrate";
+constexpr const char* kButtonShadow = "button_shadow";
+constexpr const char* kButtonRate = "button_rate";
+constexpr const char* kButtonMoreGames = "button_more_games";
+constexpr const char* kButtonPrivacyPolicy = "button_privacy_policy";
+constexpr const char* kButtonCloseGift = "button_close_gift";
+constexpr const char* kButtonGetGift = "button_get_money_gift";
+constexpr const char* kButtonCloseNotEnoughMoney = "button_close_not_enough_money";
+constexpr const char* kButtonGetNotEnoughMoney = "button_get_money_not_enough_money";
+
+// ---------------------------------------------------------------- texts
+constexpr Texts kSettingsTitle{"Настройки", "Settings"};
+constexpr Texts kSound{"Звуки", "Sounds"};
+constexpr Texts kMusic{"Музыка", "Music"};
+constexpr Texts kVibrate{"Вибрация", "Vibration"};
+constexpr Texts kShadows{"Тени", "Shadows"};
+constexpr Texts kRate{"Оценить игру", "Rate the game"};
+constexpr Texts kMoreGames{"Другие игры", "More games"};
+constexpr Texts kPrivacy{"Политика конфиденциальности", "Privacy policy"};
+constexpr Texts kClose{"Закрыть", "Close"};
+constexpr Texts kGiftTitle{"Подарок", "Gift"};
+constexpr Texts kGiftText{"Посмотрите рекламу/nи заберите подарок", "Watch an advert/nand take your gift"};
+constexpr Texts kNotEnoughTitle{"Не хватает денег", "Not enough money"};
+constexpr Texts kNotEnoughText{"Посмотрите рекламу/nи получите монеты", "Watch an advert/nand get coins"};
+constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for an advert"};
+
+// ---------------------------------------------------------------- layout (canvas units; every
+// element is centred on its parent unless said otherwise)
+constexpr Vec2 kSettingsCardSize{860, 1360};
+constexpr Vec2 kSettingsTitlePos{0, 580};
+constexpr Vec2 kTitleSize{760, 120};
+constexpr float kSwitchRowsY[4] = {410, 270, 130, -10};
+constexpr Vec2 kSwitchRowSize{760, 120};
+constexpr Vec2 kSwitchLabelPos{-130, 0};
+constexpr Vec2 kSwitchLabelSize{460, 100};
+constexpr Vec2 kSwitchIconPos{250, 0};
+constexpr Vec2 kSwitchIconSize{180, 90};
+constexpr float kLinksY[3] = {-170, -300, -430};
+constexpr Vec2 kLinkSize{680, 110};
+constexpr Vec2 kSettingsClosePos{0, -590};
+constexpr Vec2 kCloseSize{420, 120};
+
+constexpr Vec2 kOfferCardSize{860, 860};
+constexpr Vec2 kOfferTitlePos{0, 340};
+constexpr Vec2 kOfferTextPos{0, 190};
+constexpr Vec2 kOfferTextSize{760, 140};
+constexpr Vec2 kOfferCoinPos{-100, 40};
+constexpr Vec2 kOfferCoinSize{84, 84};
+constexpr Vec2 kOfferAmountPos{60, 40};
+constexpr Vec2 kOfferAmountSize{200, 110};
+constexpr Vec2 kOfferButtonPos{0, -140};
+constexpr Vec2 kOfferButtonSize{640, 150};
+constexpr Vec2 kOfferClosePos{0, -320};
+
+constexpr unsigned kRowColor = 0x5B3A26;
+constexpr unsigned kSwitchOnColor = C::kUiWin;
+constexpr unsigned kSwitchOffColor = C::kButtonLocked;
+
+// ---------------------------------------------------------------- helpers
+
+engine::Image* Fill(GameObject* _go, unsigned _hex, bool _raycast = true) {
+    auto* img = _go->AddComponent<engine::Image>();
+    img->color = Color::FromHex(_hex);
+    img->raycastTarget = _raycast;
+    return img;
+}
+
+engine::Text* Text(GameObject* _go, int _size, unsigned _hex, engine::TextAnchor _align) {
+    auto* t = _go->AddComponent<engine::Text>();
+    t->fontSize = _size;
+    t->alignment = _align;
+    t->color = Color::FromHex(_hex);
+    t->raycastTarget = false;
+    return t;
+}
+
+// A label with words: both languages, put on it before its first frame.
+engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
+                    const Texts& _texts, int _fontSize, unsigned _hex = C::kUiText,
+                    engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
+    GameObject* go = Node(_e, _name, _parent, _offset, _size);
+    engine::Text* t = Text(go, _fontSize, _hex, _align);
+    t->text = Localizations::ReplaceLineBreaks(_texts.eng);
+    go->AddComponentWith<Localizations>([&](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = _texts.rus;
+        _l.engText = _texts.eng;
+    });
+    return t;
+}
+
+// A window: stretched, faded by the UI manager through its group, inactive until first shown.
+GameObject* Window(engine::Engine& _e, const char* _name, GameObject* _uiRoot) {
+    GameObject* w = Stretched(_e, _name, _uiRoot);
+    w->AddComponent<engine::CanvasGroup>();
+    w->SetActive(false);
+    return w;
+}
+
+// A button with a caption filling it.
+engine::Button* CaptionButton(engine::Engine& _e, GameObject* _parent, const char* _name, Vec2 _offset, Vec2 _size,
+                              unsigned _hex, const Texts& _caption, int _fontSize, unsigned _textHex) {
+    GameObject* go = Node(_e, _name, _parent, _offset, _size);
+    auto* b = go->AddComponent<engine::Button>();
+    b->targetGraphic = Fill(go, _hex);
+    Words(_e, go, "caption", {0, 0}, _size, _caption, _fontSize, _textHex);
+    return b;
+}
+
+// The close button: the UI manager hides the top window.
+Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _window, GameObject* _card, const char* _name,
+                                          Vec2 _offset) {
+    engine::Button* close = CaptionButton(_e, _card, _name, _offset, kCloseSize, C::kMachine, kClose, 52, C::kUiText);
+    return _window->AddComponentWith<Brelk::UI::UtilitCloseWindow>(
+        [&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
+}
+
+// A switch drawn as a rounded track with its knob: on to the right on a green track, off to the left
+// on a grey one.
+std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
+    constexpr int kW = 96, kH = 48;
+    constexpr float kR = kH * 0.5f;
+    auto texture = std::make_shared<engine::Texture>(kW, kH, Color::Clear());
+    texture->name = _on ? "switch_on" : "switch_off";
+    const Color track = Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor);
+    const Color knob = Color::FromHex(C::kUiText);
+    const float knobX = _on ? kW - kR : kR;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float cx = px < kR ? kR : (px > kW - kR ? kW - kR : px);
+            const float tx = px - cx, ty = py - kR;
+            if (tx * tx + ty * ty > kR * kR) continue;  // outside the rounded track
+            const float kx = px - knobX;
+            const float inner = kR - 6.0f;
+            texture->SetPixel(x, y, kx * kx + ty * ty <= inner * inner ? knob : track);
+        }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, texture->name);
+    sprite->width = static_cast<float>(kW);
+    sprite->height = static_cast<float>(kH);
+    return sprite;
+}
+
+std::shared_ptr<engine::Sprite> CoinSprite() {
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
+    texture->name = "coin";
+    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(C::kUiCoin);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
+        }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, "coin");
+    sprite->width = sprite->height = static_cast<float>(kSize);
+    return sprite;
+}
+
+// One switch row: the whole row is the button, its label on the left, its switch icon on the right.
+struct SwitchRow {
+    engine::Button* button = nullptr;
+    engine::Image* icon = nullptr;
+};
+SwitchRow BuildSwitchRow(engine::Engine& _e, GameObject* _card, const char* _name, float _y, const Texts& _label) {
+    SwitchRow row;
+    GameObject* go = Node(_e, _name, _card, {0, _y}, kSwitchRowSize);
+    row.button = go->AddComponent<engine::Button>();
+    row.button->targetGraphic = Fill(go, kRowColor);
+    Words(_e, go, "label", kSwitchLabelPos, kSwitchLabelSize, _label, 52, C::kUiText, engine::TextAnchor::MiddleLeft);
+    row.icon = Fill(Node(_e, "icon", go, kSwitchIconPos, kSwitchIconSize), 0xFFFFFF, false);
+    return row;
+}
+
+// The card of a money offer, and its component's fields.
+template <typename Offer>
+Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _text,
+                   const char* _buttonName, const char* _closeName, int _amount) {
+    GameObject* card = Node(_e, "card", _window, {0, 0}, kOfferCardSize);
+    Fill(card, C::kUiPanel);
+    Words(_e, card, "title", kOfferTitlePos, kTitleSize, _title, 72);
+    Words(_e, card, "message", kOfferTextPos, kOfferTextSize, _text, 46);
+    Node(_e, "coin", card, kOfferCoinPos, kOfferCoinSize)->AddComponentWith<engine::Image>([](engine::Image& _i) {
+        _i.sprite = CoinSprite();
+        _i.raycastTarget = false;
+    });
+    // Figures only, written by the window: no translation.
+    engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
+                                engine::TextAnchor::MiddleLeft);
+    engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
+                                        kTakeForAdvert, 54, C::kUiPanel);
+    CloseButton(_e, _window, card, _closeName, kOfferClosePos);
+    return _window->AddComponentWith<Offer>([&](Offer& _w) {
+        _w.buttonGetMoney = get;
+        _w.moneyView = amount;
+        _w.countMoney = _amount;
+    });
+}
+
+}  // namespace
+
+GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildSettingsWindow: no interface root; the window is not built");
+        return nullptr;
+    }
+    if (engine::Application::identifier().empty()) engine::Application::SetIdentifier(kApplicationIdentifier);
+
+    // The main light, and the stored shadow choice put on it as the scene starts.
+    engine::Light* light = nullptr;
+    if (GameObject* sun = _e.Find(kMainLight)) light = sun->GetComponent<engine::Light>();
+    const engine::LightShadows enabled =
+        light && light->shadows != engine::LightShadows::None ? light->shadows : engine::LightShadows::Soft;
+    if (light)
+        light->gameObject().AddComponentWith<StoredShadowMode>([&](StoredShadowMode& _s) {
+            _s.mainLight = light;
+            _s.enabledShadowsType = enabled;
+        });
+    else
+        engine::Log::Info("BuildSettingsWindow: no light '{}'; the shadow switch only stores the choice", kMainLight);
+
+    GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
+    GameObject* card = Node(_e, "card", window, {0, 0}, kSettingsCardSize);
+    Fill(card, C::kUiPanel);
+    Words(_e, card, "title", kSettingsTitlePos, kTitleSize, kSettingsTitle, 80);
+    const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
+    const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
+    const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
+    const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
+    engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
+    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
+                                         C::kUiPanel);
+    engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, {0, kLinksY[2]}, kLinkSize, C::kUiAccent, kPrivacy,
+                                            42, C::kUiPanel);
+    Brelk::UI::UtilitCloseWindow* close = CloseButton(_e, window, card, kButtonCloseSettings, kSettingsClosePos);
+
+    const std::shared_ptr<engine::Sprite> on = SwitchSprite(true), off = SwitchSprite(false);
+    auto* settings = window->AddComponentWith<SettingsWindow>([&](SettingsWindow& _s) {
+        _s.buttonSound = sound.button;
+        _s.iconSound = sound.icon;
+        _s.soundOn = on;
+        _s.soundOff = off;
+        _s.buttonMusic = music.button;
+        _s.iconMusic = music.icon;
+        _s.musicOn = on;
+        _s.musicOff = off;
+        _s.buttonVibrate = vibrate.button;
+        _s.iconVibrate = vibrate.icon;
+        _s.vibrateOn = on;
+        _s.vibrateOff = off;
+        _s.buttonShadow = shadow.button;
+        _s.mainLight = light;
+        _s.enabledShadowsType = enabled;
+        _s.iconShadow = shadow.icon;
+        _s.shadowOn = on;
+        _s.shadowOff = off;
+        _s.buttonRate = rate;
+        _s.buttonMoreGames = more;
+        _s.linkMoreGamesAndroid = kLinkMoreGames;
+        _s.buttonPrivacyPolicy = privacy;
+        _s.linkPrivacyPolicy = kLinkPrivacyPolicy;
+    });
+    engine::Ref<SettingsWindow> ref(settings);
+    close->closeEvent.Subscribe(*settings, [ref] {
+        if (SettingsWindow* s = ref.Get()) s->PlayCloseSound();
+    });
+    return window;
+}
+
+GameObject* BuildGiftWindow(engine::Engine& _e, GameObject* _uiRoot) {
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildGiftWindow: no interface root; the window is not built");
+        return nullptr;
+    }
+    GameObject* window = Window(_e, M::kGiftWindow, _uiRoot);
+    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift, kGiftMoney);
+    return window;
+}
+
+GameObject* BuildNotEnoughMoneyWindow(engine::Engine& _e, GameObject* _uiRoot) {
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildNotEnoughMoneyWindow: no interface root; the window is not built");
+        return nullptr;
+    }
+    GameObject* window = Window(_e, M::kNotEnoughMoneyWindow, _uiRoot);
+    BuildOffer<NotEnoughtMoneyWindow>(_e, window, kNotEnoughTitle, kNotEnoughText, kButtonGetNotEnoughMoney,
+                                      kButtonCloseNotEnoughMoney, kNotEnoughMoneyMoney);
+    return window;
+}
+
+}  // namespace scenes

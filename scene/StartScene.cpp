@@ -1,0 +1,102 @@
+#include "scene/StartScene.h"
+
+#include "scene/MainLayout.h"
+#include "scene/MainTranslations.h"
+#include "scene/UiElements.h"
+#include "screens/StartLoadingScreen.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "progression/localisation/LocalizationManager.h"
+#include "progression/localisation/Localizations.h"
+
+namespace scenes {
+
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+namespace C = MainLayout::colors;
+
+// --- the screen's layout (canvas units, from the centre) and texts ---
+constexpr Vec2 kTitleOffset{0, 380};
+constexpr Vec2 kTitleSize{960, 200};
+constexpr int kTitleFontSize = 120;
+constexpr Vec2 kBarOffset{0, -260};
+constexpr Vec2 kBarSize{760, 64};
+constexpr float kBarBorder = 8;
+constexpr Vec2 kPercentOffset{0, -380};
+constexpr Vec2 kPercentSize{400, 100};
+constexpr int kPercentFontSize = 64;
+constexpr MainTranslations::LabelText kTitle{"Моё кафе", "My café"};
+
+engine::Text* AddText(GameObject* _go, int _size, unsigned _color) {
+    auto* t = _go->AddComponent<engine::Text>();
+    t->fontSize = _size;
+    t->alignment = engine::TextAnchor::MiddleCenter;
+    t->color = Color::FromHex(_color);
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::Image* AddImage(GameObject* _go, unsigned _color) {
+    auto* img = _go->AddComponent<engine::Image>();
+    img->color = Color::FromHex(_color);
+    img->raycastTarget = false;
+    return img;
+}
+
+}  // namespace
+
+void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
+    // The camera only clears to the café's cream; the screen is all interface.
+    _e.CreateObject(kLoadingCamera)->AddComponentWith<engine::Camera>([](engine::Camera& _c) {
+        _c.isMain = true;
+        _c.backgroundColor = Color::FromHex(C::kBackground);
+    });
+    // The language the title is shown in, as "Main" sets it.
+    _e.CreateObject("localization_manager")->AddComponentWith<LocalizationManager>([](LocalizationManager& _m) {
+        _m.typeLocalization = MainTranslations::kTypeLocalization;
+    });
+
+    GameObject* canvas = _e.CreateObject("ui_loading");
+    canvas->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
+        _c.referenceResolution = MainLayout::kReferenceResolution;
+        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
+        _c.matchWidthOrHeight = 1.0f;
+    });
+    GameObject* screen = ui::Stretched(_e, kLoadingScreen, canvas);
+
+    GameObject* title = ui::Node(_e, "loading_title", screen, kTitleOffset, kTitleSize);
+    AddText(title, kTitleFontSize, C::kUiPanel)->text = kTitle.eng;
+    title->AddComponentWith<Localizations>([](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = kTitle.rus;
+        _l.engText = kTitle.eng;
+    });
+
+    GameObject* barBack = ui::Node(_e, "loading_bar", screen, kBarOffset, kBarSize + Vec2(kBarBorder * 2));
+    AddImage(barBack, C::kUiBar);
+    GameObject* barFill = ui::Node(_e, kLoadingBar, barBack, {0, 0}, kBarSize);
+    engine::Image* fill = AddImage(barFill, C::kUiAccent);
+    fill->type = engine::ImageType::Filled;
+    fill->fillMethod = engine::FillMethod::Horizontal;
+    fill->fillAmount = 0.0f;
+
+    GameObject* percent = ui::Node(_e, kLoadingPercent, screen, kPercentOffset, kPercentSize);
+    engine::Text* percentText = AddText(percent, kPercentFontSize, C::kUiPanel);
+    percentText->text = StartLoadingScreen::ProgressText(0.0f);
+
+    screen->AddComponentWith<StartLoadingScreen>([&](StartLoadingScreen& _s) {
+        _s.progress = percentText;
+        _s.bar = fill;
+        _s.nextSceneName = _nextScene;
+    });
+}
+
+}  // namespace scenes

@@ -1,0 +1,3 @@
+#include "screens/NotEnoughMoneyWindow.h"
+
+void NotEnoughtMoneyWindow::ButtonGetMoney() { RequestReward(); }
