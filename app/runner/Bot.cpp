@@ -12,6 +12,7 @@
 #include "gameplay/TutorialManager.h"
 #include "framework/currency/CurrencyManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
+#include "progression/shop/ShopManager.h"
 #include "screens/LoseWindow.h"
 #include "screens/MenuScreen.h"
 
@@ -241,6 +242,19 @@ bool Bot::SpendOnTheRoom() {
     return false;
 }
 
+bool Bot::SpendInTheShop(bool onMenu, bool inShop) {
+    ShopManager* shop = engine_.FindFirstActive<ShopManager>();
+    Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
+    if (!shop || !money) return false;
+    const int cost = shop->NextCost();  // -1 once every design is open
+    const bool affordable = cost >= 0 && cost <= money->Value();
+    if (onMenu) return affordable && Tap("button_cup_shop");
+    if (!inShop) return false;
+    if (shop->IsAnimating()) return true;  // the roulette picks the design; watch it
+    if (affordable && Tap("button_buy_cup")) return true;
+    return Tap("button_back_cup_shop");
+}
+
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
     if (!go || !go->activeInHierarchy()) return false;
@@ -257,6 +271,7 @@ void Bot::HandleIdle(GameManager& gm) {
     const bool loseShown = loseWindow && loseWindow->gameObject().activeInHierarchy();
     engine::GameObject* screen = Brelk::UI::UIManager::Instance()->CurrentScreen();
     const bool onMenu = screen && screen->Name() == "screen_menu";
+    const bool inShop = screen && screen->Name() == "screen_cup_shop";
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
     // React like a player: a moment after a window is up, once its counters have run.
@@ -270,12 +285,17 @@ void Bot::HandleIdle(GameManager& gm) {
         }
     } else if (loseShown && waited >= 2.0) {
         if (Tap("button_lose_menu")) idleSince_ = -1;
-    } else if (onMenu && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
+    } else if ((onMenu || inShop) && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
         if (now < nextPurchaseAt_) return;
-        if (SpendOnTheRoom()) {
+        if (onMenu && SpendOnTheRoom()) {
             nextPurchaseAt_ = now + 0.5;
             return;
         }
+        if (SpendInTheShop(onMenu, inShop)) {
+            nextPurchaseAt_ = now + 0.5;
+            return;
+        }
+        if (!onMenu) return;
         if (Tap("button_start")) {
             idleSince_ = -1;
             plannedBoundary_ = -1;

@@ -49,6 +49,9 @@ private:
     // On the menu: buys the next room improvement the money covers, as a player saving nothing
     // would. True when it tapped something.
     bool SpendOnTheRoom();
+    // On the menu and in the cup shop: buys new cup designs while the money covers the next one,
+    // then goes back to the menu. True while it is busy there.
+    bool SpendInTheShop(bool onMenu, bool inShop);
     float ErrorPercent();
 
     engine::Engine& engine_;

@@ -8,6 +8,7 @@
 #include "framework/currency/CurrencyManager.h"
 #include "gameplay/GameManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
+#include "progression/shop/ShopManager.h"
 
 #include <cmath>
 #include <fstream>
@@ -49,6 +50,7 @@ nlohmann::json RunStats::Summary(engine::Engine& engine) const {
         for (auto* line : _go.GetComponents<SpawnerImprovementObjects>()) improvements[line->key] = line->Level();
     });
     j["improvements"] = improvements;
+    if (const ShopManager* shop = engine.FindFirstActive<ShopManager>()) j["cupsOpened"] = shop->CountOpened();
     return j;
 }
 

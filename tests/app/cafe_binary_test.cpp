@@ -209,3 +209,26 @@ TEST_F(CafeBinary, MoneyAndDayComeBackAfterARestartAndAKill) {
     EXPECT_EQ(LastLine(later.out)["level"], b["level"]);
     EXPECT_EQ(LastLine(later.out)["money"], b["money"]);
 }
+
+TEST_F(CafeBinary, ThirtyDaysSpendTheMoneyOnTheRoomAndTheShopAndNeverGoBelowZero) {
+    const fs::path trace = dir / "trace.jsonl";
+    Result r = RunCafe(Flags() + " --autoplay 30 --events " + trace.string());
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    const json summary = LastLine(r.out);
+    EXPECT_EQ(summary["level"], 31);
+    EXPECT_GT(summary["cupsOpened"].get<int>(), 1) << "cup designs were bought";
+    ASSERT_TRUE(summary["improvements"].is_object());
+    EXPECT_EQ(summary["improvements"].size(), 2u);
+    for (const auto& [line, steps] : summary["improvements"].items()) EXPECT_GT(steps.get<int>(), 0) << line;
+    int purchases = 0;
+    for (const auto& a : ReadTrace(trace, "analytics")) {
+        const std::string event = a.value("event", "");
+        if (event == "BuyFurniture" || event == "BuyStiker" || event == "BuyCup") ++purchases;
+    }
+    EXPECT_GE(purchases, 3);
+    for (const auto& s : ReadTrace(trace, "setting"))
+        if (s["key"] == "cafe_" && s["op"] == "set") {
+            ASSERT_GE(s["value"].get<int>(), 0) << s.dump();
+        }
+    EXPECT_GE(summary["money"].get<int>(), 0);
+}

@@ -1,5 +1,6 @@
-// The real "Main" scene drawn offscreen in both languages: the tutorial's hand over the button to hold,
-// the top bar's day, the win window's result card, and the machine in its own colour. Each picture is
+// The real scenes drawn offscreen in both languages: the loading screen as the first frame, the
+// tutorial's hand over the button to hold, the top bar's day, the win window's result card, the
+// machine in its own colour, and the cup shop's shelf with every design. Each picture is
 // also written to the tests' scratch folder ("screens/"), to be looked at.
 #include "frontend/Capture.h"
 #include "frontend/Window.h"
@@ -17,6 +18,8 @@
 #include "framework/save/SaveManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
+#include "progression/shop/ShopManager.h"
+#include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
 
@@ -33,6 +36,7 @@ struct Language {
     const char* system;  // the device's language
     const char* day;     // the top bar's "Day 1"
     const char* winTitle;
+    const char* loadingTitle;
 };
 void PrintTo(const Language& l, std::ostream* os) { *os << l.system; }
 
@@ -174,9 +178,53 @@ TEST_P(MainSceneScreens, AWonDayShowsTheResultCard) {
     }
 }
 
+TEST_P(MainSceneScreens, TheFirstFrameIsTheLoadingScreen) {
+    Boot();
+    engine.Step(1.0f / 60.0f);
+    window.Render(engine);
+    const frontend::RgbaImage first = window.ReadPicture();
+    Keep(first, "loading");
+    EXPECT_NE(engine.activeScene().name(), scenes::kMainScene);
+    engine::Text* title = TextIn("loading_title", GetParam().loadingTitle);
+    ASSERT_NE(title, nullptr) << "no \"" << GetParam().loadingTitle << "\" on the loading screen";
+    EXPECT_TRUE(Draws(first, *title->gameObject().GetComponent<engine::RectTransform>()));
+}
+
+TEST_P(MainSceneScreens, TheShopShelfShowsEveryDesign) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
+    Boot();
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.0);
+    engine::GameObject* shopButton = engine.Find("button_cup_shop");
+    ASSERT_NE(shopButton, nullptr);
+    ASSERT_TRUE(shopButton->GetComponent<engine::Button>()->Click());
+    const frontend::RgbaImage shown = RunFor(2.0);  // the camera's move to the shelf
+    Keep(shown, "shop");
+
+    ShopManager* shop = engine.FindFirstActive<ShopManager>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_GE(shop->items.size(), 8u);
+    // Each design is in the picture: hiding it changes its part of the picture.
+    int seen = 0;
+    for (const auto& item : shop->items) {
+        ASSERT_TRUE(item.meshBack);
+        engine::GameObject* design = item.meshBack->gameObject().parent();
+        ASSERT_TRUE(design && design->activeInHierarchy()) << "the shop shows locked designs too";
+        const engine::Vec3 p = engine::Camera::main()->WorldToScreenPoint(design->transform().position());
+        const engine::Rect around{p.x - 8, p.y, 16, 30};
+        design->SetActive(false);
+        window.Render(engine);
+        const frontend::RgbaImage without = window.ReadPicture();
+        design->SetActive(true);
+        if (p.z > 0 && Differing(shown, without, around) > 40) ++seen;
+    }
+    EXPECT_EQ(seen, static_cast<int>(shop->items.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,
-                         ::testing::Values(Language{"English", "Day 1", "Day complete"},
-                                           Language{"Russian", "День 1", "День завершён"}),
+                         ::testing::Values(Language{"English", "Day 1", "Day complete", "My café"},
+                                           Language{"Russian", "День 1", "День завершён", "Моё кафе"}),
                          [](const auto& _info) { return std::string(_info.param.system); });
 
 }  // namespace
