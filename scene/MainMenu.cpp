@@ -9,8 +9,6 @@
 #include "scene/MainWindows.h"
 #include "scene/MainView.h"
 
-#include "framework/ui/UtilitBackToMainScreen.h"
-#include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/HandMove.h"
 #include "gameplay/TutorialHandAnimation.h"
@@ -18,7 +16,6 @@
 #include "progression/localisation/Localizations.h"
 #include "screens/MenuScreen.h"
 
-#include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
@@ -36,13 +33,6 @@
 #include <vector>
 
 namespace scenes {
-
-void StandInPanel::OnEnable() {
-    engine::EventTrace::Emit("seam", [this](nlohmann::json& j) {
-        j["call"] = call;
-        j["args"] = nlohmann::json::array();
-    });
-}
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The menu's part of the scene "Main": the menu screen with its buttons, the two room improvement
-// lines with their pieces of the room, and simple stand-in screens and windows for the places the
-// menu leads to that are not built yet (the cup shop, the room view, the settings, the gift and the
-// not-enough-money window).
+// lines with their pieces of the room, and the screens and windows the menu leads to (the cup shop,
+// the room view, the settings, the gift and the not-enough-money window), each from its own builder.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -16,16 +15,6 @@ class SpawnerImprovementObjects;
 
 namespace scenes {
 
-// StandInPanel: a component on a stand-in screen or window. Each time it becomes active it reports
-// `call` (the menu operation that opened it) to the event trace as a "seam" record. Owns its text.
-class StandInPanel : public engine::Component {
-public:
-    std::string call;
-
-protected:
-    void OnEnable() override;
-};
-
 // What the menu's builder made. Every screen and window starts inactive.
 struct MenuParts {
     engine::GameObject* menuScreen = nullptr;  // "screen_menu", the UI manager's main screen
@@ -39,9 +28,9 @@ struct MenuParts {
     engine::GameObject* notEnoughMoneyWindow = nullptr;
 };
 
-// Builds the menu screen and the stand-in screens as children of `_uiRoot`, placed before
-// `_blackout` (when given) so that windows dim them; the stand-in windows after it, so that they
-// draw above it. The improvement lines and their pieces go under `_room` (the scene root when none).
+// Builds the menu screen and the screens it opens as children of `_uiRoot`, placed before
+// `_blackout` (when given) so that windows dim them; its windows after it, so that they draw above
+// it. The improvement lines and their pieces go under `_room` (the scene root when none).
 // `_gameScreen` is where the start button leads; `_camera` moves with the menu's buttons.
 MenuParts BuildMenu(engine::Engine& _e, engine::GameObject* _uiRoot, engine::GameObject* _gameScreen,
                     CameraController* _camera, engine::GameObject* _room, engine::GameObject* _blackout);

@@ -48,7 +48,7 @@ constexpr float kButtonsX = 240;   // centre distance from the middle
 constexpr Vec2 kCaptionSize{900, 260};
 constexpr float kCaptionY = -260;  // from the top
 constexpr Vec2 kPanelSize{940, 1500};
-constexpr Vec2 kThumbnailSize{520, 780};
+constexpr Vec2 kThumbnailSize{440, 660};  // under the title, above the text
 constexpr Vec2 kPanelButtonSize{400, 120};
 
 struct Words {
@@ -127,8 +127,8 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);
     Fill(caption, Color::FromHex(C::kUiPanel, 0.85f), false);
-    Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -80}, {kCaptionSize.x - 60, 120}), kCaptionTitle, 84);
-    Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 65}, {kCaptionSize.x - 60, 90}), kCaptionDay, 56)
+    Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, 84);
+    Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, 56)
         ->gameObject()
         .AddComponent<MenuDayLabel>();
     caption->SetActive(false);
@@ -165,15 +165,15 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
     Fill(card, Color::FromHex(C::kUiPanel));
     GameObject* title = Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -70}, {kPanelSize.x - 80, 110});
     engine::Text* titleText = AddText(title, "", 64);
-    GameObject* picture = Anchored(_e, "thumbnail", card, {0.5f, 1.0f}, {0, -150 - kThumbnailSize.y * 0.5f}, kThumbnailSize);
+    GameObject* picture = Anchored(_e, "thumbnail", card, {0.5f, 1.0f}, {0, -195}, kThumbnailSize);
     engine::Image* thumbnail = picture->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.color = Color::FromHex(C::kUiBar);
         _i.raycastTarget = false;
         _i.preserveAspect = true;
     });
-    GameObject* text = Anchored(_e, "description", card, {0.5f, 0.0f}, {0, 470}, {kPanelSize.x - 100, 170});
+    GameObject* text = Anchored(_e, "description", card, {0.5f, 0.0f}, {0, 470}, {kPanelSize.x - 100, 170});  // 470..640
     engine::Text* description = AddText(text, "", 36);
-    GameObject* path = Anchored(_e, "path", card, {0.5f, 0.0f}, {0, 360}, {kPanelSize.x - 80, 50});
+    GameObject* path = Anchored(_e, "path", card, {0.5f, 0.0f}, {0, 395}, {kPanelSize.x - 80, 50});
     engine::Text* pathText = AddText(path, "", 24);
     engine::Button* folder = BuildButton(_e, card, kButtonShareFolder, {0.5f, 0.0f}, {-220, 250}, kPanelButtonSize,
                                          C::kUiAccent, kFolderWords, 40);

@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -410,10 +409,24 @@ TEST_F(View, TheXKeyWritesNumberedScreenshotsIntoTheirFolder) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(shot->CaptureCount(), 2);
     EXPECT_NE(asked[0], asked[1]);
-    const std::regex name("screenshot-?[0-9]+(_[0-9]+)?\\.png");
+    // "screenshot", a number (maybe negative), maybe "_n" for a name already taken, ".png".
+    const auto wellNamed = [](std::string _n) {
+        const std::string head = "screenshot", tail = ".png";
+        if (_n.size() <= head.size() + tail.size() || _n.rfind(head, 0) != 0 ||
+            _n.compare(_n.size() - tail.size(), tail.size(), tail) != 0)
+            return false;
+        std::string mid = _n.substr(head.size(), _n.size() - head.size() - tail.size());
+        if (!mid.empty() && mid[0] == '-') mid.erase(0, 1);
+        const size_t under = mid.find('_');
+        const std::string number = mid.substr(0, under), suffix = under == std::string::npos ? "1" : mid.substr(under + 1);
+        const auto digits = [](const std::string& _d) {
+            return !_d.empty() && _d.find_first_not_of("0123456789") == std::string::npos;
+        };
+        return digits(number) && digits(suffix);
+    };
     for (const std::string& p : asked) {
         EXPECT_EQ(fs::path(p).parent_path(), dataDir / ScreenShot::kFolder);
-        EXPECT_TRUE(std::regex_match(fs::path(p).filename().string(), name)) << p;
+        EXPECT_TRUE(wellNamed(fs::path(p).filename().string())) << p;
     }
     EXPECT_FALSE(fs::exists(fs::current_path() / fs::path(asked[0]).filename()));
 }
