@@ -1,5 +1,6 @@
 // The cafe executable: parses the flags, opens the stored settings, loads the start scene and runs
 // the game headless (a window comes with the frontend).
+#include "app/runner/FlagValues.h"
 #include "app/runner/InputScript.h"
 #include "app/runner/Runner.h"
 #include "engine/core/Engine.h"
@@ -16,11 +17,17 @@
 #include "scene/Scenes.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,6 +49,8 @@ struct Options {
     bool fullscreen = false;
     std::string lang;
     bool untilPlay = false;
+    // The numbers as given, read strictly once the flags are parsed.
+    std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
 };
 
 // Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
@@ -62,27 +71,89 @@ private:
     bool done = false;
 };
 
+// Reads the numeric flags strictly into `opt`, and refuses a file or folder flag given empty.
+// Empty when all is well, else the one line to show.
+std::string ReadNumbers(const CLI::App& app, Options& opt) {
+    for (const char* flag : {"--data-dir", "--events", "--input", "--record", "--screenshot", "--size"}) {
+        const std::string& value = app.get_option(flag)->as<std::string>();
+        if (app.count(flag) > 0 && value.empty()) return std::string(flag) + " needs a non-empty value";
+    }
+    std::string error;
+    double real = 0;
+    std::uint64_t whole = 0;
+    auto given = [&](const char* flag) { return app.count(flag) > 0; };
+    if (given("--dt")) {
+        if (!cafe::ReadRealFlag("--dt", opt.dtText, 0.0001, 1.0, real, error)) return error;
+        opt.dt = static_cast<float>(real);
+    }
+    if (given("--frames")) {
+        if (!cafe::ReadWholeFlag("--frames", opt.framesText, 0, cafe::kMaxRunFrames, whole, error)) return error;
+        opt.frames = static_cast<long>(whole);
+    }
+    if (given("--seconds")) {
+        if (!cafe::ReadRealFlag("--seconds", opt.secondsText, 0.0, cafe::kMaxRunSeconds, real, error)) return error;
+        opt.seconds = real;
+    }
+    if (given("--seed")) {
+        if (!cafe::ReadWholeFlag("--seed", opt.seedText, 0, UINT64_MAX, whole, error)) return error;
+        opt.seed = whole;
+    }
+    if (given("--autoplay")) {
+        if (!cafe::ReadWholeFlag("--autoplay", opt.autoplayText, 1, 100000, whole, error)) return error;
+        opt.autoplay = static_cast<int>(whole);
+    }
+    if (given("--bot-skill")) {
+        if (!cafe::ReadRealFlag("--bot-skill", opt.botSkillText, 0.0, 1.0, real, error)) return error;
+        opt.botSkill = static_cast<float>(real);
+    }
+    return {};
+}
+
+// Whether every output file can be written, and no two of the files (the script among them) are one.
+std::string CheckOutputs(const Options& opt) {
+    const std::pair<const char*, const std::string*> outputs[] = {
+        {"--events", &opt.events}, {"--record", &opt.record}, {"--screenshot", &opt.screenshot}};
+    for (const auto& [flag, path] : outputs) {
+        if (path->empty()) continue;
+        if (std::string why = cafe::CheckOutputPath(*path); !why.empty())
+            return fmt::format("{}: cannot write {}: {}", flag, cafe::Quote(*path, 48), why);
+    }
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--input", &opt.input}, {"--events", &opt.events}, {"--record", &opt.record}, {"--screenshot", &opt.screenshot}};
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        for (std::size_t j = i + 1; j < std::size(files); ++j)
+            if (!files[i].second->empty() && !files[j].second->empty() && cafe::SameFile(*files[i].second, *files[j].second))
+                return fmt::format("{} and {} name the same file", files[i].first, files[j].first);
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
     CLI::App app{"cafe: a coffee-machine game"};
+    app.footer("Exit codes: 0 done; 1 no window, or the bot did not win its levels; 2 bad flags or input script; "
+               "3 an output (--events, --record, --screenshot, the summary) could not be written in full; "
+               "4 progress could not be saved (a full disk, a data folder that cannot be written): one line on "
+               "stderr says why.");
     app.add_flag("--headless", opt.headless, "run without a window or an audio device");
-    app.add_option("--dt", opt.dt, "frame time in seconds of a headless run (default 1/60)")
-        ->check(CLI::Range(0.0001f, 1.0f));
-    auto* framesOpt =
-        app.add_option("--frames", opt.frames, "number of frames to run")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", opt.seconds, "simulated seconds to run")->check(CLI::NonNegativeNumber)->excludes(framesOpt);
-    app.add_option("--seed", opt.seed, "seed of the random source (default 1)");
+    // Numbers are plain decimals ("010" is ten; no hex, inf or nan), refused outside their range.
+    app.add_option("--dt", opt.dtText, "frame time in seconds of a headless or offscreen run, 0.0001 to 1 (default 1/60)");
+    auto* framesOpt = app.add_option("--frames", opt.framesText, "number of frames to run, 0 to 2147483647");
+    app.add_option("--seconds", opt.secondsText, "simulated seconds to run, 0 to 86400 (a day)")->excludes(framesOpt);
+    app.add_option("--seed", opt.seedText, "seed of the random source, 0 to 2^64-1 (default 1)");
     app.add_option("--data-dir", opt.dataDir, "folder of the stored settings (default: the user's data folder)");
-    app.add_option("--events", opt.events, "write the event trace as JSON lines into this file");
-    app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>)");
-    app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format");
-    app.add_option("--autoplay", opt.autoplay, "let the built-in bot play this many levels")->check(CLI::Range(1, 100000));
-    app.add_option("--bot-skill", opt.botSkill, "the bot's timing accuracy, 0 to 1 (default 1)")->check(CLI::Range(0.0f, 1.0f));
+    app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
+    app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>; "
+                                         "seconds from 0 to 86400)");
+    app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format "
+                                           "(exit code 3 when a write fails)");
+    app.add_option("--autoplay", opt.autoplayText, "let the built-in bot play this many levels, 1 to 100000");
+    app.add_option("--bot-skill", opt.botSkillText, "the bot's timing accuracy, 0 to 1 (default 1)");
     auto* headlessOpt = app.get_option("--headless");
     app.add_flag("--offscreen", opt.offscreen, "render without a display (SDL's offscreen driver)")->excludes(headlessOpt);
-    app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen)");
+    app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen; "
+                                                   "exit code 3 when it cannot be written)");
     app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960)");
     app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
     app.add_option("--lang", opt.lang, "the system language the game sees: ru or en (default: from the locale)")
@@ -94,8 +165,14 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        int code = app.exit(e);
-        return code == 0 ? 0 : 2;
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help
+        // CLI11's message can hold what was typed: kept short and printable.
+        std::fprintf(stderr, "cafe: %s\n", cafe::Printable(e.what(), 100).c_str());
+        return 2;
+    }
+    if (std::string error = ReadNumbers(app, opt); !error.empty()) {
+        std::fprintf(stderr, "cafe: %s\n", error.c_str());
+        return 2;
     }
 
     cafe::RunOptions run;
@@ -115,11 +192,16 @@ int main(int argc, char** argv) {
     }
     frontend::WindowOptions window;
     if (!opt.size.empty() && !frontend::ParseSize(opt.size, window.width, window.height)) {
-        std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got \"%s\")\n", opt.size.c_str());
+        std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got %s)\n", cafe::Quote(opt.size).c_str());
         return 2;
     }
     if (opt.headless && (!opt.screenshot.empty() || !opt.size.empty() || opt.fullscreen)) {
         std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
+        return 2;
+    }
+    // Every output is checked before anything runs (and opened only then), and again when it is closed.
+    if (std::string error = CheckOutputs(opt); !error.empty()) {
+        std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
@@ -132,13 +214,15 @@ int main(int argc, char** argv) {
     if (!opt.lang.empty()) engine::Device::SetSystemLanguage(opt.lang == "ru" ? "Russian" : "English");
 
     int exitCode = 0;
+    bool recordingWritten = true;
+    bool outputFailed = false;  // an output that could not be written in full: exit code 3
     {
         engine::Engine engine;
         scenes::RegisterScenes(engine);
         nlohmann::json summary;
         if (opt.headless) {
             engine.LoadScene(scenes::kStartScene);
-            summary = cafe::RunHeadless(engine, run);
+            summary = cafe::RunHeadless(engine, run, &recordingWritten);
             engine.Quit();
         } else {
             if (opt.untilPlay) {
@@ -151,7 +235,7 @@ int main(int argc, char** argv) {
             window.screenshotPath = opt.screenshot;
             if (opt.offscreen) window.fixedDt = opt.dt;
             if (run.frames) window.frames = *run.frames;
-            else if (run.seconds && opt.offscreen) window.frames = static_cast<long>(std::ceil(*run.seconds / opt.dt - 1e-9));
+            else if (run.seconds && opt.offscreen) window.frames = cafe::ToFrameCount(std::ceil(*run.seconds / opt.dt - 1e-9));
             engine.LoadScene(scenes::kStartScene);
             if (opt.offscreen && window.frames < 0 && run.script.empty() && run.autoplayLevels <= 0)
                 window.frames = 60;  // offscreen with nothing to end it: one second
@@ -168,13 +252,27 @@ int main(int argc, char** argv) {
                 session.BeforeFrame(frame);
             });
             session.AfterFrame();
+            recordingWritten = session.FinishRecording();
             if (rc == 1) return 1;  // no window: it has said how to run headless
             if (rc != 0) exitCode = rc;
             summary = session.Summary();
         }
         std::printf("%s\n", summary.dump().c_str());
+        errno = 0;
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "cafe: the summary could not be written to the standard output: %s\n",
+                         std::strerror(errno ? errno : EIO));
+            outputFailed = true;
+        }
+        if (!recordingWritten) outputFailed = true;
         if (opt.autoplay > 0 && summary.value("levelsWon", 0) < opt.autoplay) exitCode = 1;
     }
-    engine::EventTrace::Close();
+    // The last commit ran at quit: what it could not write is lost.
+    if (engine::PlayerPrefs::Store().HasUnsavedWrites()) {
+        std::fprintf(stderr, "cafe: progress could not be saved: %s\n", engine::PlayerPrefs::Store().saveProblem().c_str());
+        if (exitCode == 0 || exitCode == 1) exitCode = 4;
+    }
+    if (!engine::EventTrace::Close()) outputFailed = true;
+    if (outputFailed && (exitCode == 0 || exitCode == 1)) exitCode = 3;
     return exitCode;
 }

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -93,7 +94,8 @@ void GameManager::Start() {
     }
     SublevelCount();
 
-    indexCurrentLevel = Brelk::Save::SaveManager::GetKey("CurrentLevel", 1);
+    // Levels count from 1; a stored value that is no level reads as the nearest one (or 1).
+    indexCurrentLevel = Brelk::Save::SaveManager::GetKeyChecked("CurrentLevel", 1, "GameManager", 1);
     if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
     ClearCompletedLevelsData();
     CreateDrink();
@@ -355,7 +357,10 @@ void GameManager::Win() {
     engine::Ref<engine::GameObject> winRef = winWindow;
     DelayedCall(1.0f, [winRef] { Brelk::UI::UIManager::ShowWindow(winRef.Get()); });
 
-    indexCurrentLevel += 1;
+    if (indexCurrentLevel < std::numeric_limits<int>::max())
+        indexCurrentLevel += 1;
+    else
+        engine::Log::Warning("GameManager: level {} is the last one; after a win it is played again", indexCurrentLevel);
     indexCurrentSublevel = 0;
     Brelk::Save::SaveManager::SetKey("CurrentLevel", indexCurrentLevel);
     if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);

@@ -10,12 +10,14 @@
 #include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/SceneHelpers.h"
+#include "scene/SaveNotice.h"
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
 
 #include "framework/audio/AudioManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIDefaultAnimation.h"
+#include "framework/ui/Notification.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CameraController.h"
@@ -550,6 +552,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const TopBarParts topBar = BuildTopBar(_e, ui);
     // The share panel over even the top bar; the top bar stays out of the shared picture.
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
+    // The notification banner over everything, shown when progress stops being saved.
+    ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");

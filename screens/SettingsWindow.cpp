@@ -28,7 +28,7 @@ void PlayTap() { AudioManager::Play(AudioManager::Instance()->tapButton); }
 
 }  // namespace
 
-bool SettingsWindow::IsShadowOn() { return Brelk::Save::SaveManager::GetKey(kShadowKey, 1) == 1; }
+bool SettingsWindow::IsShadowOn() { return Brelk::Save::SaveManager::GetKeyChecked(kShadowKey, 1, "SettingsWindow") == 1; }
 
 std::string SettingsWindow::StoreAddress() {
     const std::string& id = engine::Application::identifier();
@@ -131,7 +131,7 @@ void SettingsWindow::ButtonPrivacyPolicy() {
 void SettingsWindow::PlayCloseSound() { AudioManager::Play("CloseSettings"); }
 
 void StoredShadowMode::Awake() {
-    const int stored = Brelk::Save::SaveManager::GetKey(SettingsWindow::kShadowKey, 1);
+    const int stored = Brelk::Save::SaveManager::GetKeyChecked(SettingsWindow::kShadowKey, 1, "StoredShadowMode");
     if (stored != 0 && stored != 1)
         engine::Log::Warning("StoredShadowMode: stored \"{}\" is {}, not 1 or 0; shadows stay off until switched",
                              SettingsWindow::kShadowKey, stored);

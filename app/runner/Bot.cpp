@@ -136,6 +136,14 @@ void Bot::Pour(GameManager& gm) {
     BottleManager* rack = gm.bottleManager.Get();
     if (!target || !rack) return;
     const auto& layers = target->CoffeeLayers();
+    // No target (the level was left for the menu under the bot, the next cup not made yet): lift
+    // every finger and wait; the menu, or the next cup, is picked up from there.
+    if (layers.empty()) {
+        ReleaseAll();
+        plannedBoundary_ = -1;
+        pressFrame_ = -1;
+        return;
+    }
     const long frame = static_cast<long>(engine_.time().frameCount);
     if (frame < waitUntilFrame_) return;
 

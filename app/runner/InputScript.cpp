@@ -1,12 +1,12 @@
 #include "app/runner/InputScript.h"
 
+#include "app/runner/FlagValues.h"
 #include "engine/input/KeyCode.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -62,19 +62,18 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         std::istringstream words(line);
         std::string time, verbWord, argument, extra;
         words >> time >> verbWord >> argument;
-        if (words >> extra) return fail(fmt::format("unexpected \"{}\" after the action", extra));
-        if (verbWord.empty()) return fail(fmt::format("\"{}\" needs an action and a name", Trim(raw)));
+        if (words >> extra) return fail(fmt::format("unexpected {} after the action", Quote(extra)));
+        if (verbWord.empty()) return fail(fmt::format("{} needs an action and a name", Quote(line)));
         double seconds = 0;
-        auto [ptr, ec] = std::from_chars(time.data(), time.data() + time.size(), seconds);
-        if (ec != std::errc() || ptr != time.data() + time.size() || !std::isfinite(seconds) || seconds < 0)
-            return fail(fmt::format("\"{}\" is not a time in seconds (a number of 0 or more)", time));
+        if (ReadReal(time, seconds) != NumberRead::Ok || seconds < 0 || seconds > kMaxRunSeconds)
+            return fail(fmt::format("{} is not a time in seconds (a number from 0 to {})", Quote(time), kMaxRunSeconds));
         auto verb = VerbFrom(verbWord);
         if (!verb)
-            return fail(fmt::format("unknown action \"{}\" (use down, up, click, key-down or key-up)", verbWord));
-        if (argument.empty()) return fail(fmt::format("\"{}\" needs a name", verbWord));
+            return fail(fmt::format("unknown action {} (use down, up, click, key-down or key-up)", Quote(verbWord)));
+        if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
         if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
             engine::KeyFromName(argument) == engine::KeyCode::None)
-            return fail(fmt::format("unknown key \"{}\"", argument));
+            return fail(fmt::format("unknown key {}", Quote(argument)));
         result.actions.push_back(ScriptAction{seconds, *verb, argument, lineNo});
     }
     std::stable_sort(result.actions.begin(), result.actions.end(),
@@ -83,16 +82,39 @@ ScriptParseResult ParseInputScript(const std::string& text) {
 }
 
 ScriptParseResult LoadInputScript(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        ScriptParseResult r;
-        r.error = fmt::format("cannot read the input script {}", path);
+    ScriptParseResult r;
+    const std::string name = Quote(path, 48);
+    std::error_code ec;
+    if (path.empty()) {
+        r.error = "--input needs a file name";
         return r;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    ScriptParseResult r = ParseInputScript(ss.str());
-    if (!r.ok()) r.error = path + ": " + r.error;
+    if (std::filesystem::is_directory(path, ec)) {
+        r.error = fmt::format("cannot read the input script {}: it is a folder", name);
+        return r;
+    }
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        r.error = fmt::format("cannot read the input script {}", name);
+        return r;
+    }
+    // Read in blocks up to the size limit, so that an endless source (a device) is refused too.
+    std::string text;
+    char block[65536];
+    while (f.read(block, sizeof block) || f.gcount() > 0) {
+        text.append(block, static_cast<std::size_t>(f.gcount()));
+        if (text.size() > kMaxScriptBytes) {
+            r.error = fmt::format("the input script {} is larger than {} bytes", name, kMaxScriptBytes);
+            return r;
+        }
+        if (!f) break;
+    }
+    if (f.bad()) {
+        r.error = fmt::format("cannot read the input script {}", name);
+        return r;
+    }
+    r = ParseInputScript(text);
+    if (!r.ok()) r.error = name + ": " + r.error;
     return r;
 }
 

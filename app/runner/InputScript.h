@@ -6,6 +6,7 @@
 //   4.4 key-up 2
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +29,13 @@ struct ScriptParseResult {
 };
 
 ScriptParseResult ParseInputScript(const std::string& text);
-// Reads and parses a file; a missing file is an error like a bad line.
+// The largest input script read.
+inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+
+// A time is a plain decimal number of seconds from 0 to a day (kMaxRunSeconds); anything else, like
+// an unknown action or key, is a bad line, and the error quotes a short, printable part of it.
+// Reads and parses a file; a missing, unreadable or too large file, or a folder, is an error like a
+// bad line.
 ScriptParseResult LoadInputScript(const std::string& path);
 
 std::string VerbName(ScriptVerb verb);

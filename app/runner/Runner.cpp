@@ -10,7 +10,9 @@
 #include "progression/improvements/SpawnerImprovementObjects.h"
 #include "progression/shop/ShopManager.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -63,8 +65,10 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
             input_->RecordTo(&record_);
             recordLive_ = options.script.empty() && options.autoplayLevels <= 0;
         }
-        else
+        else {
+            recordOpened_ = false;
             engine::Log::Error("cannot write the recording to {}", options.recordPath);
+        }
     }
     if (options.autoplayLevels > 0)
         bot_ = std::make_unique<Bot>(engine, *input_, BotOptions{options.autoplayLevels, options.botSkill});
@@ -72,13 +76,13 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
     if (options.frames) {
         limit_ = *options.frames;
     } else if (options.seconds) {
-        limit_ = static_cast<long>(std::ceil(*options.seconds / options.dt - 1e-9));
+        limit_ = ToFrameCount(std::ceil(*options.seconds / options.dt - 1e-9));
     } else if (!bot_ && !options.script.empty()) {
         // A script alone runs until two seconds after its last action.
-        limit_ = static_cast<long>(std::ceil((options.script.back().seconds + 2.0) / options.dt));
+        limit_ = ToFrameCount(std::ceil((options.script.back().seconds + 2.0) / options.dt));
     }
     // The bot gets a generous bound: twenty minutes of play per level.
-    if (bot_) botLimit_ = static_cast<long>(std::ceil(1200.0 * options.autoplayLevels / options.dt));
+    if (bot_) botLimit_ = ToFrameCount(std::ceil(1200.0 * options.autoplayLevels / options.dt));
 }
 
 RunSession::~RunSession() = default;
@@ -93,6 +97,29 @@ void RunSession::BeforeFrame(long /*frame*/) {
 void RunSession::AfterFrame() {
     if (recordLive_) input_->ObserveLive(frameStart_);
     stats_.Observe(engine_);
+}
+
+bool RunSession::FinishRecording() {
+    if (options_.recordPath.empty()) return true;
+    if (!recordOpened_) return false;
+    if (!record_.is_open()) return true;  // finished before
+    input_->RecordTo(nullptr);
+    errno = 0;
+    record_.flush();
+    bool ok = record_.good();
+    record_.close();
+    ok = ok && !record_.fail();
+    if (!ok)
+        engine::Log::Error("recording: writing {} failed{}", options_.recordPath,
+                           errno ? std::string(": ") + std::strerror(errno) : std::string());
+    recordOpened_ = ok;
+    return ok;
+}
+
+long ToFrameCount(double frames) {
+    if (!(frames > 0)) return 0;  // also NaN
+    constexpr double kMost = 4.0e18;  // below LONG_MAX, exactly representable
+    return frames >= kMost ? static_cast<long>(kMost) : static_cast<long>(frames);
 }
 
 bool RunSession::botDone() const { return bot_ && bot_->Done(); }
@@ -110,17 +137,19 @@ bool RunSession::Finished(long framesRun) const {
     return false;
 }
 
-nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options) {
+nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, bool* recordingWritten) {
     RunSession session(engine, options);
     // With nothing to end it, a headless run lasts one simulated minute.
     const bool unbounded = !options.frames && !options.seconds && options.script.empty() && options.autoplayLevels <= 0;
-    const long fallback = static_cast<long>(std::ceil(60.0 / options.dt));
+    const long fallback = ToFrameCount(std::ceil(60.0 / options.dt));
     for (long frame = 0; !engine.quitRequested(); ++frame) {
         if (unbounded ? frame >= fallback : session.Finished(frame)) break;
         session.BeforeFrame(frame);
         engine.Step(options.dt);
         session.AfterFrame();
     }
+    const bool written = session.FinishRecording();
+    if (recordingWritten) *recordingWritten = written;
     return session.Summary();
 }
 

@@ -63,6 +63,9 @@ public:
     bool Finished(long framesRun) const;
     nlohmann::json Summary() const { return stats_.Summary(engine_); }
     bool botDone() const;
+    // Flushes and closes the recording. False, with a log line, when it could not be opened or a
+    // write to it failed (a full disk); true with no recording.
+    bool FinishRecording();
 
 private:
     engine::Engine& engine_;
@@ -73,11 +76,17 @@ private:
     RunStats stats_;
     long limit_ = -1;
     long botLimit_ = -1;
+    bool recordOpened_ = true;
     bool recordLive_ = false;   // recording a person's input (no script, no bot)
     double frameStart_ = 0;
 };
 
-// Runs the loaded engine headless until the session is finished. Returns the summary line's JSON.
-nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options);
+// A frame count worked out in floating point, as a long: below 0 (or NaN) is 0, and it is held
+// within what a long can count (the conversion is never out of range).
+long ToFrameCount(double frames);
+
+// Runs the loaded engine headless until the session is finished. Returns the summary line's JSON;
+// `recordingWritten`, when given, is set to whether the recording was written in full.
+nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, bool* recordingWritten = nullptr);
 
 }  // namespace cafe

@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace engine {
 namespace {
 struct FileCloser {
@@ -11,6 +14,8 @@ struct FileCloser {
     }
 };
 std::unique_ptr<std::FILE, FileCloser> gFile;
+std::string gPath;
+int gWriteError = 0;  // errno of the first write to the file that failed; 0 while all went well
 bool gCapture = false;
 std::vector<nlohmann::json> gRecords;
 }  // namespace
@@ -28,7 +33,8 @@ void EventTrace::Emit(std::string_view type, nlohmann::json fields) {
     if (gFile) {
         std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         line.push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), gFile.get());
+        if (std::fwrite(line.data(), 1, line.size(), gFile.get()) != line.size() && gWriteError == 0)
+            gWriteError = errno ? errno : EIO;
     }
     if (gCapture) gRecords.push_back(std::move(record));
 }
@@ -40,6 +46,8 @@ bool EventTrace::OpenFile(const std::string& path) {
         return false;
     }
     gFile.reset(f);
+    gPath = path;
+    gWriteError = 0;
     enabled_ = true;
     return true;
 }
@@ -59,15 +67,28 @@ std::vector<nlohmann::json> EventTrace::RecordsOf(std::string_view type) {
     return out;
 }
 
-void EventTrace::Flush() {
-    if (gFile) std::fflush(gFile.get());
+bool EventTrace::Flush() {
+    if (!gFile) return true;
+    if (std::fflush(gFile.get()) != 0 && gWriteError == 0) gWriteError = errno ? errno : EIO;
+    return gWriteError == 0;
 }
 
-void EventTrace::Close() {
-    gFile.reset();
+bool EventTrace::Close() {
+    bool ok = true;
+    if (gFile) {
+        Flush();
+        if (std::fclose(gFile.release()) != 0 && gWriteError == 0) gWriteError = errno ? errno : EIO;
+        if (gWriteError != 0) {
+            Log::Error("event trace: writing {} failed: {}", gPath, std::strerror(gWriteError));
+            ok = false;
+        }
+    }
+    gPath.clear();
+    gWriteError = 0;
     gCapture = false;
     gRecords.clear();
     enabled_ = false;
+    return ok;
 }
 
 }  // namespace engine

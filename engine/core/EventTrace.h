@@ -40,9 +40,11 @@ public:
     static const std::vector<nlohmann::json>& Records();
     // Records of one type, in order.
     static std::vector<nlohmann::json> RecordsOf(std::string_view type);
-    // Closes the file (flushing it) and drops the capture.
-    static void Close();
-    static void Flush();
+    // Closes the file (flushing it) and drops the capture. False, with a log line, when a write to the
+    // file, its flush or its close failed (a full disk): the trace on disk is not whole.
+    static bool Close();
+    // False once a write to the file has failed.
+    static bool Flush();
 
 private:
     static inline bool enabled_ = false;

@@ -33,6 +33,22 @@ public:
     virtual bool Commit() = 0;
     // Whether writes are waiting for Commit().
     virtual bool HasPendingWrites() const = 0;
+
+    // Whether the writes reach durable storage. A store that never meant to keep anything (the
+    // memory store) always reports Saving.
+    enum class SaveState {
+        Saving,      // commits work (or none has been tried yet)
+        Failing,     // the last commit failed (disk full, I/O error, a lock held too long): the writes
+                     // are kept and retried at the next commit
+        MemoryOnly,  // the store could not open its file for writing this session: writes are kept in
+                     // memory and lost at quit; the file is never written
+    };
+    virtual SaveState saveState() const { return SaveState::Saving; }
+    // Whether some write made so far is not durable and will not be unless a commit succeeds:
+    // pending after a failed commit, or made while the store keeps the settings in memory only.
+    virtual bool HasUnsavedWrites() const { return false; }
+    // Why the writes are not being saved, for a message; empty while they are.
+    virtual std::string saveProblem() const { return {}; }
 };
 
 // PlayerPrefs: the process-wide stored settings the game reads and writes. Until Install() is called

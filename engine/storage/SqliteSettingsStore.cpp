@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -70,13 +71,35 @@ int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, n
 enum class OpenFault {
     None,
     BadFile,    // damaged, not a database, or a foreign one: move it aside and start afresh
-    Unusable,   // busy, I/O error, a newer format: leave the file alone and run in memory
+    Unusable,   // busy, read-only, I/O error: leave the file alone, read what it holds, run in memory
+    Newer,      // written in a newer format: leave the file alone, run in memory from defaults
 };
 
 struct OpenResult {
     OpenFault fault = OpenFault::None;
     std::string reason;
+    // The settings table lets a key hold several rows (its unique key is gone): each save added a
+    // row. The newest row of each key (the highest rowid) is its value.
+    bool rowsPerKey = false;
+    int rc = SQLITE_OK;  // SQLite's answer, when it gave one
 };
+
+// Reads every value; with rowsPerKey, the newest row of each key only.
+constexpr const char* kSelectValues = "SELECT key, type, value FROM settings";
+constexpr const char* kSelectNewestValues =
+    "SELECT key, type, value FROM settings WHERE rowid IN (SELECT max(rowid) FROM settings GROUP BY key)";
+
+// A file: URI for the path, with the given query ("mode=ro", "immutable=1").
+std::string FileUri(const std::string& path, std::string_view query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || std::strchr("/-._~", c))
+            uri += static_cast<char>(c);
+        else
+            uri += fmt::format("%{:02X}", c);
+    }
+    return fmt::format("{}?{}", uri, query);
+}
 
 bool PathExists(const fs::path& p) {
     std::error_code ec;
@@ -88,13 +111,13 @@ OpenResult Classify(sqlite3* db, int rc, const std::string& path, std::string_vi
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
         case SQLITE_CORRUPT:
-            return {OpenFault::BadFile, reason};
+            return {OpenFault::BadFile, reason, false, rc};
         case SQLITE_CANTOPEN:
             // The folder was checked to be writable, so a file that exists is the one at fault.
-            if (PathExists(path)) return {OpenFault::BadFile, reason};
-            return {OpenFault::Unusable, reason};
+            if (PathExists(path)) return {OpenFault::BadFile, reason, false, rc};
+            return {OpenFault::Unusable, reason, false, rc};
         default:
-            return {OpenFault::Unusable, reason};
+            return {OpenFault::Unusable, reason, false, rc};
     }
 }
 
@@ -134,6 +157,45 @@ std::optional<std::string> MoveAside(const std::string& path, std::string* error
         if (ec) Log::Warning("stored settings: could not move {}{} aside: {}", path, suffix, ec.message());
     }
     return target;
+}
+
+// Whether a log or lock-index file lies beside the file.
+bool JournalBeside(const std::string& path) { return PathExists(path + "-wal") || PathExists(path + "-shm"); }
+
+// Whether the -wal or -shm beside the file is something SQLite cannot use as one (a folder, a device).
+bool JournalNotAFile(const std::string& path) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ec;
+        const auto type = fs::symlink_status(path + suffix, ec).type();
+        if (!ec && type != fs::file_type::not_found && type != fs::file_type::regular) return true;
+    }
+    return false;
+}
+
+// Moves the file's -wal and -shm aside under a timestamped name, leaving the file itself; returns the
+// log's new name.
+std::optional<std::string> MoveJournalAside(const std::string& path, std::string* error) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string tag = std::string(".corrupt-") + stamp;
+    for (int n = 1; PathExists(path + "-wal" + tag) || PathExists(path + "-shm" + tag); ++n)
+        tag = fmt::format(".corrupt-{}-{}", stamp, n);
+    std::string walTarget;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string from = path + suffix;
+        if (!PathExists(from)) continue;
+        std::error_code ec;
+        fs::rename(from, from + tag, ec);
+        if (ec) {
+            *error = fmt::format("{}: {}", from, ec.message());
+            return std::nullopt;
+        }
+        if (walTarget.empty()) walTarget = from + tag;
+    }
+    return walTarget;
 }
 
 // Folds the write-ahead log into the file on its own thread and connection, when asked.
@@ -274,11 +336,22 @@ struct SqliteSettingsStore::Impl {
     DbPtr db;  // null: running in memory only
     StmtPtr begin, commit, rollback, upsert, remove, removeAll;
     bool failing = false;  // the last commit failed and was logged
+    std::string lastError;  // why the last commit failed
+    std::string memoryOnlyReason;  // why the file is not written this session (db is null)
+    bool verified = false;  // the open connection's file is known to be ours: closing may fold its log in
+    bool wroteInMemory = false;  // writes were committed to memory only
     std::unique_ptr<Checkpointer> checkpointer;  // declared last: stops before the connection closes
 
     OpenResult TryOpen();
-    OpenResult CheckSchema(bool create);
-    SettingsOverlay::ValueMap LoadValues();
+    // The checks that only read: the file is undamaged and is one of ours.
+    OpenResult CheckReadable(sqlite3* conn);
+    OpenResult CheckSchema(sqlite3* conn, bool create);
+    SettingsOverlay::ValueMap LoadValues(sqlite3* conn, const char* sql);
+    // Whether the file alone, without its -wal and -shm, is a sound settings file.
+    bool MainFileAloneIsOurs();
+    // Reads what the file holds without writing anything (the session then runs in memory); on
+    // failure, why not.
+    std::optional<SettingsOverlay::ValueMap> ReadOnly(std::string* why);
     void Close();
     static int OnWalCommit(void* self, sqlite3*, const char*, int pages);
     // Waits for another writer in short steps (the checkpoint thread holds the lock for well under a
@@ -327,21 +400,10 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     // Until the file is known to be ours, closing must not fold or delete its log.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
+    if (options.maxPages > 0) Exec(db.get(), fmt::format("PRAGMA max_page_count={}", options.maxPages).c_str());
+
     // Read-only checks first, so a file that is not ours is moved aside as it was found.
-    {
-        StmtPtr check = Prepare(db.get(), "PRAGMA quick_check", &rc);
-        if (rc == SQLITE_OK) {
-            rc = sqlite3_step(check.get());
-            if (rc == SQLITE_ROW) {
-                const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-                if (!m || std::strcmp(m, "ok") != 0)
-                    return {OpenFault::BadFile, fmt::format("damaged: {}", m ? m : "?")};
-                rc = SQLITE_OK;
-            }
-        }
-        if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "checking the file");
-    }
-    OpenResult schema = CheckSchema(false);
+    OpenResult schema = CheckReadable(db.get());
     if (schema.fault != OpenFault::None) return schema;
 
     // Two processes switching a new file at once would each wait for the other, so SQLite answers
@@ -366,7 +428,7 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     if ((rc = Exec(db.get(), "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(db.get(), rc, path, "setup");
     Exec(db.get(), fmt::format("PRAGMA journal_size_limit={}", kJournalSizeLimit).c_str());
 
-    schema = CheckSchema(true);
+    schema = CheckSchema(db.get(), true);
     if (schema.fault != OpenFault::None) return schema;
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -388,21 +450,40 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     // Commits report the log size here instead of checkpointing on the committing thread.
     sqlite3_wal_autocheckpoint(db.get(), 0);
     sqlite3_wal_hook(db.get(), &Impl::OnWalCommit, this);
+    verified = true;
     return {};
+}
+
+OpenResult SqliteSettingsStore::Impl::CheckReadable(sqlite3* conn) {
+    int rc = SQLITE_OK;
+    {
+        StmtPtr check = Prepare(conn, "PRAGMA quick_check", &rc);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(check.get());
+            if (rc == SQLITE_ROW) {
+                const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+                if (!m || std::strcmp(m, "ok") != 0)
+                    return {OpenFault::BadFile, fmt::format("damaged: {}", m ? m : "?")};
+                rc = SQLITE_OK;
+            }
+        }
+        if (rc != SQLITE_OK) return Classify(conn, rc, path, "checking the file");
+    }
+    return CheckSchema(conn, false);
 }
 
 // Checks that an existing file is ours; with `create`, also makes the table in a new file. One
 // transaction, so two processes opening a new folder together do not both create it.
-OpenResult SqliteSettingsStore::Impl::CheckSchema(bool create) {
-    int rc = Exec(db.get(), create ? "BEGIN IMMEDIATE" : "BEGIN");
-    if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "starting");
+OpenResult SqliteSettingsStore::Impl::CheckSchema(sqlite3* conn, bool create) {
+    int rc = Exec(conn, create ? "BEGIN IMMEDIATE" : "BEGIN");
+    if (rc != SQLITE_OK) return Classify(conn, rc, path, "starting");
     auto fail = [&](OpenResult r) {
-        Exec(db.get(), "ROLLBACK");
+        Exec(conn, "ROLLBACK");
         return r;
     };
     auto readInt = [&](const char* sql, std::int64_t* out) {
         int rcRead = SQLITE_OK;
-        StmtPtr s = Prepare(db.get(), sql, &rcRead);
+        StmtPtr s = Prepare(conn, sql, &rcRead);
         if (rcRead != SQLITE_OK) return rcRead;
         rcRead = sqlite3_step(s.get());
         if (rcRead != SQLITE_ROW) return rcRead == SQLITE_DONE ? SQLITE_CORRUPT : rcRead;
@@ -413,7 +494,7 @@ OpenResult SqliteSettingsStore::Impl::CheckSchema(bool create) {
     if ((rc = readInt("SELECT count(*) FROM sqlite_schema", &objects)) != SQLITE_OK ||
         (rc = readInt("PRAGMA application_id", &appId)) != SQLITE_OK ||
         (rc = readInt("PRAGMA user_version", &version)) != SQLITE_OK)
-        return fail(Classify(db.get(), rc, path, "reading the schema"));
+        return fail(Classify(conn, rc, path, "reading the schema"));
 
     if (objects == 0 && appId == 0) {
         if (!create) return fail(OpenResult{});  // a new file: nothing to check yet
@@ -421,27 +502,91 @@ OpenResult SqliteSettingsStore::Impl::CheckSchema(bool create) {
             "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
             "PRAGMA application_id={}; PRAGMA user_version={};",
             kApplicationId, kSchemaVersion);
-        if ((rc = Exec(db.get(), sql.c_str())) != SQLITE_OK)
-            return fail(Classify(db.get(), rc, path, "creating the table"));
+        if ((rc = Exec(conn, sql.c_str())) != SQLITE_OK)
+            return fail(Classify(conn, rc, path, "creating the table"));
     } else if (appId != kApplicationId) {
         return fail({OpenFault::BadFile, fmt::format("not a settings file ({} schema objects, application id {:#x})",
                                                      objects, appId)});
     } else if (version > kSchemaVersion) {
-        return fail({OpenFault::Unusable,
+        return fail({OpenFault::Newer,
                      fmt::format("written by a newer version of the game (format {}, this one reads {})", version,
                                  kSchemaVersion)});
     } else {
-        StmtPtr probe = Prepare(db.get(), "SELECT key, type, value FROM settings LIMIT 0", &rc);
-        if (rc != SQLITE_OK) return fail({OpenFault::BadFile, fmt::format("no settings table: {}", ErrorText(db.get(), rc))});
+        {
+            StmtPtr probe = Prepare(conn, "SELECT key, type, value FROM settings LIMIT 0", &rc);
+            if (rc != SQLITE_OK)
+                return fail({OpenFault::BadFile, fmt::format("no settings table: {}", ErrorText(conn, rc))});
+        }
+        // Saves replace a key's row only while the key is unique; without that, each one adds a row.
+        std::int64_t uniqueKeys = 0;
+        rc = readInt(
+            "SELECT count(*) FROM pragma_index_list('settings') AS l WHERE l.\"unique\" "
+            "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
+            "AND (SELECT name FROM pragma_index_info(l.name)) = 'key' COLLATE NOCASE",
+            &uniqueKeys);
+        if (rc != SQLITE_OK) return fail(Classify(conn, rc, path, "reading the settings table's keys"));
+        if (uniqueKeys == 0) {
+            OpenResult r{OpenFault::BadFile, "the settings table has lost its unique key"};
+            r.rowsPerKey = true;
+            return fail(r);
+        }
     }
-    if ((rc = Exec(db.get(), "COMMIT")) != SQLITE_OK) return fail(Classify(db.get(), rc, path, "finishing the schema"));
+    if ((rc = Exec(conn, "COMMIT")) != SQLITE_OK) return fail(Classify(conn, rc, path, "finishing the schema"));
     return {};
 }
 
-SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues() {
+bool SqliteSettingsStore::Impl::MainFileAloneIsOurs() {
+    if (HeaderProblem(path)) return false;
+    sqlite3* raw = nullptr;
+    // An unchanging file: SQLite reads it without locks and without looking for its log.
+    const std::string uri = FileUri(path, "immutable=1");
+    const int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    DbPtr alone(raw);
+    return rc == SQLITE_OK && CheckReadable(alone.get()).fault == OpenFault::None;
+}
+
+std::optional<SettingsOverlay::ValueMap> SqliteSettingsStore::Impl::ReadOnly(std::string* why) {
+    if (!PathExists(path)) return SettingsOverlay::ValueMap{};  // nothing stored yet
+    if (auto problem = HeaderProblem(path)) {
+        *why = *problem;
+        return std::nullopt;
+    }
+    // Through the normal locks first (a read sees the log's commits, and never a half-made one); in a
+    // folder where the lock index cannot be made, the file alone as it lies.
+    std::string firstWhy;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const std::string uri = FileUri(path, query);
+        int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        DbPtr conn(raw);
+        OpenResult check;
+        if (rc != SQLITE_OK) {
+            check = Classify(conn.get(), rc, path, "opening to read");
+        } else {
+            sqlite3_extended_result_codes(conn.get(), 1);
+            sqlite3_busy_timeout(conn.get(), options.busyTimeoutMs);
+            check = CheckReadable(conn.get());
+        }
+        if (check.fault == OpenFault::None || check.rowsPerKey)
+            return LoadValues(conn.get(), check.rowsPerKey ? kSelectNewestValues : kSelectValues);
+        if (firstWhy.empty()) firstWhy = check.reason;
+        // A damaged, foreign or newer file reads no better alone; a file another process holds locked
+        // could be caught half-written. What is left is a folder where the lock index cannot be made.
+        const int primary = check.rc & 0xff;
+        if (check.fault == OpenFault::Newer || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+            (check.fault == OpenFault::BadFile && primary != SQLITE_CANTOPEN))
+            break;
+    }
+    *why = firstWhy;
+    return std::nullopt;
+}
+
+SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, const char* sql) {
     SettingsOverlay::ValueMap values;
     int rc = SQLITE_OK;
-    StmtPtr s = Prepare(db.get(), "SELECT key, type, value FROM settings", &rc);
+    StmtPtr s = Prepare(conn, sql, &rc);
     int skipped = 0;
     std::string firstSkipped;
     while (rc == SQLITE_OK || rc == SQLITE_ROW) {
@@ -470,7 +615,7 @@ SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues() {
     }
     if (rc != SQLITE_DONE)
         Log::Error("stored settings: reading {} stopped early ({}); the settings not read start at their defaults",
-                   path, ErrorText(db.get(), rc));
+                   path, ErrorText(conn, rc));
     if (skipped > 0)
         Log::Warning("stored settings: {} stored value(s) in {} have a type this game cannot read (first: \"{}\"); "
                      "they read as absent and stay in the file until written",
@@ -495,10 +640,12 @@ void SqliteSettingsStore::Impl::Close() {
     remove.reset();
     removeAll.reset();
     if (db) {
-        // Fold the log into the file; closing the last connection also removes the log.
-        sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        // Fold the log into the file; closing the last connection also removes the log. Never for a
+        // file not known to be ours: a log that does not belong to it would be written into it.
+        if (verified) sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         db.reset();
     }
+    verified = false;
 }
 
 SqliteSettingsStore::SqliteSettingsStore(Key) : impl_(std::make_unique<Impl>()) {}
@@ -516,39 +663,108 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
     impl.options = options;
     impl.path = (fs::path(dataDir) / options.fileName).string();
 
-    if (auto problem = FolderProblem(dataDir)) {
-        Log::Error("stored settings: data folder {}: {}; settings are kept in memory and lost at quit", dataDir,
-                   *problem);
+    // The session cannot write the file: it reads what the file holds and keeps its own writes in memory,
+    // so it never overwrites what another session saves meanwhile.
+    auto readOnlySession = [&](const std::string& reason) {
+        impl.Close();
+        impl.memoryOnlyReason = reason;
+        std::string why;
+        if (auto values = impl.ReadOnly(&why)) {
+            Log::Error("stored settings: cannot write {} ({}); read its {} setting(s), and this session's changes are "
+                       "kept in memory and not saved",
+                       impl.path, reason, values->size());
+            store->overlay().Load(std::move(*values));
+        } else {
+            Log::Error("stored settings: cannot write {} ({}) nor read it ({}); starting with default settings, kept in "
+                       "memory and not saved",
+                       impl.path, reason, why);
+        }
         return store;
+    };
+
+    if (auto problem = FolderProblem(dataDir)) {
+        if (!PathExists(impl.path)) {
+            impl.memoryOnlyReason = fmt::format("data folder {}: {}", dataDir, *problem);
+            Log::Error("stored settings: data folder {}: {}; settings are kept in memory and lost at quit", dataDir,
+                       *problem);
+            return store;
+        }
+        return readOnlySession(fmt::format("data folder {}: {}", dataDir, *problem));
     }
-    OpenResult result = impl.TryOpen();
+    // A folder in place of the log or its index: SQLite cannot open the file, or only read it.
+    std::optional<std::string> journalProblem;
+    if (JournalNotAFile(impl.path)) journalProblem = "its -wal or -shm is not a file";
+    OpenResult result = journalProblem ? OpenResult{OpenFault::BadFile, *journalProblem} : impl.TryOpen();
+    // A log that does not belong to the file (another database's, or one SQLite cannot open) makes a
+    // sound file look bad: keep the file, move the log aside.
+    if (result.fault == OpenFault::BadFile && JournalBeside(impl.path) &&
+        (impl.MainFileAloneIsOurs() || !PathExists(impl.path))) {
+        impl.Close();
+        {
+            std::string error;
+            if (auto moved = MoveJournalAside(impl.path, &error)) {
+                const std::string journalReason = result.reason;
+                result = impl.TryOpen();
+                if (result.fault == OpenFault::None)
+                    Log::Error("stored settings: the log beside {} does not belong to it ({}); moved the log aside to {} "
+                               "and kept the file",
+                               impl.path, journalReason, *moved);
+                else
+                    result.reason = fmt::format("{}, and without its log (moved aside to {}): {}", journalReason,
+                                                *moved, result.reason);
+            } else {
+                return readOnlySession(fmt::format("its log is unusable ({}) and cannot be moved aside ({})",
+                                                   result.reason, error));
+            }
+        }
+    }
     if (result.fault == OpenFault::BadFile) {
+        // A table that lost its unique key still holds every save: its newest row of each key goes to
+        // the fresh file.
+        std::optional<SettingsOverlay::ValueMap> kept;
+        if (result.rowsPerKey && impl.db) kept = impl.LoadValues(impl.db.get(), kSelectNewestValues);
         impl.Close();
         std::string error;
         if (auto moved = MoveAside(impl.path, &error)) {
-            Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and starting with default settings",
-                       impl.path, result.reason, *moved);
-            result = impl.TryOpen();
-            if (result.fault != OpenFault::None) {
+            OpenResult fresh = impl.TryOpen();
+            if (fresh.fault != OpenFault::None) {
                 impl.Close();
-                Log::Error("stored settings: cannot create a new {} ({}); settings are kept in memory and lost at quit",
-                           impl.path, result.reason);
+                impl.memoryOnlyReason = fmt::format("cannot create a new file: {}", fresh.reason);
+                Log::Error("stored settings: {} is unusable ({}); moved it aside to {}, but cannot create a new one "
+                           "({}); settings are kept in memory and lost at quit",
+                           impl.path, result.reason, *moved, fresh.reason);
+                if (kept) store->overlay().Load(std::move(*kept));
                 return store;
             }
+            if (kept) {
+                Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and kept the newest value of "
+                           "each of its {} setting(s) in a new file",
+                           impl.path, result.reason, *moved, kept->size());
+                for (auto& [key, value] : *kept) store->overlay().Set(key, std::move(value));
+                store->Commit();
+                return store;
+            }
+            Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and starting with default settings",
+                       impl.path, result.reason, *moved);
         } else {
+            impl.memoryOnlyReason = fmt::format("{} cannot be moved aside: {}", impl.path, error);
             Log::Error("stored settings: {} is unusable ({}) and cannot be moved aside ({}); settings are kept in "
                        "memory and lost at quit",
                        impl.path, result.reason, error);
+            if (kept) store->overlay().Load(std::move(*kept));
             return store;
         }
-    } else if (result.fault == OpenFault::Unusable) {
+    } else if (result.fault == OpenFault::Newer) {
         impl.Close();
+        impl.memoryOnlyReason = result.reason;
         Log::Error("stored settings: cannot use {} ({}); it is left as it is and settings are kept in memory and lost "
                    "at quit",
                    impl.path, result.reason);
         return store;
+    } else if (result.fault == OpenFault::Unusable) {
+        return readOnlySession(result.reason);
     }
-    store->overlay().Load(impl.LoadValues());
+    store->overlay().Load(impl.LoadValues(impl.db.get(), kSelectValues));
     return store;
 }
 
@@ -557,6 +773,7 @@ bool SqliteSettingsStore::Commit() {
     if (!o.HasPending()) return true;
     Impl& impl = *impl_;
     if (!impl.db) {
+        impl.wroteInMemory = true;
         o.MarkCommitted();
         return true;
     }
@@ -587,6 +804,7 @@ bool SqliteSettingsStore::Commit() {
     if (rc != SQLITE_OK) {
         std::string error = ErrorText(db, rc);
         if (!sqlite3_get_autocommit(db)) Run(impl.rollback.get());
+        impl.lastError = error;
         if (!impl.failing)
             Log::Error("stored settings: saving to {} failed ({}); the changes are kept and retried at the next commit",
                        impl.path, error);
@@ -597,8 +815,25 @@ bool SqliteSettingsStore::Commit() {
     if (impl.failing) {
         Log::Info("stored settings: saving to {} works again; the kept changes are saved", impl.path);
         impl.failing = false;
+        impl.lastError.clear();
     }
     return true;
+}
+
+SettingsStore::SaveState SqliteSettingsStore::saveState() const {
+    if (!impl_->db) return SaveState::MemoryOnly;
+    return impl_->failing ? SaveState::Failing : SaveState::Saving;
+}
+
+bool SqliteSettingsStore::HasUnsavedWrites() const {
+    if (!impl_->db) return impl_->wroteInMemory || HasPendingWrites();
+    return impl_->failing && HasPendingWrites();
+}
+
+std::string SqliteSettingsStore::saveProblem() const {
+    if (!impl_->db) return fmt::format("{} is not written this session: {}", impl_->path, impl_->memoryOnlyReason);
+    if (impl_->failing) return fmt::format("saving to {} failed: {}", impl_->path, impl_->lastError);
+    return {};
 }
 
 bool SqliteSettingsStore::persistent() const { return impl_->db != nullptr; }

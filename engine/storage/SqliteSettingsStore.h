@@ -15,6 +15,9 @@ struct SqliteStoreOptions {
     int busyTimeoutMs = 200;
     // Write-ahead-log size, in pages, past which the background checkpoint folds it into the file.
     int checkpointPages = 256;
+    // The largest size the file may grow to, in pages (0: no limit). A commit past it fails as on a
+    // full disk.
+    std::int64_t maxPages = 0;
 };
 
 // SqliteSettingsStore: the durable settings store. Every value of the file is read at open; writes
@@ -34,9 +37,17 @@ struct SqliteStoreOptions {
 // Several processes may share the folder: each commit is its own transaction, and the last commit
 // of a key wins.
 // Bad files: a file that is not one of our settings files, or is damaged, is moved aside (with its
-// -wal and -shm) as "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty; a folder that cannot
-// be created or written, or a file that stays unusable, leaves the store running in memory only
-// (persistent() is false). Each case logs one line; none throws.
+// -wal and -shm) as "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty. A settings table that
+// lost its unique key (so every save added a row) is moved aside the same way, and the newest row of
+// each key is written to the new file. A log (-wal, -shm) that makes a sound file look bad (another
+// database's log, a folder in its place) is moved aside alone as "<file>-wal.corrupt-..." and the
+// file is kept.
+// Files that cannot be written: a folder that cannot be written, another process holding the lock
+// past the busy timeout at open, a read-only file: the store reads what the file holds (read-only)
+// and runs in memory only (persistent() is false, saveState() MemoryOnly); it never writes the file
+// in that session, so it cannot overwrite what another session saves. A folder that cannot be
+// created, or a file from a newer version, leaves the store in memory from defaults. Each case logs
+// one line; none throws.
 // Ownership: owned through the shared_ptr Open() returns (usually shared with PlayerPrefs). The
 // store owns its connections and its checkpoint thread. Main thread only.
 class SqliteSettingsStore final : public OverlaySettingsStore {
@@ -55,6 +66,10 @@ public:
     // the lock past the timeout) the changes stay pending for the next call, the first failure of a
     // run is logged, and it returns false. In memory-only mode it just marks them committed.
     bool Commit() override;
+
+    SaveState saveState() const override;
+    bool HasUnsavedWrites() const override;
+    std::string saveProblem() const override;
 
     // False when the store could not use its file and keeps the settings in memory only.
     bool persistent() const;

@@ -117,8 +117,8 @@ void AudioManager::ActivateMusic(bool _state) { Instance()->ActivateMusicLocal(_
 // --- instance operations ---
 
 void AudioManager::Awake() {
-    soundState = Brelk::Save::SaveManager::GetKey("Sound", 1) == 1;
-    musicState = Brelk::Save::SaveManager::GetKey("Music", 1) == 1;
+    soundState = Brelk::Save::SaveManager::GetKeyChecked("Sound", 1, "AudioManager") == 1;
+    musicState = Brelk::Save::SaveManager::GetKeyChecked("Music", 1, "AudioManager") == 1;
 }
 
 engine::AudioSource* AudioManager::PlayLocal(const std::string& _key, Callback _funcAfterFinish) {

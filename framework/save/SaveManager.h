@@ -3,7 +3,10 @@
 
 #include "engine/core/Component.h"
 
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Brelk::Save {
@@ -40,6 +43,27 @@ public:
     }
     static bool GetKey(const std::string& _key, bool _defaultValue);
 
+    // What a key read as an integer holds: nothing, an integer, a value of another type that holds a
+    // whole number (the text "7", the float 7.0), or a value that holds none (the text "abc", the
+    // float 7.5).
+    struct StoredInt {
+        enum class Kind { Absent, Integer, Converted, Unreadable };
+        Kind kind = Kind::Absent;
+        // Integer and Converted: the number, widened so that a text past the 32-bit range is still
+        // recognised (digits past the 64-bit range read as that range's end).
+        std::int64_t value = 0;
+        // Converted and Unreadable: what the key holds, as a log line names it ("the text \"7\"").
+        std::string held;
+    };
+    static StoredInt ReadInt(const std::string& _key);
+
+    // The integer under _key as a sound value within [_min, _max]. Absent: _defaultValue, without a
+    // word. An integer outside the range reads as the nearest end of it; a value of another type as
+    // the whole number it holds (then within the range), else as _defaultValue. Each of these logs
+    // one warning that begins with _reader. The stored value is left as it is.
+    static int GetKeyChecked(const std::string& _key, int _defaultValue, std::string_view _reader,
+                             int _min = std::numeric_limits<int>::min(), int _max = std::numeric_limits<int>::max());
+
     static bool HasKey(const std::string& _key);
     static void DeleteKey(const std::string& _key);
     static std::string GetKeyProject() { return nameProjectRuntime; }
@@ -66,6 +90,10 @@ private:
     static void WriteInt(const std::string& storedName, int v);
     static void WriteFloat(const std::string& storedName, float v);
     static void WriteString(const std::string& storedName, const std::string& v);
+    // Whether a write of this encoding would replace a value of another type under the stored name,
+    // and the warning that says so.
+    static bool ReplacesOtherType(const std::string& storedName, Encoding e);
+    static void WarnReplacing(const std::string& storedName, const std::string& newValue);
     static void LogMessage(const std::string& text);
     bool EditorHas(const std::string& storedName) const;
     std::string EditorRead(const std::string& storedName, Encoding e) const;
@@ -87,6 +115,16 @@ void SaveManager::SetKey(const std::string& _key, T _value) {
     if (isBanSaveRuntime) return;
     const std::string stored = nameProjectRuntime + _key;
     constexpr Encoding e = EncodingOf<T>();
+    // A value of another type under the key (one that was read as a stand-in, or could not be read)
+    // is not replaced without a word.
+    if constexpr (e != Encoding::None) {
+        if (ReplacesOtherType(stored, e)) {
+            if constexpr (e == Encoding::Bool) WarnReplacing(stored, _value ? "the integer 1" : "the integer 0");
+            else if constexpr (e == Encoding::Int) WarnReplacing(stored, "the integer " + std::to_string(_value));
+            else if constexpr (e == Encoding::Float) WarnReplacing(stored, "a float");
+            else WarnReplacing(stored, "a text");
+        }
+    }
     if constexpr (e == Encoding::Bool) WriteInt(stored, _value ? 1 : 0);
     else if constexpr (e == Encoding::Int) WriteInt(stored, _value);
     else if constexpr (e == Encoding::Float) WriteFloat(stored, static_cast<float>(_value));

@@ -47,7 +47,7 @@ void VibrateManager::ChangeVibrate() {
 }
 
 void VibrateManager::Awake() {
-    const int stored = Save::SaveManager::GetKey(kVibrateKey, 1);
+    const int stored = Save::SaveManager::GetKeyChecked(kVibrateKey, 1, "VibrateManager");
     if (stored != 0 && stored != 1)
         engine::Log::Warning("VibrateManager: stored \"{}\" is {}, not 1 or 0; vibration stays off until switched",
                              kVibrateKey, stored);

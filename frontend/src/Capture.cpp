@@ -6,6 +6,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace frontend {
 
@@ -35,8 +38,31 @@ bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
         }
         for (int x = 0; x < w; ++x) std::copy(src + (x / s) * 4, src + (x / s) * 4 + 4, dst + x * 4);
     }
-    if (!stbi_write_png(path.c_str(), w, h, 4, out.data(), w * 4)) {
-        engine::Log::Error("screenshot: cannot write '{}'", path);
+    // Encoded in memory, then written with every step checked: a full disk shows at the write, the
+    // flush or the close, and the file is only reported written once all three went through.
+    std::vector<std::uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* begin = static_cast<const std::uint8_t*>(data);
+        bytes->insert(bytes->end(), begin, begin + size);
+    };
+    if (!stbi_write_png_to_func(append, &png, w, h, 4, out.data(), w * 4)) {
+        engine::Log::Error("screenshot: cannot encode '{}'", path);
+        return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        engine::Log::Error("screenshot: cannot write '{}': {}", path, std::strerror(errno));
+        return false;
+    }
+    errno = 0;
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    ok = std::fflush(f) == 0 && ok;
+    const int writeError = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        const int why = writeError ? writeError : errno;
+        engine::Log::Error("screenshot: writing '{}' failed: {}", path, std::strerror(why ? why : EIO));
         return false;
     }
     engine::Log::Info("screenshot: wrote {} ({}x{})", path, w, h);

@@ -20,12 +20,9 @@ void SpawnerImprovementObjects::Load() {
     if (key.empty())
         engine::Log::Warning("SpawnerImprovementObjects on '{}': no key; the line is saved as '{}'", gameObject().Name(),
                              SaveKey());
-    int saved = Brelk::Save::SaveManager::GetKey(SaveKey(), 0);
-    if (saved < 0) {
-        // A level below zero cannot be bought; the stored value is left as it is until the next purchase.
-        engine::Log::Warning("SpawnerImprovementObjects '{}': stored level {} is negative; read as 0", key, saved);
-        saved = 0;
-    }
+    // A level below zero cannot be bought: it reads as 0, and the stored value is left as it is until
+    // the next purchase.
+    const int saved = Brelk::Save::SaveManager::GetKeyChecked(SaveKey(), 0, "SpawnerImprovementObjects '" + key + "'", 0);
     SetLevel(saved);
     for (size_t i = 0; i < objects.size(); ++i)
         if (engine::GameObject* shown = objects[i].showingObj.Get()) shown->SetActive(static_cast<int>(i) < level);

@@ -15,6 +15,20 @@
 
 #include <utility>
 
+namespace {
+
+// Whether a design's stored flag says it is bought: 1 is, 0 or nothing is not. A flag stored as
+// another type is read through the number it holds; any other number keeps the design locked, with a
+// word.
+bool IsStoredOpen(const std::string& _key) {
+    const int stored = Brelk::Save::SaveManager::GetKeyChecked(_key, 0, "ShopManager");
+    if (stored != 0 && stored != 1 && stored != -1)
+        engine::Log::Warning("ShopManager: stored \"{}\" is {}, not 1 or 0; the design stays locked", _key, stored);
+    return stored == 1;
+}
+
+}  // namespace
+
 std::string ShopManager::ItemKey(int _id) { return fmt::format("Item{}", _id); }
 
 void ShopManager::Start() {
@@ -65,14 +79,14 @@ void ShopManager::Load() {
     countOpened = 0;  // a second load counts afresh
     for (size_t i = 0; i < items.size(); ++i) {
         const int id = static_cast<int>(i);
-        const bool open = id == 0 || Brelk::Save::SaveManager::GetKey(ItemKey(id), false);
+        const bool open = id == 0 || IsStoredOpen(ItemKey(id));
         items[i].IsOpen = open;
         SetLook(items[i], open ? normalView : lockedView);
         if (open) ++countOpened;
     }
     if (const int cost = NextCost(); cost >= 0) OnChangeCost.Raise(cost);
 
-    const int saved = Brelk::Save::SaveManager::GetKey(kSelectedKey, 0);
+    const int saved = Brelk::Save::SaveManager::GetKeyChecked(kSelectedKey, 0, "ShopManager");
     if (saved == -1 || IsOpenId(saved) || items.empty()) {
         currentSelectedItem = saved;
     } else {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 using Brelk::Save::SaveManager;
 using engine::PlayerPrefs;
 
@@ -105,3 +109,123 @@ TEST_F(SaveTest, MaintenanceToolsUseTheirOwnPrefixAndLogInRussian) {
     s->EditorDeleteKey("k");
     EXPECT_TRUE(log.Contains("Такого ключа не существует"));
 }
+
+// The checked integer read: an integer in range as it is; out of range, the nearest end; another type,
+// the whole number it holds, else the default; each stand-in with one line, the store untouched.
+namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
+struct CheckedCase {
+    const char* name;
+    std::function<void()> store;  // what is under "k"
+    int expected;                 // read with the default 5 and the range [1, 100]
+    SaveManager::StoredInt::Kind kind;
+    const char* logged;  // a fragment of the one warning; nullptr: none
+};
+void PrintTo(const CheckedCase& c, std::ostream* os) { *os << c.name; }
+
+struct CheckedRead : SaveTest, ::testing::WithParamInterface<CheckedCase> {};
+
+TEST_P(CheckedRead, ReadsASoundValueWithOneLineAndLeavesTheStoreAlone) {
+    using Kind = SaveManager::StoredInt::Kind;
+    const CheckedCase& c = GetParam();
+    MakeStore("p_");
+    c.store();
+    const auto beforeInt = PlayerPrefs::Store().GetInt("p_k");
+    const auto beforeFloat = PlayerPrefs::Store().GetFloat("p_k");
+    const auto beforeText = PlayerPrefs::Store().GetString("p_k");
+    engine::LogCapture log;
+    EXPECT_EQ(SaveManager::ReadInt("k").kind, c.kind);
+    EXPECT_EQ(SaveManager::GetKeyChecked("k", 5, "Reader", 1, 100), c.expected);
+    if (c.logged) {
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0].level, engine::LogLevel::Warning);
+        EXPECT_TRUE(log.Contains("Reader: the stored \"p_k\"")) << log.Lines()[0].text;
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Lines()[0].text;
+    } else {
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    EXPECT_EQ(PlayerPrefs::Store().GetInt("p_k"), beforeInt) << "nothing written";
+    EXPECT_EQ(PlayerPrefs::Store().GetFloat("p_k"), beforeFloat);
+    EXPECT_EQ(PlayerPrefs::Store().GetString("p_k"), beforeText);
+    EXPECT_EQ(c.kind == Kind::Absent, !SaveManager::HasKey("k"));
+}
+
+using K = SaveManager::StoredInt::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CheckedRead,
+    ::testing::Values(
+        CheckedCase{"Absent", [] {}, 5, K::Absent, nullptr},
+        CheckedCase{"InRange", [] { PlayerPrefs::SetInt("p_k", 7); }, 7, K::Integer, nullptr},
+        CheckedCase{"RangeEnds", [] { PlayerPrefs::SetInt("p_k", 100); }, 100, K::Integer, nullptr},
+        CheckedCase{"Below", [] { PlayerPrefs::SetInt("p_k", 0); }, 1, K::Integer, "is 0, below 1; read as 1"},
+        CheckedCase{"Lowest", [] { PlayerPrefs::SetInt("p_k", kIntMin); }, 1, K::Integer, "is -2147483648, below 1"},
+        CheckedCase{"Above", [] { PlayerPrefs::SetInt("p_k", kIntMax); }, 100, K::Integer,
+                    "is 2147483647, above 100; read as 100"},
+        CheckedCase{"NumberInText", [] { PlayerPrefs::SetString("p_k", "7"); }, 7, K::Converted,
+                    "is the text \"7\"; read as 7"},
+        CheckedCase{"SignedSpacedText", [] { PlayerPrefs::SetString("p_k", " +42 "); }, 42, K::Converted, "read as 42"},
+        CheckedCase{"TextAbove", [] { PlayerPrefs::SetString("p_k", "99999999999"); }, 100, K::Converted,
+                    "above 100; read as 100"},
+        CheckedCase{"TextBelow", [] { PlayerPrefs::SetString("p_k", "-123456789012345678901234"); }, 1, K::Converted,
+                    "below 1; read as 1"},
+        CheckedCase{"Words", [] { PlayerPrefs::SetString("p_k", "abc"); }, 5, K::Unreadable,
+                    "is the text \"abc\", not a number; read as 5, and kept"},
+        CheckedCase{"EmptyText", [] { PlayerPrefs::SetString("p_k", ""); }, 5, K::Unreadable, "not a number"},
+        CheckedCase{"WholeFloat", [] { PlayerPrefs::SetFloat("p_k", 7.0f); }, 7, K::Converted,
+                    "is the float 7; read as 7"},
+        CheckedCase{"HugeFloat", [] { PlayerPrefs::SetFloat("p_k", 1e30f); }, 100, K::Converted, "read as 100"},
+        CheckedCase{"FractionFloat", [] { PlayerPrefs::SetFloat("p_k", 7.5f); }, 5, K::Unreadable,
+                    "is the float 7.5, not a whole number; read as 5"},
+        CheckedCase{"InfiniteFloat", [] { PlayerPrefs::SetFloat("p_k", std::numeric_limits<float>::infinity()); }, 5,
+                    K::Unreadable, "not a whole number"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// A write that replaces a value of another type says so in one line; one over its own type or over
+// nothing is silent, and the write ban writes nothing and says nothing.
+struct ReplaceCase {
+    const char* name;
+    std::function<void()> store;  // what is under "k"
+    std::function<void()> write;
+    const char* logged;  // a fragment of the one warning; nullptr: none
+};
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+struct ReplacingWrite : SaveTest, ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplacingWrite, SaysWhatItReplaces) {
+    const ReplaceCase& c = GetParam();
+    c.store();
+    engine::LogCapture log;
+    c.write();
+    if (c.logged) {
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Lines()[0].text;
+    } else {
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ReplacingWrite,
+    ::testing::Values(
+        ReplaceCase{"IntOverNothing", [] {}, [] { SaveManager::SetKey("k", 2); }, nullptr},
+        ReplaceCase{"IntOverInt", [] { PlayerPrefs::SetInt("k", 1); }, [] { SaveManager::SetKey("k", 2); }, nullptr},
+        ReplaceCase{"BoolOverInt", [] { PlayerPrefs::SetInt("k", 0); }, [] { SaveManager::SetKey("k", true); }, nullptr},
+        ReplaceCase{"IntOverText", [] { PlayerPrefs::SetString("k", "abc"); }, [] { SaveManager::SetKey("k", 2); },
+                    "SaveManager: \"k\" held the text \"abc\"; it is replaced by the integer 2"},
+        ReplaceCase{"BoolOverFloat", [] { PlayerPrefs::SetFloat("k", 7.5f); }, [] { SaveManager::SetKey("k", true); },
+                    "held the float 7.5; it is replaced by the integer 1"},
+        ReplaceCase{"TextOverInt", [] { PlayerPrefs::SetInt("k", 3); },
+                    [] { SaveManager::SetKey("k", std::string("x")); }, "held the integer 3; it is replaced by a text"},
+        ReplaceCase{"BannedWrite", [] { PlayerPrefs::SetString("k", "abc"); },
+                    [] {
+                        SaveManager::isBanSaveRuntime = true;
+                        SaveManager::SetKey("k", 2);
+                    },
+                    nullptr}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

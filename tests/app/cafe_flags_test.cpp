@@ -1,0 +1,245 @@
+// The executable's flags and outputs, through the real binary: a value it cannot take is one short
+// line and exit code 2 with nothing run or written; an output that cannot be written in full is a line
+// and exit code 3; the bot plays on beside a person who leaves the level for the menu.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct CafeFlags : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        const char* base = std::getenv("CAFE_TEST_TMP");
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '-';
+        dir = fs::path(base ? base : "/tmp") / ("cafe-flags-" + name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    // Runs cafe with the arguments (each quoted for the shell), stdout into `stdoutTo` or captured,
+    // stderr captured.
+    Outcome Cafe(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+        std::string cmd = CAFE_BINARY;
+        for (const auto& a : args) cmd += " " + ShellQuote(a);
+        const fs::path err = dir / "stderr.txt";
+        cmd += " 2>" + ShellQuote(err.string());
+        if (!stdoutTo.empty()) cmd += " >" + ShellQuote(stdoutTo);
+        Outcome r;
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+        const int status = pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(err, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.err = ss.str();
+        fs::remove(err);
+        return r;
+    }
+    std::vector<std::string> Headless() const { return {"--headless", "--seed", "5", "--data-dir", (dir / "data").string()}; }
+    static std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& more) {
+        a.insert(a.end(), more.begin(), more.end());
+        return a;
+    }
+};
+
+json Summary(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    return json::parse(last, nullptr, false);
+}
+
+// What a refused run shows: one short printable line on stderr, nothing on stdout.
+void ExpectOneShortLine(const Outcome& r, const std::string& what) {
+    EXPECT_EQ(r.exitCode, 2) << what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << what << ": nothing ran, yet: " << r.out;
+    ASSERT_FALSE(r.err.empty()) << what;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": one line: " << r.err;
+    EXPECT_LE(r.err.size(), 160u) << what << ": " << r.err;
+    for (char c : r.err.substr(0, r.err.size() - 1)) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << what << ": " << r.err;
+}
+
+struct BadValue {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+std::ostream& operator<<(std::ostream& os, const BadValue& v) { return os << v.name; }
+
+class CafeBadValues : public CafeFlags, public ::testing::WithParamInterface<BadValue> {};
+
+}  // namespace
+
+TEST_P(CafeBadValues, AreRefusedWithOneLineAndNothingRuns) {
+    // No flag given twice (that alone is refused): the data folder and the seed only when not tried.
+    std::vector<std::string> args = {"--headless"};
+    const auto& tried = GetParam().args;
+    if (std::find(tried.begin(), tried.end(), "--data-dir") == tried.end())
+        args.insert(args.end(), {"--data-dir", (dir / "data").string()});
+    for (const auto& a : tried) args.push_back(a == "DIR" ? dir.string() : a);
+    const Outcome r = Cafe(args);
+    ExpectOneShortLine(r, GetParam().name);
+    EXPECT_FALSE(fs::exists(dir / "data")) << "the data folder is not made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, CafeBadValues,
+    ::testing::Values(
+        BadValue{"seconds_huge", {"--seconds", "1e300"}}, BadValue{"seconds_nan", {"--seconds", "nan"}},
+        BadValue{"seconds_inf", {"--seconds", "inf"}}, BadValue{"seconds_over_a_day", {"--seconds", "86401"}},
+        BadValue{"seconds_negative", {"--seconds", "-1"}}, BadValue{"seconds_330_digits", {"--seconds", std::string(330, '9')}},
+        BadValue{"dt_nan", {"--dt", "nan"}}, BadValue{"dt_hex", {"--dt", "0x1p-4"}}, BadValue{"dt_zero", {"--dt", "0"}},
+        BadValue{"bot_skill_nan", {"--bot-skill", "nan"}}, BadValue{"bot_skill_above", {"--bot-skill", "1.5"}},
+        BadValue{"frames_20_digits", {"--frames", "99999999999999999999"}},
+        BadValue{"frames_over_int", {"--frames", "2147483648"}}, BadValue{"frames_fraction", {"--frames", "1.5"}},
+        BadValue{"frames_hex", {"--frames", "0x10"}}, BadValue{"frames_negative", {"--frames", "-3"}},
+        BadValue{"seed_negative", {"--seed", "-1"}}, BadValue{"seed_over_64_bits", {"--seed", "18446744073709551617"}},
+        BadValue{"seed_exponent", {"--seed", "1e3"}}, BadValue{"autoplay_zero", {"--autoplay", "0"}},
+        BadValue{"autoplay_word", {"--autoplay", "x"}}, BadValue{"autoplay_binary", {"--autoplay", "\x1b[2J\x01\xff"}},
+        BadValue{"lang_binary", {"--lang", "\x1b]0;t\x07" + std::string(200, 'x')}},
+        BadValue{"input_folder", {"--input", "DIR"}}, BadValue{"input_empty", {"--input", ""}},
+        BadValue{"data_dir_empty", {"--data-dir", ""}}, BadValue{"events_empty", {"--events", ""}},
+        BadValue{"record_empty", {"--record", ""}}, BadValue{"events_folder", {"--events", "DIR"}},
+        BadValue{"record_folder", {"--record", "DIR"}},
+        BadValue{"events_missing_folder", {"--events", "/nonexistent-cafe-folder/t.jsonl"}},
+        BadValue{"record_missing_folder", {"--record", "/nonexistent-cafe-folder/r.txt"}},
+        BadValue{"frames_and_seconds", {"--frames", "3", "--seconds", "2"}}),
+    [](const ::testing::TestParamInfo<BadValue>& p) { return std::string(p.param.name); });
+
+TEST_F(CafeFlags, NumbersAreDecimal) {
+    const Outcome r = Cafe(With(Headless(), {"--frames", "010"}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Summary(r.out)["frames"], 10) << "ten, not octal eight";
+    const Outcome top = Cafe({"--headless", "--data-dir", (dir / "data").string(), "--seconds", "0.5", "--seed",
+                              "18446744073709551615"});
+    ASSERT_EQ(top.exitCode, 0) << top.err;
+    EXPECT_EQ(Summary(top.out)["frames"], 30);
+}
+
+TEST_F(CafeFlags, ABinaryScriptIsOneShortPrintableLine) {
+    std::string bytes = "\x1b[2J\x1b]0;title\x07\x01\xff\xfe\n";
+    for (int i = 0; i < 2000; ++i) bytes.push_back(static_cast<char>(i * 37 % 256));
+    const fs::path script = Write("binary.bin", bytes);
+    const Outcome r = Cafe(With(Headless(), {"--input", script.string(), "--events", (dir / "t.jsonl").string()}));
+    ExpectOneShortLine(r, "binary script");
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
+}
+
+TEST_F(CafeFlags, AScriptTimePastADayIsABadLine) {
+    const fs::path script = Write("late.txt", "1.0 down button_coffee\n2e17 up button_coffee\n");
+    const Outcome r = Cafe(With(Headless(), {"--input", script.string()}));
+    ExpectOneShortLine(r, "2e17");
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+TEST_F(CafeFlags, OutputsThatCannotBeOpenedStopTheRunBeforeItStarts) {
+    // The recording and the trace together: the recording's folder is missing, so neither is made.
+    const Outcome r = Cafe(With(Headless(), {"--frames", "5", "--events", (dir / "t.jsonl").string(), "--record",
+                                         (dir / "missing" / "r.txt").string()}));
+    ExpectOneShortLine(r, "record into a missing folder");
+    EXPECT_NE(r.err.find("--record"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "t.jsonl"));
+    EXPECT_FALSE(fs::exists(dir / "data"));
+    const Outcome same = Cafe(With(Headless(), {"--frames", "5", "--events", (dir / "x").string(), "--record",
+                                            (dir / "." / "x").string()}));
+    ExpectOneShortLine(same, "the trace and the recording in one file");
+}
+
+struct FullOutput {
+    const char* name;
+    std::vector<std::string> args;
+    bool stdoutToFull;
+};
+
+std::ostream& operator<<(std::ostream& os, const FullOutput& v) { return os << v.name; }
+
+class CafeFullOutputs : public CafeFlags, public ::testing::WithParamInterface<FullOutput> {};
+
+TEST_P(CafeFullOutputs, AFailedWriteIsALineAndExitCodeThree) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const fs::path script = Write("pour.txt", "0.2 down button_coffee\n0.4 up button_coffee\n");
+    std::vector<std::string> args = With(Headless(), {"--input", script.string()});
+    for (const auto& a : GetParam().args) args.push_back(a);
+    const Outcome r = Cafe(args, GetParam().stdoutToFull ? "/dev/full" : "");
+    EXPECT_EQ(r.exitCode, 3) << GetParam().name << ": " << r.err;
+    EXPECT_NE(r.err.find("No space left"), std::string::npos) << GetParam().name << " says so: " << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CafeFullOutputs,
+    ::testing::Values(FullOutput{"events", {"--events", "/dev/full"}, false},
+                      FullOutput{"record", {"--record", "/dev/full"}, false},
+                      FullOutput{"summary", {}, true}),
+    [](const ::testing::TestParamInfo<FullOutput>& p) { return std::string(p.param.name); });
+
+TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
+    const std::vector<std::string> offscreen = {"--offscreen", "--frames", "3", "--data-dir", (dir / "data").string()};
+    const Outcome missing = Cafe(With(offscreen, {"--screenshot", (dir / "missing" / "s.png").string()}));
+    ExpectOneShortLine(missing, "screenshot into a missing folder");
+    EXPECT_FALSE(fs::exists(dir / "data")) << "refused before the run";
+    if (!fs::exists("/dev/full")) return;
+    const Outcome full = Cafe(With(offscreen, {"--screenshot", "/dev/full"}));
+    if (full.exitCode == 1) GTEST_SKIP() << "no offscreen drawing here: " << full.err;
+    EXPECT_EQ(full.exitCode, 3) << full.err;
+    EXPECT_EQ(full.err.find("wrote"), std::string::npos) << full.err;
+}
+
+TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {
+    // Two days first, so that the menu button shows on the game screen.
+    ASSERT_EQ(Cafe(With(Headless(), {"--autoplay", "2"})).exitCode, 0);
+    const fs::path data = dir / "data";
+    const fs::path start = dir / "start";
+    fs::copy(data, start, fs::copy_options::recursive);
+    // A person taps the menu at moments across the day: mid-pour, between cups, as a cup is scored.
+    for (const char* at : {"0.3", "1.0", "1.3", "3.6", "4.1", "4.6", "6.9", "7.5", "8.9"}) {
+        fs::remove_all(data);
+        fs::copy(start, data, fs::copy_options::recursive);
+        const fs::path script = Write("menu.txt", std::string(at) + " click button_menu\n");
+        const Outcome r = Cafe(With(Headless(), {"--autoplay", "1", "--input", script.string(), "--events",
+                                             (dir / "t.jsonl").string()}));
+        ASSERT_EQ(r.exitCode, 0) << "menu at " << at << ": " << r.err;
+        EXPECT_EQ(Summary(r.out)["levelsWon"], 1) << "menu at " << at;
+        EXPECT_EQ(Summary(r.out)["level"], 4) << "menu at " << at;
+        bool tapped = false;
+        std::ifstream trace(dir / "t.jsonl");
+        for (std::string line; std::getline(trace, line);)
+            if (line.find("\"click\"") != std::string::npos && line.find("button_menu") != std::string::npos) tapped = true;
+        EXPECT_TRUE(tapped) << "the menu was tapped at " << at;
+    }
+}
