@@ -7,13 +7,19 @@
 #include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/CrashReports.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/DataDir.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/SqliteSettingsStore.h"
+#include "effects/FPSDisplay.h"
+#include "framework/notch/SafeAreaSimulation.h"
 #include "frontend/Window.h"
+#include "scene/MainAds.h"
 #include "scene/Scenes.h"
 
 #include <CLI/CLI.hpp>
@@ -26,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -49,8 +56,16 @@ struct Options {
     bool fullscreen = false;
     std::string lang;
     bool untilPlay = false;
+    std::string safeArea;      // "x,y,w,h", pixels of the window (headless: of the 1080x1920 screen)
+    std::string osDescription;
+    bool fps = false;
+    std::string ads;       // google, max or none; empty: the scene's choice
+    std::string adViewer;  // watch, close or person; empty: watch headless, person in the window
     // The numbers as given, read strictly once the flags are parsed.
     std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
+    std::string adFillText, adLatencyText;
+    double adFill = 0.9;
+    double adLatency = 1.0;
 };
 
 // Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
@@ -106,6 +121,14 @@ std::string ReadNumbers(const CLI::App& app, Options& opt) {
         if (!cafe::ReadRealFlag("--bot-skill", opt.botSkillText, 0.0, 1.0, real, error)) return error;
         opt.botSkill = static_cast<float>(real);
     }
+    if (given("--ad-fill")) {
+        if (!cafe::ReadRealFlag("--ad-fill", opt.adFillText, 0.0, 1.0, real, error)) return error;
+        opt.adFill = real;
+    }
+    if (given("--ad-latency")) {
+        if (!cafe::ReadRealFlag("--ad-latency", opt.adLatencyText, 0.0, 60.0, real, error)) return error;
+        opt.adLatency = real;
+    }
     return {};
 }
 
@@ -125,6 +148,18 @@ std::string CheckOutputs(const Options& opt) {
             if (!files[i].second->empty() && !files[j].second->empty() && cafe::SameFile(*files[i].second, *files[j].second))
                 return fmt::format("{} and {} name the same file", files[i].first, files[j].first);
     return {};
+}
+
+// The advert flags, before any scene is built: the provider override and the simulated network.
+void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
+    scenes::AdProvider provider = scenes::AdProvider::None;
+    if (!_opt.ads.empty() && scenes::ParseAdProvider(_opt.ads, provider)) scenes::SetAdProviderOverride(provider);
+    engine::AdNetworkSettings& net = _engine.GetOrAddSystem<engine::AdNetwork>().settings;
+    net.fillRate = _opt.adFill;
+    net.latency = _opt.adLatency;
+    using Viewer = engine::AdNetworkSettings::Viewer;
+    if (_opt.adViewer.empty()) net.viewer = _opt.headless ? Viewer::Watch : Viewer::Person;
+    else net.viewer = _opt.adViewer == "close" ? Viewer::Close : _opt.adViewer == "person" ? Viewer::Person : Viewer::Watch;
 }
 
 }  // namespace
@@ -162,6 +197,21 @@ int main(int argc, char** argv) {
                  "end the run once the first frame of play (after the loading screen) is presented; "
                  "needs a window (startup measurements)")
         ->excludes(headlessOpt);
+    app.add_option("--safe-area", opt.safeArea,
+                   "simulate a display cut-out: the safe area x,y,w,h in whole pixels of the window, origin at "
+                   "the bottom left (headless: of the 1080x1920 screen)");
+    app.add_option("--os-description", opt.osDescription,
+                   "the operating-system text the game sees, e.g. \"Android OS 8.1.0 / API-27 (OPM1)\"");
+    app.add_flag("--fps", opt.fps, "show the frame-time overlay from the start (F3 toggles it)");
+    app.add_option("--ads", opt.ads, "the advert provider: google, max or none (default: the scene's choice)")
+        ->check(CLI::IsMember({"google", "max", "none"}));
+    app.add_option("--ad-fill", opt.adFillText, "share of advert loads the simulated network fills, 0 to 1 (default 0.9)");
+    app.add_option("--ad-latency", opt.adLatencyText,
+                   "seconds the simulated network takes to answer a load, 0 to 60 (default 1)");
+    app.add_option("--ad-viewer", opt.adViewer,
+                   "who watches the adverts: watch (to the end), close (early) or person (closes them by hand) "
+                   "(default: watch headless, person in the window)")
+        ->check(CLI::IsMember({"watch", "close", "person"}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -199,6 +249,32 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
         return 2;
     }
+    engine::SafeArea safeArea;
+    const int safeWidth = opt.headless ? 1080 : window.width;
+    const int safeHeight = opt.headless ? 1920 : window.height;
+    if (app.count("--safe-area") > 0) {
+        const char* why = nullptr;
+        switch (Brelk::Notch::ParseSafeArea(opt.safeArea, safeWidth, safeHeight, safeArea)) {
+            case Brelk::Notch::SafeAreaRead::Ok: break;
+            case Brelk::Notch::SafeAreaRead::NotFourNumbers: why = "takes x,y,w,h: four whole numbers of pixels"; break;
+            case Brelk::Notch::SafeAreaRead::Empty: why = "needs a width and a height of at least 1 pixel"; break;
+            case Brelk::Notch::SafeAreaRead::OutsideScreen: why = "must lie inside the screen"; break;
+        }
+        if (why) {
+            std::fprintf(stderr, "cafe: --safe-area %s (%dx%d; got %s)\n", why, safeWidth, safeHeight,
+                         cafe::Quote(opt.safeArea).c_str());
+            return 2;
+        }
+    }
+    if (app.count("--os-description") > 0) {
+        bool printable = !opt.osDescription.empty() && opt.osDescription.size() <= 200;
+        for (char c : opt.osDescription) printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
+        if (!printable) {
+            std::fprintf(stderr, "cafe: --os-description takes 1 to 200 characters without control characters (got %s)\n",
+                         cafe::Quote(opt.osDescription).c_str());
+            return 2;
+        }
+    }
     // Every output is checked before anything runs (and opened only then), and again when it is closed.
     if (std::string error = CheckOutputs(opt); !error.empty()) {
         std::fprintf(stderr, "cafe: %s\n", error.c_str());
@@ -210,8 +286,14 @@ int main(int argc, char** argv) {
     const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
     engine::PlayerPrefs::Install(engine::SqliteSettingsStore::Open(dataDir));
     engine::Application::SetPersistentDataPath(dataDir);
+    // Crash reports and analytics stay in the data folder.
+    engine::CrashReports::InstallFatalSignalHandler(dataDir);
+    engine::CrashReports::AnnounceWaitingReports(dataDir);
+    engine::AnalyticsSdk::Install(std::make_unique<engine::LocalAnalyticsSdk>(dataDir));
+    engine::CrashReporter::Install(std::make_unique<engine::LocalCrashReporter>(dataDir));
     engine::Screen::SetSize(1080, 1920);
     if (!opt.lang.empty()) engine::Device::SetSystemLanguage(opt.lang == "ru" ? "Russian" : "English");
+    if (!opt.osDescription.empty()) engine::Device::SetOperatingSystem(opt.osDescription);
 
     int exitCode = 0;
     bool recordingWritten = true;
@@ -219,6 +301,9 @@ int main(int argc, char** argv) {
     {
         engine::Engine engine;
         scenes::RegisterScenes(engine);
+        ApplyAdFlags(engine, opt);
+        if (app.count("--safe-area") > 0) Brelk::Notch::SimulateSafeArea(engine, safeArea, safeWidth, safeHeight);
+        engine.GetOrAddSystem<FrameTimeOverlay>().shown = opt.fps;
         nlohmann::json summary;
         if (opt.headless) {
             engine.LoadScene(scenes::kStartScene);

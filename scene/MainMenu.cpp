@@ -9,6 +9,8 @@
 #include "scene/MainWindows.h"
 #include "scene/MainView.h"
 
+#include "effects/DecorativeTweens.h"
+#include "framework/notch/NotchClient.h"
 #include "gameplay/CameraController.h"
 #include "gameplay/HandMove.h"
 #include "gameplay/TutorialHandAnimation.h"
@@ -185,7 +187,10 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     screen->AddComponent<engine::CanvasGroup>();
     PlaceBelow(screen, _blackout);
     parts.menuScreen = screen;
-    Label(_e, Anchored(_e, "title", screen, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120);
+    // The title and the settings button keep clear of a display cut-out.
+    GameObject* safeArea = Stretched(_e, "safe_area", screen);
+    safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120);
 
     const std::shared_ptr<engine::Sprite> coin = CoinSprite();
     const LineCard furniture = BuildLineCard(_e, screen, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
@@ -194,17 +199,19 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     GameObject* startObject = Anchored(_e, M::kButtonStart, screen, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
     engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
     Label(_e, startObject, "День {0}", "Day {0}", 84)->gameObject().AddComponent<MenuDayLabel>();
+    startObject->AddComponent<ShakeScale>();  // a slow breath that asks to be pressed
 
     engine::Button* cupShop = BuildButton(_e, screen, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},
                                           M::kSideButtonSize, C::kUiPanel, "Чашки", "Cups", 48);
     engine::Button* view = BuildButton(_e, screen, M::kButtonView, {1.0f, 0.0f}, {-L::kCornerMargin, M::kSideButtonY},
                                        M::kSideButtonSize, C::kUiPanel, "Вид", "View", 48);
-    engine::Button* settings = BuildButton(_e, screen, M::kButtonSettings, {1.0f, 1.0f}, {-L::kCornerMargin, -170},
+    engine::Button* settings = BuildButton(_e, safeArea, M::kButtonSettings, {1.0f, 1.0f}, {-L::kCornerMargin, -170},
                                            M::kSettingsSize, C::kUiPanel, "Настройки", "Settings", 40);
     GameObject* giftObject = Anchored(_e, M::kButtonGift, screen, {1.0f, 0.0f}, {M::kHidingXGift, M::kGiftY}, M::kGiftSize,
                                       {1.0f, 0.5f});
     engine::Button* gift = AddButton(giftObject, Fill(giftObject, Color::FromHex(C::kCake)));
     Label(_e, giftObject, "Подарок", "Gift", 46);
+    giftObject->AddComponent<ShakeRotate>();  // the gift wobbles now and then
 
     // The tutorial's hand over the furniture card, drawn above it and catching no touches.
     GameObject* hand = Anchored(_e, "tutorial_hand_menu", screen, {0.5f, 0.0f},

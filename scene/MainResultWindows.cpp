@@ -4,6 +4,7 @@
 #include "scene/UiElements.h"
 #include "scene/MainTranslations.h"
 
+#include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
 #include "progression/localisation/Localizations.h"
 #include "screens/BarView.h"
@@ -13,12 +14,16 @@
 #include "screens/WinWindow.h"
 
 #include "engine/core/Transform.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
 namespace scenes {
@@ -55,6 +60,7 @@ constexpr Vec2 kMarkerLabelSize{200, 60};
 constexpr float kMarkerLabelOffsetY = 85;
 constexpr Vec2 kPassCaptionPos{-260, 130};
 
+constexpr Vec2 kWinLightSize{1500, 1500};  // the turning rays behind the win card
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
 constexpr Vec2 kTitlePos{0, 420};
 constexpr Vec2 kTitleSize{620, 120};
@@ -177,6 +183,41 @@ CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     });
 }
 
+// Soft rays from the centre: twelve wedges fading outwards, transparent between them.
+std::shared_ptr<engine::Sprite> RaysSprite() {
+    constexpr int kSize = 128;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color(1, 1, 1, 0));
+    texture->name = "rays";
+    const float r = kSize * 0.5f;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy) / r;
+            if (d > 1.0f) continue;
+            const float wedge = std::cos(std::atan2(dy, dx) * 12.0f);
+            const float a = std::clamp((wedge - 0.2f) * 1.5f, 0.0f, 1.0f) * (1.0f - d);
+            texture->SetPixel(x, y, Color(1, 1, 1, a));
+        }
+    }
+    texture->Apply();
+    return engine::Sprite::Create(texture, "rays");
+}
+
+// The win window's light behind its card: turning slowly and glowing through warm tints.
+void BuildWinLight(engine::Engine& _e, GameObject* _window) {
+    GameObject* light = Node(_e, "light", _window, {0, 0}, kWinLightSize);
+    engine::Image* image = Fill(light, 0xFFFFFF, 1.0f, false);
+    image->sprite = RaysSprite();
+    light->AddComponentWith<LightRotate>([](LightRotate& _l) { _l.timeOneCircle = 12.0f; });
+    light->AddComponentWith<ColorChange>([](ColorChange& _c) {
+        _c.animationTime = 1.5f;
+        _c.color0 = Color::FromHex(0xFFE08A, 0.8f);
+        _c.color1 = Color::FromHex(0xFFC94A, 0.8f);
+        _c.color2 = Color::FromHex(0xFFF3C4, 0.8f);
+        _c.color3 = Color::FromHex(0xFFB347, 0.8f);
+    });
+}
+
 // The card shared by the win and lose windows, and its animation (the buttons are set by the caller).
 FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _stamp,
                                  unsigned _stampColor) {
@@ -244,6 +285,7 @@ ResultWindowParts BuildResultWindows(engine::Engine& _e, GameObject* _uiRoot, Ga
 
     // Win window: the card, the plain reward on the left button, the double one on the right.
     parts.winObject = Window(_e, L::kWindowWin, _uiRoot);
+    BuildWinLight(_e, parts.winObject);
     parts.winAnimation = BuildCard(_e, parts.winObject, MainTranslations::kWinTitle, kWinStamp, C::kUiWin);
     GameObject* take = ButtonObject(_e, parts.winObject, L::kButtonGetMoney, 0);
     engine::Button* buttonTake = Button(take, C::kUiAccent);

@@ -1,5 +1,6 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
+#include "scene/MainAds.h"
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 #include "scene/MainMenu.h"
@@ -26,6 +27,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/KeyboardInput.h"
 #include "gameplay/MachineController.h"
+#include "framework/notch/NotchClient.h"
 #include "gameplay/PlayerInput.h"
 #include "gameplay/TrayController.h"
 #include "progression/localisation/Localizations.h"
@@ -491,7 +493,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                         {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     Label(_e, targetButton, MainTranslations::kOrder, 44);
-    GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameScreenObject, {0.0f, 1.0f},
+    // The top buttons keep clear of a display cut-out.
+    GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
+    gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
     engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
     Label(_e, menuButton, MainTranslations::kMenu, 40);
@@ -554,6 +559,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
+    // The advert façade and the scene's provider.
+    BuildAds(_e);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");

@@ -3,6 +3,7 @@
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 
+#include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
 #include "progression/localisation/Localizations.h"
 #include "progression/shop/ShopManager.h"
@@ -321,6 +322,17 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
 
     GameObject* buy = Anchored(_e, kButtonBuy, screen, {0.5f, 0.0f}, kBuyOffset, kBuySize);
     engine::Button* buttonBuy = AddButton(buy, Fill(buy, Color::FromHex(C::kUiAccent)));
+    // A slanted gleam sweeps across the buy button now and then.
+    GameObject* gleam = Anchored(_e, "flare", buy, {0.5f, 0.5f}, {0, 0}, {36, kBuySize.y - 16});
+    Fill(gleam, Color(1, 1, 1, 0.35f), false);
+    gleam->transform().SetLocalEulerAngles({0, 0, -18});
+    buy->AddComponentWith<FlareMove>([&](FlareMove& _f) {
+        _f.flare = Rect(gleam);
+        _f.minX = -kBuySize.x * 0.5f + 30;
+        _f.maxX = kBuySize.x * 0.5f - 30;
+        _f.moveTime = 0.8f;
+        _f.interval = 2.2f;
+    });
     Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44);
     GameObject* coin = Anchored(_e, "coin", buy, {0.5f, 0.0f}, {-50, 24}, kCoinSize, {1.0f, 0.0f});
     coin->AddComponentWith<engine::Image>([](engine::Image& _i) {

@@ -6,6 +6,7 @@
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyAnimation.h"
 #include "framework/currency/CurrencyManager.h"
+#include "framework/notch/NotchClient.h"
 #include "screens/UpBar.h"
 
 #include "engine/render/Texture.h"
@@ -108,6 +109,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
 
     // The strip: the money panel and the day label.
     parts.topBar = Stretched(_e, "top_bar", _uiRoot);
+    parts.topBar->AddComponent<Brelk::Notch::NotchClient>();  // below a display cut-out
     parts.moneyPanel = Anchored(_e, "money_panel", parts.topBar, {1.0f, 1.0f}, {-L::kCornerMargin, -L::kCornerMargin},
                                 kMoneyPanelSize);
     Fill(parts.moneyPanel, Color::FromHex(C::kUiPanel, kPanelAlpha));

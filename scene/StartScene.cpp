@@ -4,6 +4,8 @@
 #include "scene/MainTranslations.h"
 #include "scene/UiElements.h"
 #include "screens/StartLoadingScreen.h"
+#include "services/analytics/Analytics.h"
+#include "services/analytics/Crashlytics.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -59,6 +61,10 @@ void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
         _c.isMain = true;
         _c.backgroundColor = Color::FromHex(C::kBackground);
     });
+    // Analytics and its crash-report companion, kept for the whole run.
+    GameObject* analytics = _e.CreateObject("analytics");
+    analytics->AddComponentWith<Nimb::Analytics>([](Nimb::Analytics& _a) { _a.dntDestroyOnLoad = true; });
+    analytics->AddComponent<Nimb::Crashlytics>();
     // The language the title is shown in, as "Main" sets it.
     _e.CreateObject("localization_manager")->AddComponentWith<LocalizationManager>([](LocalizationManager& _m) {
         _m.typeLocalization = MainTranslations::kTypeLocalization;

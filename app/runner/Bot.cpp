@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/AdNetwork.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CoffeeController.h"
@@ -68,6 +69,26 @@ void Bot::BeforeFrame() {
     }
     GameManager* gm = FindGameManager(engine_, gm_);
     if (!gm) return;
+    if (WatchAdvert()) {
+        ReleaseAll();
+        return;
+    }
+    // The window the advert was asked on has gone: it paid (or skipped the cup) and went on.
+    if (adStep_ != AdStep::None) {
+        engine::GameObject* win = gm->winWindow.Get();
+        LoseWindow* lose = gm->loseWindow.Get();
+        const bool stillShown = adWindow_ == kWinWindow ? win && win->activeInHierarchy()
+                                                        : lose && lose->gameObject().activeInHierarchy();
+        if (!stillShown) {
+            if (adWindow_ == kWinWindow && adStep_ != AdStep::Asked) {
+                ++levelsWon_;
+                plannedBoundary_ = -1;
+                if (levelsWon_ >= options_.levels) doneAt_ = engine_.time().time + 2.0;
+            }
+            ForgetAdvert();
+            idleSince_ = -1;
+        }
+    }
     // A window over the game (the complete window) takes the touches: wait for it, as a player would.
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
     const bool onGame = Brelk::UI::UIManager::Instance()->CurrentScreen() == gm->gameScreen.Get();
@@ -263,6 +284,45 @@ bool Bot::SpendInTheShop(bool onMenu, bool inShop) {
     return Tap("button_back_cup_shop");
 }
 
+bool Bot::WatchAdvert() {
+    engine::AdNetwork* network = engine_.FindSystem<engine::AdNetwork>();
+    if (!network) return false;
+    for (const engine::PresentedAd& ad : network->OnScreen()) {
+        if (ad.format == engine::AdFormat::Banner) continue;
+        if (adStep_ == AdStep::Asked) adStep_ = AdStep::Watching;
+        if (network->settings.viewer == engine::AdNetworkSettings::Viewer::Person) {
+            const bool over = ad.format == engine::AdFormat::Rewarded ? ad.elapsed + 1e-6 >= ad.length : ad.closeAvailable;
+            if (over && ad.closeAvailable) network->Close(ad.id);
+        }
+        return true;
+    }
+    if (adStep_ == AdStep::Watching) {
+        adStep_ = AdStep::Ended;
+        adEndedAt_ = engine_.time().time;
+    }
+    return false;
+}
+
+bool Bot::AdvertGaveUp(const char* adButton, int window, double now) {
+    if (adStep_ == AdStep::None || adWindow_ != window) {
+        ForgetAdvert();
+        if (!Tap(adButton)) return true;  // no such button here: the plain way
+        adStep_ = AdStep::Asked;
+        adWindow_ = window;
+        adAskedAt_ = now;
+        return false;
+    }
+    if (adStep_ == AdStep::Asked) return now - adAskedAt_ >= kAdPatience;
+    if (adStep_ == AdStep::Ended) return now - adEndedAt_ >= kAfterAdvert;
+    return false;
+}
+
+void Bot::ForgetAdvert() {
+    adStep_ = AdStep::None;
+    adWindow_ = kNoWindow;
+    adAskedAt_ = adEndedAt_ = -1;
+}
+
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
     if (!go || !go->activeInHierarchy()) return false;
@@ -284,7 +344,9 @@ void Bot::HandleIdle(GameManager& gm) {
 
     // React like a player: a moment after a window is up, once its counters have run.
     if (winShown && waited >= 2.5) {
+        if (!AdvertGaveUp("button_get_money_x2", kWinWindow, now)) return;
         if (Tap("button_get_money")) {
+            ForgetAdvert();
             ++levelsWon_;
             idleSince_ = -1;
             plannedBoundary_ = -1;
@@ -292,7 +354,11 @@ void Bot::HandleIdle(GameManager& gm) {
             if (levelsWon_ >= options_.levels) doneAt_ = now + 2.0;
         }
     } else if (loseShown && waited >= 2.0) {
-        if (Tap("button_lose_menu")) idleSince_ = -1;
+        if (!AdvertGaveUp("button_skip", kLoseWindow, now)) return;
+        if (Tap("button_lose_menu")) {
+            ForgetAdvert();
+            idleSince_ = -1;
+        }
     } else if ((onMenu || inShop) && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
         if (now < nextPurchaseAt_) return;
         if (onMenu && SpendOnTheRoom()) {

@@ -1,7 +1,8 @@
 // The built-in player of `cafe --autoplay N`: looks at the target cup, swaps bottles with the shelf
 // buttons, holds the drink buttons through touches for as long as each layer needs, follows the
 // tutorial's hands on its first days, and goes on after a won or lost level through the result
-// windows' buttons and the menu's start button.
+// windows' buttons and the menu's start button. It likes money: it asks for the rewarded advert on
+// the result windows (double money, skip the cup) and takes the plain way only when none comes.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -53,6 +54,16 @@ private:
     // then goes back to the menu. True while it is busy there.
     bool SpendInTheShop(bool onMenu, bool inShop);
     float ErrorPercent();
+    // While a full-screen advert is on the screen the game gets no touches: watches it, closing it
+    // only as a person may (an interstitial once its close control shows, a video once it has run to
+    // its end) and only when nobody else closes it (the network's viewer is a person). True while one
+    // is up.
+    bool WatchAdvert();
+    // On a result window: true once the rewarded advert asked for has clearly not come (nothing on
+    // the screen within kAdPatience seconds, or it ended and the window stayed), so the plain button
+    // is the way on. Asks for it first with `adButton`.
+    bool AdvertGaveUp(const char* adButton, int window, double now);
+    void ForgetAdvert();
 
     engine::Engine& engine_;
     InputDriver& input_;
@@ -71,6 +82,15 @@ private:
     double doneAt_ = -1;             // when the last reward has landed
     double stuckReported_ = -1;
     double nextPurchaseAt_ = 0;      // purchases are a moment apart, as taps are
+    // The rewarded advert asked for on a result window.
+    enum class AdStep { None, Asked, Watching, Ended };
+    enum { kNoWindow = 0, kWinWindow = 1, kLoseWindow = 2 };
+    AdStep adStep_ = AdStep::None;
+    int adWindow_ = kNoWindow;
+    double adAskedAt_ = -1;
+    double adEndedAt_ = -1;
+    static constexpr double kAdPatience = 3.0;    // seconds to wait for an advert that was asked for
+    static constexpr double kAfterAdvert = 1.5;   // seconds for the window to pay once it has ended
 };
 
 }  // namespace cafe

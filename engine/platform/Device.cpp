@@ -12,6 +12,7 @@ struct HostFacts {
     std::optional<std::string> language;
     std::optional<std::string> model;
     std::optional<std::string> os;
+    std::string graphicsVersion;
 };
 HostFacts& Facts() {
     static HostFacts facts;
@@ -67,6 +68,10 @@ const std::string& Device::operatingSystem() {
 }
 
 void Device::SetOperatingSystem(std::string description) { Facts().os = std::move(description); }
+
+const std::string& Device::graphicsDeviceVersion() { return Facts().graphicsVersion; }
+
+void Device::SetGraphicsDeviceVersion(std::string version) { Facts().graphicsVersion = std::move(version); }
 
 void Device::ResetToDefaults() { Facts() = HostFacts{}; }
 

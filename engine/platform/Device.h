@@ -27,6 +27,10 @@ public:
     // Operating system text. Default: uname's system name and release (e.g. "Linux 6.1.0-18-amd64").
     static const std::string& operatingSystem();
     static void SetOperatingSystem(std::string description);
+    // The graphics API version as the device reports it ("OpenGL ES 3.2 ...", "OpenGL 2.1 ...").
+    // Default: "" (headless: no graphics device); the frontend sets it once its context exists.
+    static const std::string& graphicsDeviceVersion();
+    static void SetGraphicsDeviceVersion(std::string version);
 
     static void ResetToDefaults();
 };

@@ -1,6 +1,7 @@
 // Everything the window draws with: GPU caches, programs, the scene and the interface passes.
 #pragma once
 
+#include "AdOverlay.h"
 #include "GpuCache.h"
 #include "ParticleRenderer.h"
 #include "ProgramCache.h"
@@ -17,13 +18,15 @@ class Renderer {
 public:
     // programCachePath: the file linked programs are kept in between runs; empty keeps none.
     explicit Renderer(std::string programCachePath = {})
-        : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), particles(programs), ui(cache, programs) {}
+        : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), particles(programs), ui(cache, programs), ads(programs, ui.text()) {}
 
-    // The picture: the scene, its particles, then the interface over them.
+    // The picture: the scene, its particles, the interface over them, and the adverts on the screen
+    // over everything.
     void Draw(engine::Engine& engine, int x, int y, int w, int h) {
         scene.Draw(engine, x, y, w, h);
         particles.Draw(engine, x, y, w, h);
         ui.Draw(engine, x, y, w, h);
+        ads.Draw(engine, x, y, w, h);
         cache.Sweep();
         programs.Save();  // only writes after a frame that built a program the file did not hold
     }
@@ -34,6 +37,7 @@ public:
     SceneRenderer scene;
     ParticleRenderer particles;
     UiRenderer ui;
+    AdOverlay ads;
 };
 
 }  // namespace frontend

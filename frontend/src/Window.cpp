@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/ScreenCapture.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -155,6 +156,8 @@ bool Window::Open(const WindowOptions& options) {
         Close();
         return false;
     }
+    if (const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION)))
+        engine::Device::SetGraphicsDeviceVersion(version);
     if (!options.offscreen && options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (options.offscreen || !options.vsync) SDL_GL_SetSwapInterval(0);
     renderer_ = std::make_unique<Renderer>(ProgramCachePath(options));
@@ -251,6 +254,14 @@ bool Window::PollEvents(engine::Engine& engine) {
     // The left mouse button is fed as touch kMouseFinger below; routed as the mouse pointer as well,
     // one press would reach a button twice.
     engine.GetOrAddSystem<engine::EventSystem>().routeMouse = false;
+    // The adverts on the screen see the fingers first.
+    auto adsPress = [&](int finger, engine::Vec2 p) {
+        return renderer_ && renderer_->ads.Press(engine, finger, p, picture_.w, picture_.h);
+    };
+    auto adsRelease = [&](int finger, engine::Vec2 p) {
+        return renderer_ && renderer_->ads.Release(engine, finger, p, picture_.w, picture_.h);
+    };
+    auto adsHold = [&](int finger) { return renderer_ && renderer_->ads.Holds(finger); };
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -263,6 +274,7 @@ bool Window::PollEvents(engine::Engine& engine) {
                     in.ReleaseAll();
                     input_->fingers.clear();
                     input_->mouseDown = false;
+                    if (renderer_) renderer_->ads.ReleaseAll();
                     engine.SetPaused(true);
                 } else if (!options_.offscreen && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && engine.paused()) {
                     engine.SetPaused(false);
@@ -282,6 +294,10 @@ bool Window::PollEvents(engine::Engine& engine) {
                 const engine::Vec2 p = toPicture(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
                 in.SetMousePosition(p);
+                // A press an advert takes (its close control, or anywhere over a full-screen one) never
+                // reaches the game, nor does its release.
+                if (button == 0 && (e.type == SDL_MOUSEBUTTONDOWN ? adsPress(kMouseFinger, p) : adsRelease(kMouseFinger, p)))
+                    break;
                 if (e.type == SDL_MOUSEBUTTONDOWN) {
                     in.PressMouseButton(button);
                     if (button == 0 && !input_->mouseDown) {
@@ -301,7 +317,7 @@ bool Window::PollEvents(engine::Engine& engine) {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 const engine::Vec2 p = toPicture(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 in.SetMousePosition(p);
-                if (input_->mouseDown) in.MoveTouch(kMouseFinger, p);
+                if (input_->mouseDown && !adsHold(kMouseFinger)) in.MoveTouch(kMouseFinger, p);
                 break;
             }
             case SDL_FINGERDOWN:
@@ -310,10 +326,12 @@ bool Window::PollEvents(engine::Engine& engine) {
                 const engine::Vec2 p = toPicture(e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
                 const int id = input_->FingerFor(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (id < 0) break;
-                if (e.type == SDL_FINGERDOWN) in.BeginTouch(id, p);
-                else if (e.type == SDL_FINGERMOTION) in.MoveTouch(id, p);
-                else {
-                    in.EndTouch(id, p);
+                if (e.type == SDL_FINGERDOWN) {
+                    if (!adsPress(id, p)) in.BeginTouch(id, p);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    if (!adsHold(id)) in.MoveTouch(id, p);
+                } else {
+                    if (!adsRelease(id, p)) in.EndTouch(id, p);
                     input_->fingers.erase(e.tfinger.fingerId);
                 }
                 break;

@@ -1,32 +1,265 @@
 #include "services/ads/AdsManager.h"
 
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "services/ads/IAds.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
 
-AdsManager::RewardedHook& InstalledHook() {
-    static AdsManager::RewardedHook hook;
-    return hook;
+// The process-wide state of the façade.
+struct FacadeState {
+    engine::Ref<AdsManager> instance;
+    engine::Ref<IAds> provider;
+    engine::SubscriptionId providerSubscription = 0;
+    bool canShowInterstitial = true;
+    std::function<void()> onRewardedVideoShown;
+    engine::Signal<> onAdsInitEvent;
+    engine::Signal<> onAdsNotInitEvent;
+    engine::SubscriptionId deferredDisable = 0;
+    bool held = false;
+    float heldTimeScale = 1;
+    float heldVolume = 1;
+    AdsManager::RewardedHook hook;
+};
+
+FacadeState& State() {
+    static FacadeState state;
+    return state;
+}
+
+// Wraps a reward so that it runs at most once and leaves a trace record when it does.
+std::function<void()> OnceRewarded(std::function<void()> reward) {
+    auto spent = std::make_shared<bool>(false);
+    return [spent, reward = std::move(reward)] {
+        if (*spent) return;
+        *spent = true;
+        AdsManager::Trace("rewarded", "paid");
+        if (reward) reward();
+    };
 }
 
 }  // namespace
 
-void AdsManager::ShowInterstitial(bool isForce) {
-    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
-        j["call"] = "AdsManager.ShowInterstitial";
-        j["args"] = nlohmann::json::array({isForce});
+AdsManager::AdsManager() {
+    RegisterMethod("UpdateInterstitialAvailable", &AdsManager::UpdateInterstitialAvailableLocal);
+}
+
+void AdsManager::SetKeys(std::string _bannerID, std::string _interstitialID, std::string _rewardedID,
+                         std::string _sdkKey) {
+    bannerID = std::move(_bannerID);
+    interstitialID = std::move(_interstitialID);
+    rewardedID = std::move(_rewardedID);
+    sdkKey = std::move(_sdkKey);
+}
+
+void AdsManager::Awake() {
+    FacadeState& s = State();
+    if (dntDestroyOnLoad) {
+        engine().DontDestroyOnLoad(&gameObject());
+        AdsManager* registered = s.instance.Get();
+        if (registered && registered != this) {
+            engine().Destroy(&gameObject());
+            return;
+        }
+    }
+    s.instance = engine::Ref<AdsManager>(this);
+    // A new façade starts unregistered; the cool-down of a façade that is gone (its delayed call went
+    // with it) cannot hold the gate shut.
+    if (IAds* old = s.provider.Get()) old->OnRewardedAdComplete.Unsubscribe(s.providerSubscription);
+    s.provider = nullptr;
+    s.providerSubscription = 0;
+    s.canShowInterstitial = true;
+}
+
+void AdsManager::OnDestroy() {
+    FacadeState& s = State();
+    if (s.instance.Get() != this) return;
+    s.instance = nullptr;
+    // An interstitial that goes with the scene never reports its end: the game is not left frozen.
+    ReleaseAfterInterstitial();
+}
+
+AdsManager* AdsManager::Instance() { return State().instance.Get(); }
+IAds* AdsManager::adsScript() { return State().provider.Get(); }
+bool AdsManager::isInit() { return State().provider.Get() != nullptr; }
+bool AdsManager::canShowInterstitial() { return State().canShowInterstitial; }
+std::function<void()>& AdsManager::OnRewardedVideoShown() { return State().onRewardedVideoShown; }
+engine::Signal<>& AdsManager::OnAdsInitEvent() { return State().onAdsInitEvent; }
+engine::Signal<>& AdsManager::OnAdsNotInitEvent() { return State().onAdsNotInitEvent; }
+
+void AdsManager::Log(std::string_view line) {
+    AdsManager* facade = Instance();
+    if (facade && facade->useLogging) engine::Log::Info("{}", line);
+}
+
+void AdsManager::Trace(std::string_view format, std::string_view what,
+                       const std::function<void(nlohmann::json&)>& fill) {
+    engine::EventTrace::Emit("advert", [&](nlohmann::json& j) {
+        j["format"] = format;
+        j["what"] = what;
+        if (fill) fill(j);
     });
 }
+
+void AdsManager::InitAds(IAds* newAdsScript) {
+    if (!newAdsScript) return;
+    FacadeState& s = State();
+    if (IAds* old = s.provider.Get()) old->OnRewardedAdComplete.Unsubscribe(s.providerSubscription);
+    // A hold belongs to the provider that took it; a new provider starts with the game running.
+    ReleaseAfterInterstitial();
+    s.provider = engine::Ref<IAds>(newAdsScript);
+    // A video has ended: the one-shot callback of the argument-less request is spent, whether or not
+    // it was paid (it pays only through the reward itself, see ShowRewarded()).
+    s.providerSubscription = newAdsScript->OnRewardedAdComplete.Subscribe(
+        *newAdsScript, [] { State().onRewardedVideoShown = nullptr; });
+    Trace("provider", "registered", [&](nlohmann::json& j) { j["provider"] = newAdsScript->TypeName(); });
+    if (s.onAdsInitEvent.HasSubscribers()) s.onAdsInitEvent.Raise();
+    Log("AdsManager initialized!");
+}
+
+void AdsManager::ShowBanner() {
+    if (!isInit()) return;
+    Log("AdsManager ShowBanner!");
+    adsScript()->ShowBanner();
+}
+
+void AdsManager::HideBanner() {
+    if (!isInit()) return;
+    Log("AdsManager HideBanner!");
+    adsScript()->HideBanner();
+}
+
+void AdsManager::ShowInterstitial(bool instantShow) {
+    FacadeState& s = State();
+    Trace("interstitial", "request", [&](nlohmann::json& j) { j["instant"] = instantShow; });
+    AdsManager* facade = s.instance.Get();
+    IAds* provider = s.provider.Get();
+    if (!facade || !provider) {
+        Trace("interstitial", "ignored", [](nlohmann::json& j) { j["reason"] = "no provider"; });
+        return;
+    }
+    if (!s.canShowInterstitial && !instantShow) {
+        Trace("interstitial", "ignored", [](nlohmann::json& j) { j["reason"] = "cool-down"; });
+        return;
+    }
+    Log(instantShow ? "AdsManager ShowInterstitial! Instant!" : "AdsManager ShowInterstitial!");
+    Trace("interstitial", "forwarded");
+    // Held as a Ref: the provider's call may destroy objects (never this frame's memory, though).
+    engine::Ref<AdsManager> keep(facade);
+    provider->ShowInterstitial();
+    if (instantShow) return;
+    s.canShowInterstitial = false;
+    if (AdsManager* f = keep.Get()) {
+        f->CancelInvoke("UpdateInterstitialAvailable");
+        f->Invoke("UpdateInterstitialAvailable", f->timeBetweenIntBanner);
+    }
+}
+
+void AdsManager::UpdateInterstitialAvailable() {
+    State().canShowInterstitial = true;
+    Log("AdsManager Can Show Interstitial!");
+}
+
+void AdsManager::UpdateInterstitialAvailableLocal() { UpdateInterstitialAvailable(); }
 
 void AdsManager::ShowRewarded(std::function<void()> rewardCallback) {
-    engine::EventTrace::Emit("seam", [&](nlohmann::json& j) {
-        j["call"] = "AdsManager.ShowRewarded";
-        j["args"] = nlohmann::json::array({static_cast<bool>(rewardCallback)});
-    });
+    FacadeState& s = State();
+    Trace("rewarded", "request");
+    std::function<void()> reward = OnceRewarded(std::move(rewardCallback));
     // A copy: the hook may replace itself while it runs.
-    if (AdsManager::RewardedHook hook = InstalledHook()) hook(std::move(rewardCallback));
+    if (RewardedHook hook = s.hook) {
+        hook(std::move(reward));
+        return;
+    }
+    IAds* provider = s.provider.Get();
+    if (!provider) {
+        Trace("rewarded", "ignored", [](nlohmann::json& j) { j["reason"] = "no provider"; });
+        return;
+    }
+    Log("AdsManager ShowRewarded!");
+    Trace("rewarded", "forwarded");
+    provider->ShowRewarded(std::move(reward));
 }
 
-void AdsManager::SetRewardedHookForTests(RewardedHook hook) { InstalledHook() = std::move(hook); }
+void AdsManager::ShowRewarded() {
+    // The one-shot callback is read when the reward is earned, not when asked: it pays that reward.
+    ShowRewarded([] {
+        std::function<void()> shown = std::exchange(State().onRewardedVideoShown, nullptr);
+        if (shown) shown();
+    });
+}
+
+bool AdsManager::IsRewardedAvailable() {
+    IAds* provider = adsScript();
+    if (!provider) return false;
+    const bool available = provider->IsRewardedAvailable();
+    Log(available ? "AdsManager IsRewardedAvailable: True" : "AdsManager IsRewardedAvailable: False");
+    return available;
+}
+
+void AdsManager::DisableAds() {
+    FacadeState& s = State();
+    Log("AdsManager DisableAds!");
+    if (isInit()) {
+        DelayedDisableAds();
+        return;
+    }
+    if (s.deferredDisable == 0) s.deferredDisable = s.onAdsInitEvent.Subscribe([] { DelayedDisableAds(); });
+}
+
+void AdsManager::DelayedDisableAds() {
+    FacadeState& s = State();
+    Log("AdsManager Delayed DisableAds!");
+    if (s.deferredDisable != 0) {
+        s.onAdsInitEvent.Unsubscribe(s.deferredDisable);
+        s.deferredDisable = 0;
+    }
+    if (IAds* provider = s.provider.Get()) {
+        Trace("provider", "disabled");
+        provider->DisableAds();
+    }
+}
+
+void AdsManager::HoldForInterstitial() {
+    FacadeState& s = State();
+    engine::Engine* e = engine::Engine::Current();
+    if (s.held || !e) return;
+    s.held = true;
+    s.heldTimeScale = e->time().timeScale;
+    s.heldVolume = engine::AudioListener::volume();
+    e->SetTimeScale(0);
+    engine::AudioListener::SetVolume(0);
+}
+
+void AdsManager::ReleaseAfterInterstitial() {
+    FacadeState& s = State();
+    if (!s.held) return;
+    s.held = false;
+    if (engine::Engine* e = engine::Engine::Current()) e->SetTimeScale(s.heldTimeScale);
+    engine::AudioListener::SetVolume(s.heldVolume);
+}
+
+bool AdsManager::holdingForInterstitial() { return State().held; }
+
+void AdsManager::SetRewardedHookForTests(RewardedHook hook) { State().hook = std::move(hook); }
+
+void AdsManager::ResetForTests() {
+    FacadeState& s = State();
+    if (IAds* old = s.provider.Get()) old->OnRewardedAdComplete.Unsubscribe(s.providerSubscription);
+    s.instance = nullptr;
+    s.provider = nullptr;
+    s.providerSubscription = 0;
+    s.canShowInterstitial = true;
+    s.onRewardedVideoShown = nullptr;
+    s.onAdsInitEvent.UnsubscribeAll();
+    s.onAdsNotInitEvent.UnsubscribeAll();
+    s.deferredDisable = 0;
+    s.held = false;
+    s.hook = nullptr;
+}

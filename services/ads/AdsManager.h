@@ -1,23 +1,114 @@
-// The advert façade. This is a stand-in that only reports each call to the event trace (type
-// "seam"): no advert is shown and no reward is ever earned. Tests can stand in for the advert's
-// outcome with SetRewardedHookForTests.
+// The advert façade: every advert request of the game goes through here, in front of the one
+// registered provider (an IAds component). Until a provider registers, every request is dropped
+// (only DisableAds waits for one). Interstitials have a cool-down of `timeBetweenIntBanner` seconds
+// of game time after each request that passed; a rewarded callback runs only when the reward is
+// earned, and at most once.
+//
+// Every request and outcome is written to the event trace as an "advert" record:
+//   {"format": "interstitial"|"rewarded"|"banner", "what": ..., ...}
+// with `what` one of "request" (with "instant" for interstitials), "ignored" (with "reason": "no
+// provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed", "failed",
+// "rewarded" (the providers', through Trace()), and "paid" when a reward callback has run.
 #pragma once
 
-#include <functional>
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
 
-// AdsManager: stand-in class-level façade; holds only the test hook, when one is set.
-class AdsManager {
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class IAds;
+
+// AdsManager: the façade's scene component (its settings) and its class-level operations.
+class AdsManager final : public engine::Component {
 public:
+    static constexpr const char* kTypeName = "AdsManager";
+
+    AdsManager();
+
+    // --- settings of the scene ---
+    bool useLogging = false;           // the façade's diagnostic lines; the providers copy it
+    bool dntDestroyOnLoad = false;     // keep the façade across scene loads
+    bool isTesting = false;            // the Google provider asks for test adverts
+    bool useNormalBanner = true;       // not read by the game
+    bool useInterstitialBanner = true; // not read by the game
+    bool useRewardBasedVideo = false;  // not read by the game
+    float timeBetweenIntBanner = 60;   // seconds of game time between two interstitials
+    std::string bannerID;              // the operator's identifiers, handed to the provider
+    std::string interstitialID;
+    std::string rewardedID;
+    std::string sdkKey;
+
+    void SetKeys(std::string bannerID, std::string interstitialID, std::string rewardedID, std::string sdkKey);
+
+    // --- class-level state ---
+    // The registered façade component; nullptr when none.
+    static AdsManager* Instance();
+    // The registered provider; nullptr when none (or once it has been destroyed).
+    static IAds* adsScript();
+    // A provider has registered (and still exists).
+    static bool isInit();
+    // The interstitial cool-down has run out.
+    static bool canShowInterstitial();
+
+    // One-shot callback of the argument-less ShowRewarded(): raised and cleared after each completed
+    // rewarded video.
+    static std::function<void()>& OnRewardedVideoShown();
+    // Raised when a provider registers; also holds a deferred DisableAds.
+    static engine::Signal<>& OnAdsInitEvent();
+    // Not raised by the façade; for the providers' listeners.
+    static engine::Signal<>& OnAdsNotInitEvent();
+
+    // --- operations ---
+    // Called by a provider once its SDK has started.
+    static void InitAds(IAds* newAdsScript);
+    static void ShowBanner();
+    static void HideBanner();
+    // Asks for an interstitial; `instantShow` skips the cool-down and neither starts nor resets it.
+    static void ShowInterstitial(bool instantShow);
+    // The cool-down's end (a delayed call by the name "UpdateInterstitialAvailable").
+    static void UpdateInterstitialAvailable();
+    // Asks for a rewarded video; `rewardCallback` runs once, only when the reward is earned.
+    static void ShowRewarded(std::function<void()> rewardCallback);
+    // The same with OnRewardedVideoShown as the callback.
+    static void ShowRewarded();
+    static bool IsRewardedAvailable();
+    // Turns banners and interstitials off; waits for a provider when none has registered.
+    static void DisableAds();
+    static void DelayedDisableAds();
+
+    // --- for the providers ---
+    // While an interstitial is on screen the game is held: game time stops and the sound is silent.
+    // Hold keeps the time scale and volume it found; Release gives them back, once per hold, so a
+    // failure event that follows no show changes nothing. A hold also ends when a provider registers
+    // and when the façade is destroyed (an advert gone with its scene reports no end).
+    static void HoldForInterstitial();
+    static void ReleaseAfterInterstitial();
+    static bool holdingForInterstitial();
+    // An "advert" trace record: {"format": format, "what": what} plus `fill`'s fields.
+    static void Trace(std::string_view format, std::string_view what,
+                      const std::function<void(nlohmann::json&)>& fill = nullptr);
+    // Writes a diagnostic line when the registered façade's useLogging is set.
+    static void Log(std::string_view line);
+
+    // --- tests ---
     // Receives each rewarded request's callback; running it is the reward being earned, dropping it
     // is an advert not shown or not completed.
     using RewardedHook = std::function<void(std::function<void()> rewardCallback)>;
-
-    // Asks for an interstitial; `isForce` skips the cool-down.
-    static void ShowInterstitial(bool isForce);
-    // Asks for a rewarded advert; `rewardCallback` would run only once the reward is earned.
-    static void ShowRewarded(std::function<void()> rewardCallback);
-
-    // Tests only: every later ShowRewarded, after its trace record, hands its callback to `hook`.
-    // An empty hook restores the stand-in's behaviour (no reward ever).
+    // Every later ShowRewarded, after its trace record, hands its callback to `hook` in place of the
+    // provider (registered or not). An empty hook gives the requests back to the provider.
     static void SetRewardedHookForTests(RewardedHook hook);
+    // Forgets the class-level state (registrations, cool-down, hold, deferred work, hook).
+    static void ResetForTests();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void UpdateInterstitialAvailableLocal();
 };

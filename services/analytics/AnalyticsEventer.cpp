@@ -1,19 +1,37 @@
 #include "services/analytics/AnalyticsEventer.h"
 
+#include "services/analytics/Analytics.h"
+
 #include "engine/core/EventTrace.h"
+#include "engine/core/Log.h"
 
 namespace Nimb {
 
-void AnalyticsEventer::AddLog(const std::string& eventName, const std::vector<AnalyticsEventer_Parameter>& parameters) {
-    if (!engine::EventTrace::Enabled()) return;
-    nlohmann::json args = nlohmann::json::array({eventName, nlohmann::json::array()});
-    nlohmann::json params = nlohmann::json::object();
-    for (const auto& p : parameters) {
-        args[1].push_back({{"name", p.name}, {"value", p.value}});
-        params[p.name] = p.value;
-    }
-    engine::EventTrace::Emit("seam", {{"call", "AnalyticsEventer.AddLog"}, {"args", std::move(args)}});
-    engine::EventTrace::Emit("analytics", {{"event", eventName}, {"params", std::move(params)}});
+std::string AnalyticsEventer_Parameter::ToString() const {
+    return "Name = <color=cyan>" + parameterName + "</color>    ,    Value = <color=yellow>" + parameterValue + "</color>";
+}
+
+void detail::TraceEvent(const std::string& _eventName, const std::vector<AnalyticsEventer_Parameter>& _parameters, bool _sent) {
+    engine::EventTrace::Emit("analytics", [&](nlohmann::json& _j) {
+        nlohmann::json params = nlohmann::json::object();
+        for (const auto& p : _parameters) params[p.parameterName] = p.parameterValue;
+        _j["event"] = _eventName;
+        _j["params"] = std::move(params);
+        _j["sent"] = _sent;
+    });
+}
+
+void AnalyticsEventer::AddLog(const std::string& _eventName, const std::vector<AnalyticsEventer_Parameter>& _parameters) {
+    Analytics* module = Analytics::Instance();
+    detail::TraceEvent(_eventName, _parameters, module != nullptr);
+    if (!module) return;
+    AnalitycsEvent event(_eventName);
+    for (const auto& p : _parameters) event.AddParameter(engine::AnalyticsParameter{p.parameterName, p.parameterValue});
+    module->AddLog(event);
+    if (!module->debug) return;
+    std::string line = "EventName = <color=white>" + _eventName + "</color>";
+    for (const auto& p : _parameters) line += "\n" + p.ToString();
+    engine::Log::Info("{}", line);
 }
 
 }  // namespace Nimb

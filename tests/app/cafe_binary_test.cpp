@@ -132,7 +132,8 @@ TEST_F(CafeBinary, AutoplayWinsAndTheNextRunContinues) {
 
 TEST_F(CafeBinary, TenDaysFromAFreshFolderEndOnDayElevenWithTheMoneyTheWindowsPaid) {
     const fs::path trace = dir / "trace.jsonl";
-    Result r = RunCafe(Flags() + " --autoplay 10 --events " + trace.string());
+    // No adverts: every day pays its plain reward, so the money can be counted from the scores.
+    Result r = RunCafe(Flags() + " --autoplay 10 --ads none --events " + trace.string());
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const json summary = LastLine(r.out);
     EXPECT_EQ(summary["levelsWon"], 10);

@@ -2,6 +2,7 @@
 // the selection of one design or all of them, the stored state at a restart, the shop screen's
 // buttons, and the design the player's next cup wears.
 #include "gameplay/TestLevel.h"
+#include "AdvertTrace.h"
 
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyManager.h"
@@ -31,8 +32,8 @@ constexpr float kDt = 0.05f;
 
 int CountEvents(const std::string& _name) {
     int n = 0;
-    for (const auto& r : engine::EventTrace::RecordsOf("seam"))
-        if (r.value("call", "") == "AnalyticsEventer.AddLog" && r["args"][0] == _name) ++n;
+    for (const auto& r : engine::EventTrace::RecordsOf("analytics"))
+        if (r.value("event", "") == _name) ++n;
     return n;
 }
 
@@ -242,13 +243,13 @@ TEST(CupShop, TooLittleMoneyShowsTheWindowAndTakesAndLogsNothing) {
     s.Steps(6);
     s.Press("button_back_cup_shop");
     s.Steps(6);
-    EXPECT_EQ(CountSeamCalls("AdsManager.ShowInterstitial"), 1);
+    EXPECT_EQ(game_test::InterstitialRequests().size(), 1u);
     EXPECT_TRUE(s.Shown("screen_menu"));
     EXPECT_FALSE(s.OnShelf(1));  // locked designs leave the shelf with the shop
     s.Open();
     s.Press("button_back_cup_shop");
     s.Steps(6);
-    EXPECT_EQ(CountSeamCalls("AdsManager.ShowInterstitial"), 1);  // no attempt this visit
+    EXPECT_EQ(game_test::InterstitialRequests().size(), 1u);  // no attempt this visit
 }
 
 TEST(CupShop, TheLastLockedDesignOpensAtOnceAndTheBuyButtonGoes) {

@@ -1,5 +1,6 @@
 // The assembled scenes: start-up into "Main", pouring through real touches and the keyboard, and
 // the saved level carried into the next run.
+#include "AdvertTrace.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
 
@@ -165,13 +166,9 @@ TEST_F(MainScene, MenuButtonClearsTheCupAndAsksForAnInterstitial) {
     EXPECT_TRUE(Gm(engine)->currentCoffee->CoffeeLayers().empty());
     EXPECT_EQ(Gm(engine)->IndexCurrentLevel(), 5) << "the level is kept";
     EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), engine.Find(MainLayout::kMenuScreen));
-    int interstitials = 0;
-    for (const auto& r : trace.Of("seam"))
-        if (r.value("call", "") == "AdsManager.ShowInterstitial") {
-            ++interstitials;
-            EXPECT_EQ(r["args"], nlohmann::json::array({false}));
-        }
-    EXPECT_EQ(interstitials, 1);
+    const auto interstitials = game_test::InterstitialRequests();
+    ASSERT_EQ(interstitials.size(), 1u);
+    EXPECT_EQ(interstitials[0]["instant"], false);
 }
 
 TEST_F(MainScene, LeavingTheGameScreenLetsGoOfAHeldDrink) {

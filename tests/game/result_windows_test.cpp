@@ -1,5 +1,6 @@
 // The win and lose windows: the reward and its payment on each path, the double reward after an
 // advert, the next level or the menu, the skip after an advert and the way back to the menu.
+#include "AdvertTrace.h"
 #include "ResultFixture.h"
 
 #include "screens/FinishWindowAnimation.h"
@@ -104,10 +105,10 @@ TEST_P(WinPath, PlainRewardPaysAndLeadsOn) {
     ASSERT_TRUE(Click(MainLayout::kButtonGetMoney));
 
     EXPECT_EQ(AnalyticsEvents(), std::vector<std::string>{"GetMoney"});
-    const auto ads = Seams("AdsManager.ShowInterstitial");
+    const auto ads = game_test::InterstitialRequests();
     ASSERT_EQ(ads.size(), c.interstitial ? 1u : 0u);
     if (c.interstitial) {
-        EXPECT_EQ(ads[0]["args"][0], false);
+        EXPECT_EQ(ads[0]["instant"], false);
     }
     EXPECT_EQ(Earned(), c.immediate ? 282 : 0) << "right after the tap";
     if (!c.immediate) {
@@ -159,7 +160,7 @@ TEST_F(WinScene, DoubleRewardPaysOnlyOnceTheAdvertIsWatched) {
     StepSeconds(3.0f);
     EXPECT_EQ(Earned(), 564);
     EXPECT_EQ(AnalyticsEvents(), (std::vector<std::string>{"GetMoneyX2", "GetMoneyX2"}));
-    EXPECT_EQ(SeamCount("AdsManager.ShowInterstitial"), 0) << "no interstitial after a rewarded advert";
+    EXPECT_EQ(game_test::InterstitialRequests().size(), 0u) << "no interstitial after a rewarded advert";
     EXPECT_EQ(CurrentScreen(), menuScreen);
     EXPECT_EQ(OpenWindows(), 0);
 }
@@ -310,9 +311,9 @@ TEST_F(LoseScene, MenuGivesTheLevelUpWithoutPay) {
     rewardEarned = true;
     ASSERT_TRUE(Click(MainLayout::kButtonLoseMenu));
     EXPECT_EQ(AnalyticsEvents().back(), "LoseReward");
-    const auto ads = Seams("AdsManager.ShowInterstitial");
+    const auto ads = game_test::InterstitialRequests();
     ASSERT_EQ(ads.size(), 1u);
-    EXPECT_EQ(ads[0]["args"][0], false);
+    EXPECT_EQ(ads[0]["instant"], false);
     EXPECT_EQ(rewardedRequests, 0);
     StepSeconds(2.0f);
     EXPECT_EQ(OpenWindows(), 0);

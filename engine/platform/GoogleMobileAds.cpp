@@ -1,0 +1,271 @@
+#include "engine/platform/GoogleMobileAds.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/Screen.h"
+
+#include <utility>
+
+namespace engine {
+
+GmaAdRequestBuilder& GmaAdRequestBuilder::AddTestDevice(std::string deviceId) {
+    request_.testDevices_.push_back(std::move(deviceId));
+    return *this;
+}
+
+GmaAdRequestBuilder& GmaAdRequestBuilder::AddExtra(std::string key, std::string value) {
+    request_.extras_[std::move(key)] = std::move(value);
+    return *this;
+}
+
+namespace {
+
+std::unique_ptr<GoogleMobileAds>& Installed() {
+    static std::unique_ptr<GoogleMobileAds> sdk;
+    return sdk;
+}
+
+// One advert's place on the network of the engine that loaded it. The network belongs to that engine,
+// so it is reached only while the same engine is current.
+class NetworkSlot {
+public:
+    ~NetworkSlot() { Release(); }
+
+    AdNetwork* Network() const {
+        Engine* current = Engine::Current();
+        return current && current == engine_ ? current->FindSystem<AdNetwork>() : nullptr;
+    }
+
+    // Drops the advert held so far and starts a new load; false without an engine.
+    bool Load(AdFormat format, const std::string& adUnit, std::function<void(const AdLoadResult&)> done,
+              Vec2 bannerSize = {0, 0}) {
+        Release();
+        engine_ = Engine::Current();
+        AdNetwork* network = AdNetwork::Current();
+        if (!network) {
+            engine_ = nullptr;
+            return false;
+        }
+        id_ = network->Load(format, adUnit, std::move(done), bannerSize);
+        return true;
+    }
+
+    bool IsLoaded() const {
+        AdNetwork* network = Network();
+        return network && id_ != 0 && network->IsLoaded(id_);
+    }
+
+    bool Show(AdShowCallbacks callbacks) {
+        AdNetwork* network = Network();
+        return network && id_ != 0 && network->Show(id_, std::move(callbacks));
+    }
+
+    void Hide() {
+        if (AdNetwork* network = Network(); network && id_ != 0) network->Hide(id_);
+    }
+
+    void Release() {
+        if (AdNetwork* network = Network(); network && id_ != 0) network->Destroy(id_);
+        id_ = 0;
+        engine_ = nullptr;
+    }
+
+private:
+    Engine* engine_ = nullptr;
+    int id_ = 0;
+};
+
+GmaAdError LoadError(const AdLoadResult& result) { return GmaAdError{result.code, result.message}; }
+
+const GmaAdError kNoEngine{0, "Internal error"};
+const GmaAdError kNotReady{4, "The ad is not ready."};
+
+// Runs `raise` on the advert behind `weak`, kept alive for the raise, unless it has been released.
+template <typename Ad, typename F>
+void RaiseOn(const std::weak_ptr<Ad>& weak, F&& raise) {
+    if (std::shared_ptr<Ad> self = weak.lock(); self && !self->released) raise(*self);
+}
+
+class SimulatedBanner final : public GmaBannerView, public std::enable_shared_from_this<SimulatedBanner> {
+public:
+    SimulatedBanner(std::string adUnit, GmaAdSize size, float pixelsPerDp)
+        : adUnit_(std::move(adUnit)), size_(size), pixelsPerDp_(pixelsPerDp) {}
+
+    bool released = false;
+
+    void LoadAd(const GmaAdRequest&) override {
+        if (released) return;
+        loaded_ = false;
+        std::weak_ptr<SimulatedBanner> weak = weak_from_this();
+        const bool started = slot_.Load(
+            AdFormat::Banner, adUnit_,
+            [weak](const AdLoadResult& result) {
+                RaiseOn(weak, [&](SimulatedBanner& self) { self.Answer(result); });
+            },
+            Vec2{static_cast<float>(size_.width), static_cast<float>(size_.height)});
+        if (!started) OnAdFailedToLoad.Raise(kNoEngine);
+    }
+
+    void Show() override {
+        if (released) return;
+        visible_ = true;
+        if (loaded_) slot_.Show({});
+    }
+
+    void Hide() override {
+        if (released) return;
+        visible_ = false;
+        if (loaded_) slot_.Hide();
+    }
+
+    void Destroy() override {
+        released = true;
+        loaded_ = false;
+        slot_.Release();
+    }
+
+    float GetWidthInPixels() const override { return loaded_ ? static_cast<float>(size_.width) * Scale() : 0.0f; }
+    float GetHeightInPixels() const override { return loaded_ ? static_cast<float>(size_.height) * Scale() : 0.0f; }
+
+private:
+    float Scale() const {
+        return pixelsPerDp_ > 0 ? pixelsPerDp_ : static_cast<float>(Screen::width()) / 360.0f;
+    }
+
+    void Answer(const AdLoadResult& result) {
+        if (!result.filled) {
+            OnAdFailedToLoad.Raise(LoadError(result));
+            return;
+        }
+        loaded_ = true;
+        if (visible_) slot_.Show({});
+        OnAdLoaded.Raise();
+    }
+
+    std::string adUnit_;
+    GmaAdSize size_;
+    float pixelsPerDp_;
+    NetworkSlot slot_;
+    bool loaded_ = false;
+    bool visible_ = false;
+};
+
+class SimulatedInterstitial final : public GmaInterstitialAd,
+                                    public std::enable_shared_from_this<SimulatedInterstitial> {
+public:
+    explicit SimulatedInterstitial(std::string adUnit) : adUnit_(std::move(adUnit)) {}
+
+    bool released = false;
+
+    void LoadAd(const GmaAdRequest&) override {
+        if (released) return;
+        std::weak_ptr<SimulatedInterstitial> weak = weak_from_this();
+        const bool started = slot_.Load(AdFormat::Interstitial, adUnit_, [weak](const AdLoadResult& result) {
+            RaiseOn(weak, [&](SimulatedInterstitial& self) {
+                if (result.filled) {
+                    self.OnAdLoaded.Raise();
+                } else {
+                    self.OnAdFailedToLoad.Raise(LoadError(result));
+                }
+            });
+        });
+        if (!started) OnAdFailedToLoad.Raise(kNoEngine);
+    }
+
+    bool IsLoaded() const override { return !released && slot_.IsLoaded(); }
+
+    void Show() override {
+        if (released) return;
+        std::weak_ptr<SimulatedInterstitial> weak = weak_from_this();
+        AdShowCallbacks callbacks;
+        callbacks.opened = [weak] { RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdOpening.Raise(); }); };
+        callbacks.closed = [weak] { RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdClosed.Raise(); }); };
+        // An interstitial that cannot be shown simply closes: the SDK has no show-failure event for it.
+        callbacks.failed = [weak](int, const std::string&) {
+            RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdClosed.Raise(); });
+        };
+        slot_.Show(std::move(callbacks));
+    }
+
+    void Destroy() override {
+        released = true;
+        slot_.Release();
+    }
+
+private:
+    std::string adUnit_;
+    NetworkSlot slot_;
+};
+
+class SimulatedRewarded final : public GmaRewardedAd, public std::enable_shared_from_this<SimulatedRewarded> {
+public:
+    SimulatedRewarded(std::string adUnit, GmaReward reward) : adUnit_(std::move(adUnit)), reward_(std::move(reward)) {}
+
+    bool released = false;  // rewarded videos are only ever dropped, never destroyed by their owner
+
+    void LoadAd(const GmaAdRequest&) override {
+        std::weak_ptr<SimulatedRewarded> weak = weak_from_this();
+        const bool started = slot_.Load(AdFormat::Rewarded, adUnit_, [weak](const AdLoadResult& result) {
+            RaiseOn(weak, [&](SimulatedRewarded& self) {
+                if (result.filled) {
+                    self.OnAdLoaded.Raise();
+                } else {
+                    self.OnAdFailedToLoad.Raise(LoadError(result));
+                }
+            });
+        });
+        if (!started) OnAdFailedToLoad.Raise(kNoEngine);
+    }
+
+    bool IsLoaded() const override { return slot_.IsLoaded(); }
+
+    void Show() override {
+        std::weak_ptr<SimulatedRewarded> weak = weak_from_this();
+        AdShowCallbacks callbacks;
+        callbacks.opened = [weak] { RaiseOn(weak, [](SimulatedRewarded& self) { self.OnAdOpening.Raise(); }); };
+        callbacks.rewarded = [weak] {
+            RaiseOn(weak, [](SimulatedRewarded& self) { self.OnUserEarnedReward.Raise(self.reward_); });
+        };
+        callbacks.closed = [weak] { RaiseOn(weak, [](SimulatedRewarded& self) { self.OnAdClosed.Raise(); }); };
+        callbacks.failed = [weak](int code, const std::string& message) {
+            RaiseOn(weak, [&](SimulatedRewarded& self) { self.OnAdFailedToShow.Raise(GmaAdError{code, message}); });
+        };
+        if (!slot_.Show(std::move(callbacks))) OnAdFailedToShow.Raise(kNotReady);
+    }
+
+private:
+    std::string adUnit_;
+    GmaReward reward_;
+    NetworkSlot slot_;
+};
+
+}  // namespace
+
+GoogleMobileAds& GoogleMobileAds::Current() {
+    auto& sdk = Installed();
+    if (!sdk) sdk = std::make_unique<SimulatedGoogleMobileAds>();
+    return *sdk;
+}
+
+std::unique_ptr<GoogleMobileAds> GoogleMobileAds::Install(std::unique_ptr<GoogleMobileAds> sdk) {
+    auto previous = std::move(Installed());
+    Installed() = sdk ? std::move(sdk) : std::make_unique<SimulatedGoogleMobileAds>();
+    return previous;
+}
+
+void SimulatedGoogleMobileAds::Initialize(const std::string&) { initialized_ = true; }
+
+std::shared_ptr<GmaBannerView> SimulatedGoogleMobileAds::CreateBannerView(const std::string& adUnitId, GmaAdSize size,
+                                                                          GmaAdPosition) {
+    return std::make_shared<SimulatedBanner>(adUnitId, size, pixelsPerDp);
+}
+
+std::shared_ptr<GmaInterstitialAd> SimulatedGoogleMobileAds::CreateInterstitialAd(const std::string& adUnitId) {
+    return std::make_shared<SimulatedInterstitial>(adUnitId);
+}
+
+std::shared_ptr<GmaRewardedAd> SimulatedGoogleMobileAds::CreateRewardedAd(const std::string& adUnitId) {
+    return std::make_shared<SimulatedRewarded>(adUnitId, GmaReward{rewardType, rewardAmount});
+}
+
+}  // namespace engine

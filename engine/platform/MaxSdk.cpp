@@ -1,0 +1,246 @@
+#include "engine/platform/MaxSdk.h"
+
+#include "engine/core/Log.h"
+
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<MaxSdk>& Installed() {
+    static std::unique_ptr<MaxSdk> sdk;
+    return sdk;
+}
+
+constexpr double kTimeTolerance = 1e-6;
+
+}  // namespace
+
+MaxSdk* MaxSdk::Current() {
+    if (Installed()) return Installed().get();
+    Engine* e = Engine::Current();
+    return e ? &e->GetOrAddSystem<SimulatedMaxSdk>() : nullptr;
+}
+
+std::unique_ptr<MaxSdk> MaxSdk::Install(std::unique_ptr<MaxSdk> sdk) {
+    return std::exchange(Installed(), std::move(sdk));
+}
+
+// --- start ---
+
+void SimulatedMaxSdk::SetSdkKey(const std::string& sdkKey) { sdkKey_ = sdkKey; }
+
+void SimulatedMaxSdk::InitializeSdk() {
+    if (sdkKey_.empty()) {
+        Log::Warning("Advert SDK: no SDK key set; the SDK does not start");
+        return;
+    }
+    if (initialized_) {  // started already: a later listener hears it again
+        Later([this] { SdkInitialized.Raise(); });
+        return;
+    }
+    if (initializing_) return;
+    initializing_ = true;
+    initAt_ = now_ + settings.initLatency;
+}
+
+// --- full-screen adverts ---
+
+void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit) {
+    auto& failedSignal = format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed;
+    if (!initialized_) {
+        Later([&failedSignal, adUnit] { failedSignal.Raise(adUnit, kErrorNotInitialized); });
+        return;
+    }
+    AdNetwork* network = AdNetwork::Current();
+    FullScreenUnit& unit = UnitsOf(format)[adUnit];
+    if (!network || unit.loadingId != 0 || unit.loadedId != 0) return;  // one advert a unit at a time
+    unit.loadingId = network->Load(format, adUnit, [this, format, adUnit](const AdLoadResult& result) {
+        FullScreenUnit& u = UnitsOf(format)[adUnit];
+        const int id = u.loadingId;
+        u.loadingId = 0;
+        if (result.filled) {
+            u.loadedId = id;
+            (format == AdFormat::Interstitial ? InterstitialLoaded : RewardedAdLoaded).Raise(adUnit);
+        } else {
+            DropLater(id);
+            (format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed)
+                .Raise(adUnit, result.code);
+        }
+    });
+}
+
+void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit) {
+    const bool interstitial = format == AdFormat::Interstitial;
+    auto& displayFailed = interstitial ? InterstitialDisplayFailed : RewardedAdDisplayFailed;
+    AdNetwork* network = AdNetwork::Current();
+    auto found = UnitsOf(format).find(adUnit);
+    if (!network || found == UnitsOf(format).end() || found->second.loadedId == 0 || !network->IsLoaded(found->second.loadedId)) {
+        displayFailed.Raise(adUnit, kErrorNotReady);
+        return;
+    }
+    FullScreenUnit& unit = found->second;
+    const int id = std::exchange(unit.loadedId, 0);
+    unit.showingId = id;
+    // Ends the showing of `id`: the unit is free for the next load, the network's advert is dropped
+    // after the callback that ended it has returned.
+    auto finish = [this, format, adUnit, id] {
+        FullScreenUnit& u = UnitsOf(format)[adUnit];
+        if (u.showingId != id) return false;
+        u.showingId = 0;
+        DropLater(id);
+        return true;
+    };
+    AdShowCallbacks callbacks;
+    if (!interstitial) {
+        callbacks.opened = [this, adUnit] { RewardedAdDisplayed.Raise(adUnit); };
+        callbacks.rewarded = [this, format, adUnit, id] {
+            if (UnitsOf(format)[adUnit].showingId == id) RewardedAdReceivedReward.Raise(adUnit);
+        };
+    }
+    callbacks.closed = [this, interstitial, adUnit, finish] {
+        if (!finish()) return;
+        (interstitial ? InterstitialHidden : RewardedAdHidden).Raise(adUnit);
+    };
+    callbacks.failed = [&displayFailed, adUnit, finish](int code, const std::string&) {
+        if (!finish()) return;
+        displayFailed.Raise(adUnit, code);
+    };
+    if (!network->Show(id, std::move(callbacks)) && UnitsOf(format)[adUnit].showingId == id) {
+        UnitsOf(format)[adUnit].showingId = 0;
+        displayFailed.Raise(adUnit, kErrorNotReady);
+    }
+}
+
+void SimulatedMaxSdk::LoadInterstitial(const std::string& adUnit) { LoadFullScreen(AdFormat::Interstitial, adUnit); }
+
+bool SimulatedMaxSdk::IsInterstitialReady(const std::string& adUnit) const {
+    auto found = interstitials_.find(adUnit);
+    return found != interstitials_.end() && found->second.loadedId != 0;
+}
+
+void SimulatedMaxSdk::ShowInterstitial(const std::string& adUnit) { ShowFullScreen(AdFormat::Interstitial, adUnit); }
+
+void SimulatedMaxSdk::LoadRewardedAd(const std::string& adUnit) { LoadFullScreen(AdFormat::Rewarded, adUnit); }
+
+bool SimulatedMaxSdk::IsRewardedAdReady(const std::string& adUnit) const {
+    auto found = rewarded_.find(adUnit);
+    return found != rewarded_.end() && found->second.loadedId != 0;
+}
+
+void SimulatedMaxSdk::ShowRewardedAd(const std::string& adUnit) { ShowFullScreen(AdFormat::Rewarded, adUnit); }
+
+void SimulatedMaxSdk::ClickRewardedAd(const std::string& adUnit) {
+    auto found = rewarded_.find(adUnit);
+    if (found != rewarded_.end() && found->second.showingId != 0) RewardedAdClicked.Raise(adUnit);
+}
+
+// --- banners ---
+
+void SimulatedMaxSdk::CreateBanner(const std::string& adUnit, MaxBannerPosition position) {
+    if (banners_.contains(adUnit)) return;
+    BannerUnit& unit = banners_[adUnit];
+    unit.view.position = position;
+    LoadBanner(adUnit);
+}
+
+void SimulatedMaxSdk::LoadBanner(const std::string& adUnit) {
+    auto found = banners_.find(adUnit);
+    if (found == banners_.end()) return;
+    BannerUnit& unit = found->second;
+    unit.retryAt = -1;
+    if (!initialized_) {
+        unit.retryAt = now_ + settings.bannerRetrySeconds;
+        Later([this, adUnit] { BannerLoadFailed.Raise(adUnit, kErrorNotInitialized); });
+        return;
+    }
+    AdNetwork* network = AdNetwork::Current();
+    if (!network || unit.loadingId != 0) return;
+    unit.loadingId = network->Load(AdFormat::Banner, adUnit, [this, adUnit](const AdLoadResult& result) {
+        auto b = banners_.find(adUnit);
+        if (b == banners_.end()) return;  // destroyed meanwhile
+        BannerUnit& u = b->second;
+        const int id = std::exchange(u.loadingId, 0);
+        if (result.filled) {
+            u.view.loaded = true;
+            u.view.networkId = id;
+            if (u.wantShown) PresentBanner(u);
+            BannerLoaded.Raise(adUnit);
+        } else {
+            DropLater(id);
+            u.retryAt = now_ + settings.bannerRetrySeconds;
+            BannerLoadFailed.Raise(adUnit, result.code);
+        }
+    }, settings.bannerSize);
+}
+
+void SimulatedMaxSdk::PresentBanner(BannerUnit& unit) {
+    if (!unit.view.loaded || unit.view.shown) return;
+    if (AdNetwork* network = AdNetwork::Current()) {
+        unit.view.shown = network->Show(unit.view.networkId, AdShowCallbacks{});
+    }
+}
+
+void SimulatedMaxSdk::SetBannerBackgroundColor(const std::string& adUnit, Color color) {
+    auto found = banners_.find(adUnit);
+    if (found != banners_.end()) found->second.view.background = color;
+}
+
+void SimulatedMaxSdk::ShowBanner(const std::string& adUnit) {
+    auto found = banners_.find(adUnit);
+    if (found == banners_.end()) return;
+    found->second.wantShown = true;
+    PresentBanner(found->second);
+}
+
+void SimulatedMaxSdk::HideBanner(const std::string& adUnit) {
+    auto found = banners_.find(adUnit);
+    if (found == banners_.end()) return;
+    BannerUnit& unit = found->second;
+    unit.wantShown = false;
+    if (!unit.view.shown) return;
+    unit.view.shown = false;
+    if (AdNetwork* network = AdNetwork::Current()) network->Hide(unit.view.networkId);
+}
+
+void SimulatedMaxSdk::DestroyBanner(const std::string& adUnit) {
+    auto found = banners_.find(adUnit);
+    if (found == banners_.end()) return;
+    const int id = found->second.view.networkId;
+    banners_.erase(found);
+    if (id == 0) return;
+    if (AdNetwork* network = AdNetwork::Current()) network->Destroy(id);
+}
+
+const SimulatedMaxSdk::BannerView* SimulatedMaxSdk::Banner(const std::string& adUnit) const {
+    auto found = banners_.find(adUnit);
+    return found == banners_.end() ? nullptr : &found->second.view;
+}
+
+void SimulatedMaxSdk::DropLater(int networkId) {
+    Later([networkId] {
+        if (AdNetwork* n = AdNetwork::Current()) n->Destroy(networkId);
+    });
+}
+
+// --- the tick ---
+
+void SimulatedMaxSdk::Tick(FramePhase phase, const Time& time) {
+    if (phase != FramePhase::FrameStart) return;
+    now_ = time.unscaledTime;
+    // Events may queue more work; that runs at the next tick.
+    std::vector<std::function<void()>> due = std::exchange(later_, {});
+    for (auto& event : due) event();
+    if (initializing_ && now_ + kTimeTolerance >= initAt_) {
+        initializing_ = false;
+        initialized_ = true;
+        SdkInitialized.Raise();
+    }
+    std::vector<std::string> retries;
+    for (const auto& [adUnit, unit] : banners_)
+        if (unit.retryAt >= 0 && now_ + kTimeTolerance >= unit.retryAt) retries.push_back(adUnit);
+    for (const std::string& adUnit : retries) LoadBanner(adUnit);
+}
+
+}  // namespace engine

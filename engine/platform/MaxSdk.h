@@ -1,0 +1,173 @@
+// A mediation advert SDK's interface: start it with its SDK key, then load, check and show
+// interstitials and rewarded videos by ad unit, and create, show and hide a banner. Every answer comes back later as an event on the main thread, carrying the ad unit
+// and, for failures, an integer error code; only a show that cannot start (nothing ready) fails at
+// once, inside the call.
+//
+// A platform binding installs its implementation with MaxSdk::Install; otherwise (desktop, headless,
+// tests) the current engine's SimulatedMaxSdk stands in, loading and showing through the simulated
+// advert network (AdNetwork), so the same seed and settings replay the same adverts.
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/core/Signal.h"
+#include "engine/platform/AdNetwork.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Where a banner is placed on the screen.
+enum class MaxBannerPosition { TopCenter = 0, BottomCenter = 1 };
+
+// MaxSdk: the abstract SDK. Main thread only.
+class MaxSdk {
+public:
+    // Error codes of the events. Load failures carry the network's own codes (3 no fill, 2 network
+    // error); these are the SDK's.
+    static constexpr int kErrorNotReady = -1;       // show of an ad unit with nothing loaded
+    static constexpr int kErrorNotInitialized = -2; // load or show before the SDK has started
+
+    virtual ~MaxSdk() = default;
+
+    // --- start ---
+    virtual void SetSdkKey(const std::string& sdkKey) = 0;
+    // Starts the SDK with the key set before; SdkInitialized follows once it has started.
+    virtual void InitializeSdk() = 0;
+    virtual bool IsInitialized() const = 0;
+
+    // --- interstitials ---
+    virtual void LoadInterstitial(const std::string& adUnit) = 0;
+    virtual bool IsInterstitialReady(const std::string& adUnit) const = 0;
+    virtual void ShowInterstitial(const std::string& adUnit) = 0;
+
+    // --- rewarded videos ---
+    virtual void LoadRewardedAd(const std::string& adUnit) = 0;
+    virtual bool IsRewardedAdReady(const std::string& adUnit) const = 0;
+    virtual void ShowRewardedAd(const std::string& adUnit) = 0;
+
+    // --- banners ---
+    // Creates the banner of `adUnit` (hidden) and starts loading it; the SDK reloads it by itself
+    // after a failed load.
+    virtual void CreateBanner(const std::string& adUnit, MaxBannerPosition position) = 0;
+    virtual void SetBannerBackgroundColor(const std::string& adUnit, Color color) = 0;
+    // Shows the banner (once it has loaded, when asked before).
+    virtual void ShowBanner(const std::string& adUnit) = 0;
+    virtual void HideBanner(const std::string& adUnit) = 0;
+    virtual void DestroyBanner(const std::string& adUnit) = 0;
+
+    // --- events ---
+    Signal<> SdkInitialized;
+
+    Signal<const std::string&> InterstitialLoaded;                  // ad unit
+    Signal<const std::string&, int> InterstitialLoadFailed;         // ad unit, error code
+    Signal<const std::string&, int> InterstitialDisplayFailed;      // ad unit, error code
+    Signal<const std::string&> InterstitialHidden;                  // ad unit
+
+    Signal<const std::string&> RewardedAdLoaded;
+    Signal<const std::string&, int> RewardedAdLoadFailed;
+    Signal<const std::string&, int> RewardedAdDisplayFailed;
+    Signal<const std::string&> RewardedAdDisplayed;
+    Signal<const std::string&> RewardedAdClicked;
+    Signal<const std::string&> RewardedAdHidden;
+    Signal<const std::string&> RewardedAdReceivedReward;  // before RewardedAdHidden of a watched video
+
+    Signal<const std::string&> BannerLoaded;
+    Signal<const std::string&, int> BannerLoadFailed;
+
+    // The installed SDK, else the current engine's SimulatedMaxSdk (added if missing); nullptr with
+    // neither an installed SDK nor an engine.
+    static MaxSdk* Current();
+    // Installs `sdk` (nullptr: back to the engine's stand-in) and returns the one it replaces.
+    static std::unique_ptr<MaxSdk> Install(std::unique_ptr<MaxSdk> sdk);
+};
+
+struct SimulatedMaxSdkSettings {
+    double initLatency = 0.5;         // seconds (unscaled) from InitializeSdk to SdkInitialized
+    double bannerRetrySeconds = 10.0; // a banner that failed to load is loaded again after this
+    Vec2 bannerSize{320, 50};         // dp
+};
+
+// SimulatedMaxSdk: the stand-in, an engine system over the engine's AdNetwork. Times are unscaled
+// (an advert on screen goes on while the engine's time scale is 0). Without an SDK key it does not
+// start (one warning), so nothing loads.
+class SimulatedMaxSdk final : public MaxSdk, public EngineSystem {
+public:
+    SimulatedMaxSdkSettings settings;
+
+    void SetSdkKey(const std::string& sdkKey) override;
+    void InitializeSdk() override;
+    bool IsInitialized() const override { return initialized_; }
+
+    void LoadInterstitial(const std::string& adUnit) override;
+    bool IsInterstitialReady(const std::string& adUnit) const override;
+    void ShowInterstitial(const std::string& adUnit) override;
+
+    void LoadRewardedAd(const std::string& adUnit) override;
+    bool IsRewardedAdReady(const std::string& adUnit) const override;
+    void ShowRewardedAd(const std::string& adUnit) override;
+
+    void CreateBanner(const std::string& adUnit, MaxBannerPosition position) override;
+    void SetBannerBackgroundColor(const std::string& adUnit, Color color) override;
+    void ShowBanner(const std::string& adUnit) override;
+    void HideBanner(const std::string& adUnit) override;
+    void DestroyBanner(const std::string& adUnit) override;
+
+    // A person taps the rewarded video on screen (the frontend): RewardedAdClicked.
+    void ClickRewardedAd(const std::string& adUnit);
+
+    // What the frontend needs to place and draw a banner: its position and background colour.
+    struct BannerView {
+        MaxBannerPosition position = MaxBannerPosition::BottomCenter;
+        Color background{0, 0, 0, 0};
+        bool loaded = false;
+        bool shown = false;
+        int networkId = 0;  // the AdNetwork advert; 0 while none has loaded
+    };
+    const BannerView* Banner(const std::string& adUnit) const;
+
+    void Tick(FramePhase phase, const Time& time) override;
+
+private:
+    // One full-screen ad unit: the advert loaded (network id) or being loaded.
+    struct FullScreenUnit {
+        int loadingId = 0;
+        int loadedId = 0;
+        int showingId = 0;
+    };
+    struct BannerUnit {
+        BannerView view;
+        int loadingId = 0;
+        bool wantShown = false;
+        double retryAt = -1;  // unscaled time of the next load after a failure; < 0: none
+    };
+
+    void LoadFullScreen(AdFormat format, const std::string& adUnit);
+    void ShowFullScreen(AdFormat format, const std::string& adUnit);
+    void LoadBanner(const std::string& adUnit);
+    void PresentBanner(BannerUnit& unit);
+    std::map<std::string, FullScreenUnit>& UnitsOf(AdFormat format) {
+        return format == AdFormat::Interstitial ? interstitials_ : rewarded_;
+    }
+
+    void Later(std::function<void()> event) { later_.push_back(std::move(event)); }
+    // A spent advert of the network (failed to load, closed, failed to show) is dropped at the next
+    // tick, after the network's callback that spent it has returned.
+    void DropLater(int networkId);
+
+    std::vector<std::function<void()>> later_;  // events and clean-up for the next tick
+    std::string sdkKey_;
+    bool initialized_ = false;
+    bool initializing_ = false;
+    double initAt_ = 0;
+    double now_ = 0;  // unscaled time, as of the last tick
+    std::map<std::string, FullScreenUnit> interstitials_;
+    std::map<std::string, FullScreenUnit> rewarded_;
+    std::map<std::string, BannerUnit> banners_;
+};
+
+}  // namespace engine

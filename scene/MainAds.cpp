@@ -1,0 +1,93 @@
+#include "scene/MainAds.h"
+
+#include "engine/core/GameObject.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/google/AdMob.h"
+#include "services/ads/max/AppLovinMediationManager.h"
+
+namespace scenes {
+
+namespace {
+
+// --- the scene's data ---
+
+// The provider this scene holds.
+constexpr AdProvider kSceneProvider = AdProvider::Google;
+
+// The façade's settings in this scene. The identifiers are the desktop build's, answered by the
+// simulated network; a phone build carries the operator's own.
+struct FacadeData {
+    bool useLogging = false;
+    bool dntDestroyOnLoad = false;
+    bool isTesting = false;
+    float timeBetweenIntBanner = 60;
+    const char* bannerID;
+    const char* interstitialID;
+    const char* rewardedID;
+    const char* sdkKey;
+};
+
+constexpr FacadeData kFacade{false, false, false, 60.0f, "desktop-banner", "desktop-interstitial", "desktop-rewarded",
+                             "desktop-sdk-key"};
+
+// The providers' own settings in this scene (each takes the identifiers from the façade at its start,
+// but MAX starts its SDK with its own key first).
+constexpr bool kGoogleReloadIfNotLoaded = true;
+constexpr const char* kMaxSdkKey = kFacade.sdkKey;
+
+constexpr const char* kFacadeObject = "ads_manager";
+constexpr const char* kProviderObject = "ads_provider";
+
+std::optional<AdProvider>& Override() {
+    static std::optional<AdProvider> chosen;
+    return chosen;
+}
+
+}  // namespace
+
+bool ParseAdProvider(std::string_view _text, AdProvider& _out) {
+    for (AdProvider p : {AdProvider::Google, AdProvider::Max, AdProvider::None})
+        if (_text == AdProviderName(p)) {
+            _out = p;
+            return true;
+        }
+    return false;
+}
+
+const char* AdProviderName(AdProvider _provider) {
+    switch (_provider) {
+        case AdProvider::Google: return "google";
+        case AdProvider::Max: return "max";
+        case AdProvider::None: return "none";
+    }
+    return "none";
+}
+
+void SetAdProviderOverride(std::optional<AdProvider> _provider) { Override() = _provider; }
+std::optional<AdProvider> AdProviderOverride() { return Override(); }
+
+AdsParts BuildAds(engine::Engine& _e) {
+    AdsParts parts;
+    parts.facade = _e.CreateObject(kFacadeObject)->AddComponentWith<AdsManager>([](AdsManager& _a) {
+        _a.useLogging = kFacade.useLogging;
+        _a.dntDestroyOnLoad = kFacade.dntDestroyOnLoad;
+        _a.isTesting = kFacade.isTesting;
+        _a.timeBetweenIntBanner = kFacade.timeBetweenIntBanner;
+        _a.SetKeys(kFacade.bannerID, kFacade.interstitialID, kFacade.rewardedID, kFacade.sdkKey);
+    });
+    parts.chosen = Override().value_or(kSceneProvider);
+    switch (parts.chosen) {
+        case AdProvider::Google:
+            parts.provider = _e.CreateObject(kProviderObject)->AddComponentWith<AdMob>(
+                [](AdMob& _m) { _m.reloadBannersIfNotLoaded = kGoogleReloadIfNotLoaded; });
+            break;
+        case AdProvider::Max:
+            parts.provider = _e.CreateObject(kProviderObject)->AddComponentWith<AppLovinMediationManager>(
+                [](AppLovinMediationManager& _m) { _m.MaxSdkKey = kMaxSdkKey; });
+            break;
+        case AdProvider::None: break;
+    }
+    return parts;
+}
+
+}  // namespace scenes

@@ -1,0 +1,37 @@
+// The adverts' part of the scene "Main": the advert façade with its settings and the one provider the
+// scene chooses (Google Mobile Ads or AppLovin MAX), or none. The choice and the identifiers are the
+// scene's data (at the top of MainAds.cpp); `cafe --ads` overrides the choice for a run.
+#pragma once
+
+#include "engine/core/Engine.h"
+
+#include <optional>
+#include <string_view>
+
+class AdsManager;
+class IAds;
+
+namespace scenes {
+
+enum class AdProvider { Google, Max, None };
+
+// "google", "max", "none" to a provider; false for anything else.
+bool ParseAdProvider(std::string_view _text, AdProvider& _out);
+const char* AdProviderName(AdProvider _provider);
+
+// Replaces the scene's choice of provider for the scenes built from now on; nullopt gives it back.
+void SetAdProviderOverride(std::optional<AdProvider> _provider);
+std::optional<AdProvider> AdProviderOverride();
+
+// What the builder made.
+struct AdsParts {
+    AdsManager* facade = nullptr;
+    IAds* provider = nullptr;  // nullptr when the choice is none
+    AdProvider chosen = AdProvider::None;
+};
+
+// Builds the façade ("ads_manager", a root object) and, on its own root object, the provider of the
+// scene's choice (or of the override). The provider registers with the façade when its SDK has started.
+AdsParts BuildAds(engine::Engine& _e);
+
+}  // namespace scenes

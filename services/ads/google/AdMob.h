@@ -1,0 +1,142 @@
+// The advert provider over Google Mobile Ads: starts the SDK with the façade's identifiers, keeps one
+// banner, one interstitial and one rewarded video loaded, shows the banner as soon as it loads,
+// retries failed loads after fixed waits, and turns the SDK's reward events into the façade's reward
+// callback, delivered at the end of a frame. It reaches the SDK only through
+// engine::GoogleMobileAds::Current(), so the platform's binding or a test's fake serve it alike.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Signal.h"
+#include "engine/platform/GoogleMobileAds.h"
+#include "services/ads/IAds.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+// The highest content rating asked of the network.
+enum class AdsRating { NotRated = 0, G = 1, PG = 2, T = 3, MA = 4 };
+
+// "G", "PG", "T", "MA"; "" for NotRated.
+const char* AdsRatingName(AdsRating rating);
+
+// AdMob: the provider component. One per scene; it registers with the façade once its SDK has started
+// (in its Start). Every diagnostic line goes to the engine log only while `useLogging` is set.
+class AdMob : public IAds {
+public:
+    static constexpr const char* kTypeName = "AdMob";
+
+    // Android's configuration orientations and display rotations, and the results of
+    // GetDeviceDefaultOrientation.
+    static constexpr int ORIENTATION_UNDEFINED = 0;
+    static constexpr int ORIENTATION_PORTRAIT = 1;
+    static constexpr int ORIENTATION_LANDSCAPE = 2;
+    static constexpr int ROTATION_0 = 0;
+    static constexpr int ROTATION_90 = 1;
+    static constexpr int ROTATION_180 = 2;
+    static constexpr int ROTATION_270 = 3;
+    static constexpr int PORTRAIT = 0;
+    static constexpr int PORTRAIT_UPSIDEDOWN = 1;
+    static constexpr int LANDSCAPE = 2;
+    static constexpr int LANDSCAPE_LEFT = 3;
+
+    // The display's current rotation (ROTATION_*) and the configuration's orientation
+    // (ORIENTATION_*), as the device reports them.
+    struct DisplayState {
+        int rotation = ROTATION_0;
+        int orientation = ORIENTATION_UNDEFINED;
+    };
+    using DisplayReader = std::function<DisplayState()>;
+
+    AdMob();
+
+    // --- settings of the scene ---
+    float bannersCheckTime = 60;            // seconds (real time) before a failed banner is asked again
+    bool isTesting = false;                 // copied from the façade at start
+    bool reloadBannersIfNotLoaded = false;  // retry failed banner and rewarded loads, and load an
+                                            // interstitial on a request that finds none
+    AdsRating adsContentRating = AdsRating::NotRated;
+    std::string InterstitialAdUnitId;       // the identifiers; overwritten from the façade at start
+    std::string RewardedAdUnitId;
+    std::string BannerAdUnitId;
+    std::string adMobAppID;
+    // The developer's own test device (32 hexadecimal digits), added to every request while testing;
+    // none when empty.
+    std::string testDeviceId;
+    // Google's published test units, used in place of the identifiers while testing.
+    std::string testBannerAdUnitId = "ca-app-pub-3940256099942544/6300978111";
+    std::string testInterstitialAdUnitId = "ca-app-pub-3940256099942544/1033173712";
+    std::string testRewardedAdUnitId = "ca-app-pub-3940256099942544/5224354917";
+    // Where the display's rotation and orientation come from; by default the screen's shape at
+    // rotation 0 (the desktop's window is its natural orientation). The platform sets its own.
+    DisplayReader displayReader;
+
+    // --- state ---
+    std::shared_ptr<engine::GmaBannerView> bannerView;
+    std::shared_ptr<engine::GmaInterstitialAd> interstitial;
+    std::shared_ptr<engine::GmaRewardedAd> rewardedAd;
+    bool canGiveReward = false;     // the SDK reported an earned reward for the video now showing
+    bool isBannerShowing = false;
+    bool adsDisabled = false;
+    bool useLogging = false;        // copied from the façade at start
+    std::function<void()> currentRewardCallback;
+
+    // --- class-level ---
+    static AdMob* Instance();
+    // Raised when a banner loads, and when one finds no fill; nothing in the game listens.
+    static engine::Signal<>& OnAdsInitEvent();
+    // Raised after every failed banner load.
+    static engine::Signal<>& OnAdsNotInitEvent();
+
+    // --- IAds ---
+    void InitAds() override;
+    void ShowBanner() override;
+    void HideBanner() override;
+    void ShowInterstitial() override;
+    void ShowRewarded(std::function<void()> rewardCallback) override;
+    void DisableAds() override;
+    bool IsRewardedAvailable() override;
+
+    // The banner's size in pixels; (0, 0) without a banner.
+    std::pair<float, float> GetBannerSize() const;
+    // Loads the current interstitial again with a fresh request.
+    void LoadInterstitialBanner();
+    void InitRewardBasedVideo() { CreateAndLoadRewardedAd(); }
+    // Starts the delivery of a finished video: the callback (when shown) and OnRewardedAdComplete at
+    // the end of the frame.
+    void RewardedVideoShown(bool isShown);
+
+    // PORTRAIT or LANDSCAPE: the device's natural orientation, from the display reader.
+    int GetDeviceDefaultOrientation() const;
+    // The request every load carries: the test devices while testing, the content rating extra.
+    engine::GmaAdRequest createAdRequest() const;
+
+    void RequestBanner();
+    void RequestInterstitial();
+    void CreateAndLoadRewardedAd();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Write(std::string_view line) const;
+
+    void HandleAdLoaded();
+    void HandleAdFailedToLoad(const engine::GmaAdError& error);
+    void HandleInterstitialOpened();
+    void HandleInterstitialClosed();
+    void HandleRewardedAdFailedToShow(const engine::GmaAdError& error);
+    void HandleRewardedAdRewarded(const engine::GmaReward& reward);
+    void HandleRewardedAdClosed();
+
+    engine::Routine BannerRetry();
+    engine::Routine RewardedRetry();
+    engine::Routine RewardAfterClose();
+    engine::Routine Deliver(bool shown);
+    engine::Routine DisableAtEndOfFrame();
+
+    bool holdingGame_ = false;  // an interstitial of ours holds the game
+};

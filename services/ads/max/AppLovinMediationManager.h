@@ -1,0 +1,107 @@
+// The advert provider over the mediation SDK (engine::MaxSdk). Before its first frame it starts the
+// SDK with `MaxSdkKey`; once the SDK has started it registers with the façade and keeps one
+// interstitial, one rewarded video and one banner (bottom centre, shown as soon as it has loaded)
+// loaded. While an interstitial is on screen the game is held (time stopped, sound silent) through the
+// façade. Diagnostic lines go to the engine log only when `useLogging` is set.
+//
+// Waits: an interstitial or a rewarded video that fails to load is loaded again 3 seconds (game time)
+// later; after a failure to show, and after it has been closed, the next one is loaded at once. A
+// banner that fails to load is hidden; the SDK itself loads it again.
+//
+// Rewards: a rewarded request keeps its callback only when a video is ready and shown; the callback
+// runs inside the SDK's reward event, once, and is dropped when the video ends or fails to show.
+// OnRewardedAdComplete is raised once per video shown, when it closes, whether it was watched to the
+// end or closed early.
+#pragma once
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "services/ads/IAds.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class MaxSdk;
+}
+
+class AppLovinMediationManager final : public IAds {
+public:
+    static constexpr const char* kTypeName = "AppLovinMediationManager";
+
+    AppLovinMediationManager();
+    std::string TypeName() const override { return kTypeName; }
+
+    // --- settings of the scene (the identifiers are the operator's; each is replaced by the façade's
+    // when its part is set up) ---
+    std::string MaxSdkKey;
+    std::string InterstitialAdUnitId;
+    std::string RewardedAdUnitId;
+    std::string BannerAdUnitId;
+
+    // --- state ---
+    bool isBannerShowing = false;
+    bool adsDisabled = false;
+    bool useLogging = false;  // copied from the façade at registration
+    std::function<void()> currentRewardCallback;
+
+    // The provider created last; nullptr once it is gone.
+    static AppLovinMediationManager* Instance();
+
+    // --- IAds ---
+    void InitAds() override;
+    void ShowBanner() override;
+    void HideBanner() override;
+    void ShowInterstitial() override;
+    void ShowRewarded(std::function<void()> rewardCallback) override;
+    void DisableAds() override;
+    bool IsRewardedAvailable() override;
+
+    // Hides the banner when shown, else shows it, whatever adsDisabled says.
+    void ToggleBannerVisibility();
+    // Load the next advert of the unit; also delayed calls by these names.
+    void LoadInterstitial();
+    void LoadRewardedAd();
+
+    // True between a shown interstitial and its end (closed or failed to show).
+    bool interstitialShowing() const { return interstitialShowing_; }
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void OnSdkInitialized();
+    void InitializeInterstitialAds();
+    void InitializeRewardedAds();
+    void InitializeBannerAds();
+
+    void OnInterstitialLoaded(const std::string& adUnit);
+    void OnInterstitialLoadFailed(const std::string& adUnit, int code);
+    void OnInterstitialDisplayFailed(const std::string& adUnit, int code);
+    void OnInterstitialHidden(const std::string& adUnit);
+    void EndInterstitial();
+
+    void OnRewardedAdLoaded(const std::string& adUnit);
+    void OnRewardedAdLoadFailed(const std::string& adUnit, int code);
+    void OnRewardedAdDisplayFailed(const std::string& adUnit, int code);
+    void OnRewardedAdDisplayed(const std::string& adUnit);
+    void OnRewardedAdClicked(const std::string& adUnit);
+    void OnRewardedAdHidden(const std::string& adUnit);
+    void OnRewardedAdReceivedReward(const std::string& adUnit);
+
+    void OnBannerLoaded(const std::string& adUnit);
+    void OnBannerLoadFailed(const std::string& adUnit, int code);
+
+    engine::Routine DisableAdsRoutine();
+    void Say(std::string_view line) const;
+
+    bool interstitialShowing_ = false;
+    bool rewardedShowing_ = false;
+    bool bannerCreated_ = false;
+    bool interstitialSubscribed_ = false;
+    bool rewardedSubscribed_ = false;
+    bool bannerSubscribed_ = false;
+};
