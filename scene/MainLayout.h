@@ -125,6 +125,9 @@ inline constexpr engine::Vec2 kTargetDrinkButtonSize{260, 120};
 inline constexpr engine::Vec2 kMenuButtonSize{150, 110};
 inline constexpr engine::Vec2 kBackButtonSize{220, 110};
 inline constexpr float kCornerMargin = 48.0f;
+// Room kept free at the bottom for the advert banner (50 dp of a 360 dp wide phone: 150 units),
+// so that the buttons of the bottom corners stay reachable under it.
+inline constexpr float kBannerReserve = 170.0f;
 
 // --- colours of the café ---
 namespace colors {

@@ -490,7 +490,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     }
 
     GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameScreenObject, {0.0f, 0.0f},
-                                        {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
+                                        {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
+                                        L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     Label(_e, targetButton, MainTranslations::kOrder, 44);
     // The top buttons keep clear of a display cut-out.
@@ -505,7 +506,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
-                                      {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
+                                      {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44);
 
