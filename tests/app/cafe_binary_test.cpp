@@ -233,3 +233,29 @@ TEST_F(CafeBinary, ThirtyDaysSpendTheMoneyOnTheRoomAndTheShopAndNeverGoBelowZero
         }
     EXPECT_GE(summary["money"].get<int>(), 0);
 }
+
+TEST_F(CafeBinary, AnalyticsStayOnThePlayersMachineAsOneJsonLineAnEvent) {
+    Result r = RunCafe(Flags() + " --autoplay 3");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::ifstream in(dir / "data" / "analytics.jsonl");
+    ASSERT_TRUE(in) << "no analytics.jsonl in the data folder";
+    int lines = 0, levels = 0, purchases = 0;
+    std::string session;
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << "a broken line: " << line;
+        ASSERT_TRUE(j.contains("event") && j.contains("time") && j.contains("session")) << line;
+        if (session.empty()) session = j["session"];
+        EXPECT_EQ(j["session"], session) << "one run, one session";
+        const std::string event = j["event"];
+        if (event == "ComleteLevel") ++levels;
+        if (event == "BuyFurniture" || event == "BuyStiker" || event == "BuyCup") {
+            ++purchases;
+            EXPECT_TRUE(j["params"].contains("Cost")) << line;
+        }
+        ++lines;
+    }
+    EXPECT_EQ(levels, 3) << "one event per won day";
+    EXPECT_GE(purchases, 1);
+    EXPECT_GE(lines, levels + purchases);
+}
