@@ -48,10 +48,13 @@ std::string ReadAll(const fs::path& _file) {
 }
 
 [[gnu::noinline]] void CrashWith(int _sig) {
+#if !defined(__SANITIZE_ADDRESS__)
+    // A real fault; under the sanitizers the store itself is reported first, so they raise the signal.
     if (_sig == SIGSEGV) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;
     }
+#endif
     if (_sig == SIGABRT) std::abort();
     ::raise(_sig);
 }
