@@ -189,22 +189,7 @@ engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
     return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
 }
 
-std::shared_ptr<engine::Sprite> CoinSprite() {
-    constexpr int kSize = 32;
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
-    texture->name = "coin";
-    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(C::kUiCoin);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
-        }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, "coin");
-    sprite->width = sprite->height = static_cast<float>(kSize);
-    return sprite;
-}
+using ui::CoinSprite;
 
 // Where design `_index` stands (its base) and how tall it shows.
 Vec3 DesignPlace(int _index) {

@@ -193,22 +193,7 @@ std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
     return sprite;
 }
 
-std::shared_ptr<engine::Sprite> CoinSprite() {
-    constexpr int kSize = 32;
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
-    texture->name = "coin";
-    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(C::kUiCoin);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
-        }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, "coin");
-    sprite->width = sprite->height = static_cast<float>(kSize);
-    return sprite;
-}
+using ui::CoinSprite;
 
 // One switch row: the whole row is the button, its label on the left, its switch icon on the right.
 struct SwitchRow {

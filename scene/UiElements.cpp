@@ -1,5 +1,7 @@
 #include "scene/UiElements.h"
 
+#include "scene/MainLayout.h"
+
 namespace scenes::ui {
 
 engine::GameObject* Stretched(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent) {
@@ -32,6 +34,24 @@ engine::GameObject* Node(engine::Engine& _e, const std::string& _name, engine::G
     Rect(go)->SetSizeDelta(_size);
     Rect(go)->SetAnchoredPosition(_offset);
     return go;
+}
+
+std::shared_ptr<engine::Sprite> CoinSprite() {
+    using engine::Color;
+    constexpr int kSize = 32;
+    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
+    texture->name = "coin";
+    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(MainLayout::colors::kUiCoin);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float d2 = dx * dx + dy * dy;
+            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
+        }
+    texture->Apply();
+    auto sprite = engine::Sprite::Create(texture, "coin");
+    sprite->width = sprite->height = static_cast<float>(kSize);
+    return sprite;
 }
 
 }  // namespace scenes::ui

@@ -7,6 +7,9 @@
 #include "engine/core/Math.h"
 #include "engine/ui/RectTransform.h"
 
+#include "engine/render/Texture.h"
+
+#include <memory>
 #include <string>
 
 namespace scenes::ui {
@@ -27,5 +30,8 @@ engine::GameObject* Anchored(engine::Engine& _e, const std::string& _name, engin
 // An element centred on the point `_anchor` of its parent (by default its centre), moved by `_offset`.
 engine::GameObject* Node(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent,
                          engine::Vec2 _offset, engine::Vec2 _size, engine::Vec2 _anchor = {0.5f, 0.5f});
+
+// The small gold coin shown beside prices (a new texture each call).
+std::shared_ptr<engine::Sprite> CoinSprite();
 
 }  // namespace scenes::ui
