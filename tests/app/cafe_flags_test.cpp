@@ -209,6 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FullOutput>& p) { return std::string(p.param.name); });
 
 TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
+    // Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
+    // end: under the address sanitizer the leak check is off for these runs (as for the frontend's
+    // own test binary).
+    const char* previous = std::getenv("ASAN_OPTIONS");
+    const std::string kept = previous ? previous : "";
+    setenv("ASAN_OPTIONS", (kept.empty() ? std::string("detect_leaks=0") : kept + ":detect_leaks=0").c_str(), 1);
+    struct Restore {
+        bool had;
+        std::string value;
+        ~Restore() {
+            if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
+            else unsetenv("ASAN_OPTIONS");
+        }
+    } restore{previous != nullptr, kept};
     const std::vector<std::string> offscreen = {"--offscreen", "--frames", "3", "--data-dir", (dir / "data").string()};
     const Outcome missing = Cafe(With(offscreen, {"--screenshot", (dir / "missing" / "s.png").string()}));
     ExpectOneShortLine(missing, "screenshot into a missing folder");
