@@ -1,5 +1,7 @@
 #include "scene/MainImprovements.h"
 
+#include "scene/SceneHelpers.h"
+
 #include "progression/improvements/SpawnerImprovementObjects.h"
 
 #include "engine/core/Log.h"
@@ -66,7 +68,7 @@ constexpr unsigned kPaper = 0xFFFDF8;  // the sticker's white border
 
 // One piece: its object's name, price, where its root stands, its burst (colour, size, offset
 // from the root) and how it is built under its root.
-struct PieceSpec {
+struct PieceDesign {
     const char* name;
     int cost;
     Vec3 position;
@@ -78,11 +80,6 @@ struct PieceSpec {
 
 // ---------------------------------------------------------------- building blocks
 
-std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader = "Standard") {
-    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
-    m->SetColor(Color::FromHex(_hex));
-    return m;
-}
 
 // A part of a piece: a mesh with one material at a local position and rotation (degrees).
 GameObject* Part(engine::Engine& _e, GameObject* _parent, const std::string& _name, std::shared_ptr<engine::Mesh> _mesh,
@@ -103,11 +100,11 @@ std::shared_ptr<engine::Mesh> Cyl(float _radius, float _height, int _segments = 
 // ---------------------------------------------------------------- furniture
 
 void BuildPlant(engine::Engine& _e, GameObject* _root) {
-    Part(_e, _root, "pot", Cyl(0.28f, 0.5f), Mat("plant pot", kTerracotta), {0, 0.25f, 0});
-    Part(_e, _root, "pot_rim", Cyl(0.32f, 0.09f), Mat("plant pot rim", 0xA85432), {0, 0.5f, 0});
-    Part(_e, _root, "soil", engine::MeshBuilder::Disc(20, 0.27f), Mat("plant soil", kSoil), {0, 0.55f, 0});
-    auto leaf = Mat("plant leaf", kLeaf);
-    auto leafLight = Mat("plant leaf light", kLeafLight);
+    Part(_e, _root, "pot", Cyl(0.28f, 0.5f), NewMaterial("plant pot", kTerracotta), {0, 0.25f, 0});
+    Part(_e, _root, "pot_rim", Cyl(0.32f, 0.09f), NewMaterial("plant pot rim", 0xA85432), {0, 0.5f, 0});
+    Part(_e, _root, "soil", engine::MeshBuilder::Disc(20, 0.27f), NewMaterial("plant soil", kSoil), {0, 0.55f, 0});
+    auto leaf = NewMaterial("plant leaf", kLeaf);
+    auto leafLight = NewMaterial("plant leaf light", kLeafLight);
     for (int i = 0; i < 6; ++i) {
         const float yaw = 60.0f * static_cast<float>(i) + 15.0f;
         const float tilt = i % 2 ? 28.0f : 16.0f;
@@ -120,7 +117,7 @@ void BuildPlant(engine::Engine& _e, GameObject* _root) {
 }
 
 void BuildWallShelf(engine::Engine& _e, GameObject* _root) {
-    auto wood = Mat("wall shelf wood", kWalnut);
+    auto wood = NewMaterial("wall shelf wood", kWalnut);
     Part(_e, _root, "board", Box(1.7f, 0.07f, 0.42f), wood, {0, 0, -0.21f});
     for (float x : {-0.6f, 0.6f}) Part(_e, _root, "bracket", Box(0.06f, 0.3f, 0.3f), wood, {x, -0.18f, -0.15f});
     struct Jar {
@@ -128,31 +125,31 @@ void BuildWallShelf(engine::Engine& _e, GameObject* _root) {
         unsigned content;
     };
     const Jar jars[] = {{-0.5f, 0.42f, 0x6B3E26}, {0.0f, 0.34f, 0xF5F0E6}, {0.5f, 0.46f, 0xA8C66C}};
-    auto lid = Mat("jar lid", kCopper);
+    auto lid = NewMaterial("jar lid", kCopper);
     int i = 0;
     for (const Jar& j : jars) {
         const std::string n = "jar_" + std::to_string(i++);
-        Part(_e, _root, n, Cyl(0.15f, j.height), Mat(n + " content", j.content), {j.x, 0.035f + j.height * 0.5f, -0.21f});
+        Part(_e, _root, n, Cyl(0.15f, j.height), NewMaterial(n + " content", j.content), {j.x, 0.035f + j.height * 0.5f, -0.21f});
         Part(_e, _root, n + "_lid", Cyl(0.16f, 0.06f), lid, {j.x, 0.035f + j.height + 0.03f, -0.21f});
     }
 }
 
 void BuildFloorLamp(engine::Engine& _e, GameObject* _root) {
-    auto metal = Mat("lamp metal", kDarkMetal);
+    auto metal = NewMaterial("lamp metal", kDarkMetal);
     Part(_e, _root, "base", Cyl(0.3f, 0.06f), metal, {0, 0.03f, 0});
-    Part(_e, _root, "pole", Cyl(0.035f, 2.9f, 10), Mat("lamp brass", kBrass), {0, 1.5f, 0});
-    Part(_e, _root, "shade", Cyl(0.42f, 0.5f), Mat("lamp shade", kShade), {0, 3.05f, 0});
-    Part(_e, _root, "shade_band", Cyl(0.43f, 0.06f), Mat("lamp band", kCaramel), {0, 2.85f, 0});
-    Part(_e, _root, "bulb", engine::MeshBuilder::Disc(20, 0.36f), Mat("lamp bulb", kBulb, "Unlit"), {0, 2.79f, 0}, {180, 0, 0});
+    Part(_e, _root, "pole", Cyl(0.035f, 2.9f, 10), NewMaterial("lamp brass", kBrass), {0, 1.5f, 0});
+    Part(_e, _root, "shade", Cyl(0.42f, 0.5f), NewMaterial("lamp shade", kShade), {0, 3.05f, 0});
+    Part(_e, _root, "shade_band", Cyl(0.43f, 0.06f), NewMaterial("lamp band", kCaramel), {0, 2.85f, 0});
+    Part(_e, _root, "bulb", engine::MeshBuilder::Disc(20, 0.36f), NewMaterial("lamp bulb", kBulb, "Unlit"), {0, 2.79f, 0}, {180, 0, 0});
 }
 
 void BuildTableWithChairs(engine::Engine& _e, GameObject* _root) {
-    auto metal = Mat("table metal", kDarkMetal);
-    Part(_e, _root, "top", Cyl(0.55f, 0.07f, 28), Mat("table top", kMarble), {0, 0.95f, 0});
+    auto metal = NewMaterial("table metal", kDarkMetal);
+    Part(_e, _root, "top", Cyl(0.55f, 0.07f, 28), NewMaterial("table top", kMarble), {0, 0.95f, 0});
     Part(_e, _root, "leg", Cyl(0.05f, 0.9f, 10), metal, {0, 0.47f, 0});
     Part(_e, _root, "foot", Cyl(0.3f, 0.04f), metal, {0, 0.02f, 0});
-    auto wood = Mat("chair wood", kWalnut);
-    auto cushion = Mat("chair cushion", kCushionRed);
+    auto wood = NewMaterial("chair wood", kWalnut);
+    auto cushion = NewMaterial("chair cushion", kCushionRed);
     for (float side : {-1.0f, 1.0f}) {
         const float x = side * 0.9f;
         Part(_e, _root, "chair_seat", Box(0.48f, 0.06f, 0.48f), wood, {x, 0.55f, 0});
@@ -164,36 +161,36 @@ void BuildTableWithChairs(engine::Engine& _e, GameObject* _root) {
 }
 
 void BuildWallClock(engine::Engine& _e, GameObject* _root) {
-    Part(_e, _root, "rim", Cyl(0.46f, 0.06f, 28), Mat("clock rim", kWalnut), {0, 0, -0.03f}, {90, 0, 0});
-    Part(_e, _root, "face", Cyl(0.4f, 0.04f, 28), Mat("clock face", kClockFace), {0, 0, -0.06f}, {90, 0, 0});
-    auto ink = Mat("clock ink", kDarkMetal);
+    Part(_e, _root, "rim", Cyl(0.46f, 0.06f, 28), NewMaterial("clock rim", kWalnut), {0, 0, -0.03f}, {90, 0, 0});
+    Part(_e, _root, "face", Cyl(0.4f, 0.04f, 28), NewMaterial("clock face", kClockFace), {0, 0, -0.06f}, {90, 0, 0});
+    auto ink = NewMaterial("clock ink", kDarkMetal);
     for (int i = 0; i < 4; ++i) {
         const float a = glm::radians(90.0f * static_cast<float>(i));
         Part(_e, _root, "mark", Box(0.06f, 0.06f, 0.02f), ink, {std::cos(a) * 0.32f, std::sin(a) * 0.32f, -0.09f});
     }
     Part(_e, _root, "hand_hour", Box(0.045f, 0.22f, 0.015f), ink, {0.06f, 0.07f, -0.1f}, {0, 0, -40});
     Part(_e, _root, "hand_minute", Box(0.03f, 0.32f, 0.015f), ink, {-0.05f, 0.12f, -0.11f}, {0, 0, 25});
-    Part(_e, _root, "pin", Cyl(0.03f, 0.03f, 10), Mat("clock pin", kCopper), {0, 0, -0.12f}, {90, 0, 0});
+    Part(_e, _root, "pin", Cyl(0.03f, 0.03f, 10), NewMaterial("clock pin", kCopper), {0, 0, -0.12f}, {90, 0, 0});
 }
 
 void BuildBench(engine::Engine& _e, GameObject* _root) {
-    auto wood = Mat("bench wood", kWalnut);
+    auto wood = NewMaterial("bench wood", kWalnut);
     Part(_e, _root, "seat", Box(1.6f, 0.1f, 0.5f), wood, {0, 0.5f, 0});
-    Part(_e, _root, "cushion", Box(1.5f, 0.08f, 0.44f), Mat("bench cushion", kCushionMint), {0, 0.59f, -0.02f});
+    Part(_e, _root, "cushion", Box(1.5f, 0.08f, 0.44f), NewMaterial("bench cushion", kCushionMint), {0, 0.59f, -0.02f});
     Part(_e, _root, "back", Box(1.6f, 0.45f, 0.08f), wood, {0, 0.85f, 0.23f});
-    Part(_e, _root, "pillow", Box(0.4f, 0.3f, 0.1f), Mat("bench pillow", kRose), {-0.45f, 0.8f, 0.15f}, {0, 0, 8});
+    Part(_e, _root, "pillow", Box(0.4f, 0.3f, 0.1f), NewMaterial("bench pillow", kRose), {-0.45f, 0.8f, 0.15f}, {0, 0, 8});
     for (float x : {-0.7f, 0.7f})
         for (float z : {-0.2f, 0.2f}) Part(_e, _root, "bench_leg", Box(0.07f, 0.45f, 0.07f), wood, {x, 0.225f, z});
 }
 
 void BuildCakeStand(engine::Engine& _e, GameObject* _root) {
-    auto glaze = Mat("cake stand glaze", kMarble);
+    auto glaze = NewMaterial("cake stand glaze", kMarble);
     Part(_e, _root, "foot", Cyl(0.2f, 0.04f), glaze, {0, 0.02f, 0});
-    Part(_e, _root, "stem", Cyl(0.05f, 0.3f, 10), Mat("cake stand stem", kBrass), {0, 0.19f, 0});
+    Part(_e, _root, "stem", Cyl(0.05f, 0.3f, 10), NewMaterial("cake stand stem", kBrass), {0, 0.19f, 0});
     Part(_e, _root, "plate", Cyl(0.4f, 0.04f, 28), glaze, {0, 0.36f, 0});
-    Part(_e, _root, "cake", Cyl(0.3f, 0.26f, 24), Mat("cake sponge", kRose), {0, 0.51f, 0});
-    Part(_e, _root, "cream", Cyl(0.31f, 0.06f, 24), Mat("cake cream", kClockFace), {0, 0.66f, 0});
-    Part(_e, _root, "cherry", Cyl(0.06f, 0.08f, 10), Mat("cake cherry", kCushionRed), {0, 0.73f, 0});
+    Part(_e, _root, "cake", Cyl(0.3f, 0.26f, 24), NewMaterial("cake sponge", kRose), {0, 0.51f, 0});
+    Part(_e, _root, "cream", Cyl(0.31f, 0.06f, 24), NewMaterial("cake cream", kClockFace), {0, 0.66f, 0});
+    Part(_e, _root, "cherry", Cyl(0.06f, 0.08f, 10), NewMaterial("cake cherry", kCushionRed), {0, 0.73f, 0});
 }
 
 // ---------------------------------------------------------------- stickers
@@ -388,7 +385,7 @@ std::shared_ptr<engine::Texture> CafeLetteringTexture() {
     return c.Done("sticker cafe lettering");
 }
 
-struct StickerSpec {
+struct StickerDesign {
     const char* name;
     int cost;
     Vec2 center;  // on the wall
@@ -399,7 +396,7 @@ struct StickerSpec {
 
 // ---------------------------------------------------------------- the two lines
 
-const PieceSpec kFurniture[] = {
+const PieceDesign kFurniture[] = {
     {"furniture_plant", 0, {-3.3f, 0.0f, 1.3f}, kMint, 0.9f, {0, 1.1f, 0}, BuildPlant},
     {"furniture_wall_shelf", 60, {-2.9f, 3.6f, kWallZ}, kCaramel, 0.9f, {0, 0.25f, -0.3f}, BuildWallShelf},
     {"furniture_floor_lamp", 140, {3.4f, 0.0f, 1.5f}, kGold, 0.9f, {0, 2.9f, 0}, BuildFloorLamp},
@@ -409,7 +406,7 @@ const PieceSpec kFurniture[] = {
     {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
 };
 
-const StickerSpec kStikers[] = {
+const StickerDesign kStikers[] = {
     {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kRose, HeartTexture},
     {"sticker_star", 90, {-3.2f, 4.65f}, {0.75f, 0.75f}, kGold, StarTexture},
     {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kCream, CoffeeCupTexture},
@@ -437,8 +434,8 @@ GameObject* LineRoot(engine::Engine& _e, GameObject* _room, const char* _name) {
 const ImprovementContent& MainImprovementContent() {
     static const ImprovementContent content = [] {
         ImprovementContent c;
-        for (const PieceSpec& p : kFurniture) c.furniture.push_back({p.name, p.cost});
-        for (const StickerSpec& s : kStikers) c.stikers.push_back({s.name, s.cost});
+        for (const PieceDesign& p : kFurniture) c.furniture.push_back({p.name, p.cost});
+        for (const StickerDesign& s : kStikers) c.stikers.push_back({s.name, s.cost});
         return c;
     }();
     return content;
@@ -452,33 +449,33 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
     GameObject* furnitureRoot = LineRoot(_e, _room, "improvements_furniture");
     lines.furniture = furnitureRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
         _s.key = _furnitureKey;
-        for (const PieceSpec& spec : kFurniture) {
-            GameObject* piece = _e.CreateObject(spec.name, furnitureRoot);
-            piece->transform().SetPosition(spec.position);
-            spec.build(_e, piece);
-            engine::ParticleSystem* effect = Burst(_e, piece, spec.burstOffset, spec.burstColor, spec.burstScale);
+        for (const PieceDesign& design : kFurniture) {
+            GameObject* piece = _e.CreateObject(design.name, furnitureRoot);
+            piece->transform().SetPosition(design.position);
+            design.build(_e, piece);
+            engine::ParticleSystem* effect = Burst(_e, piece, design.burstOffset, design.burstColor, design.burstScale);
             piece->SetActive(false);
-            _s.objects.push_back({piece, effect, spec.cost});
+            _s.objects.push_back({piece, effect, design.cost});
         }
     });
 
     GameObject* stikersRoot = LineRoot(_e, _room, "improvements_stikers");
     lines.stikers = stikersRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
         _s.key = _stikersKey;
-        for (const StickerSpec& spec : kStikers) {
-            GameObject* piece = _e.CreateObject(spec.name, stikersRoot);
-            piece->transform().SetPosition({spec.center.x, spec.center.y, kStickerZ});
+        for (const StickerDesign& design : kStikers) {
+            GameObject* piece = _e.CreateObject(design.name, stikersRoot);
+            piece->transform().SetPosition({design.center.x, design.center.y, kStickerZ});
             // The plane faces up; turned to face the room, its texture's bottom row at the bottom.
-            GameObject* quad = Part(_e, piece, "picture", engine::MeshBuilder::Plane(spec.size.x, spec.size.y), nullptr, {}, {-90, 0, 0});
-            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), spec.name);
-            material->SetMainTexture(spec.texture());
+            GameObject* quad = Part(_e, piece, "picture", engine::MeshBuilder::Plane(design.size.x, design.size.y), nullptr, {}, {-90, 0, 0});
+            auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), design.name);
+            material->SetMainTexture(design.texture());
             material->SetTransparent(true);
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
-            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, spec.burstColor, 0.7f);
+            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 0.7f);
             piece->SetActive(false);
-            _s.objects.push_back({piece, effect, spec.cost});
+            _s.objects.push_back({piece, effect, design.cost});
         }
     });
     return lines;

@@ -15,7 +15,6 @@
 #include "gameplay/HandMove.h"
 #include "gameplay/TutorialHandAnimation.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
-#include "progression/localisation/Localizations.h"
 #include "screens/MenuScreen.h"
 
 #include "engine/core/Log.h"
@@ -45,31 +44,16 @@ namespace L = MainLayout;
 namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
 
+using ui::AddButton;
+using ui::AddText;
 using ui::Anchored;
+using ui::Fill;
 using ui::Node;
 using ui::Rect;
 using ui::Stretched;
 
-engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
-    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
-        _i.color = _color;
-        _i.raycastTarget = _raycast;
-    });
-}
 
-engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
-    return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
-}
 
-engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, engine::TextAnchor _align, unsigned _color) {
-    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
-        _t.text = _text;
-        _t.fontSize = _size;
-        _t.alignment = _align;
-        _t.color = Color::FromHex(_color);
-        _t.raycastTarget = false;
-    });
-}
 
 // A label filling `_parent`, in Russian and English.
 engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size,
@@ -77,11 +61,7 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& 
                     engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
     GameObject* go = Stretched(_e, _name, _parent);
     engine::Text* text = AddText(go, _eng, _size, _align, _color);
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _rus;
-        _l.engText = _eng;
-    });
+    ui::Localize(go, _rus, _eng);
     return text;
 }
 

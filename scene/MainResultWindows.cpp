@@ -94,20 +94,10 @@ using ui::Rect;
 using ui::Stretched;
 
 engine::Image* Fill(GameObject* _go, unsigned _hex, float _alpha = 1.0f, bool _raycast = true) {
-    auto* img = _go->AddComponent<engine::Image>();
-    img->color = Color::FromHex(_hex, _alpha);
-    img->raycastTarget = _raycast;
-    return img;
+    return ui::Fill(_go, Color::FromHex(_hex, _alpha), _raycast);
 }
 
-engine::Text* Text(GameObject* _go, int _size, unsigned _hex) {
-    auto* t = _go->AddComponent<engine::Text>();
-    t->fontSize = _size;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->color = Color::FromHex(_hex);
-    t->raycastTarget = false;
-    return t;
-}
+engine::Text* Text(GameObject* _go, int _size, unsigned _hex) { return ui::AddText(_go, "", _size, engine::TextAnchor::MiddleCenter, _hex); }
 
 // A label with words: both languages, put on it before its first frame.
 engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
@@ -115,11 +105,7 @@ engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& 
     GameObject* go = Node(_e, _name, _parent, _offset, _size);
     engine::Text* t = Text(go, _fontSize, _hex);
     t->text = Localizations::ReplaceLineBreaks(_texts.eng);
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _texts.rus;
-        _l.engText = _texts.eng;
-    });
+    ui::Localize(go, _texts.rus, _texts.eng);
     return t;
 }
 

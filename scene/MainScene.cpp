@@ -30,7 +30,6 @@
 #include "framework/notch/NotchClient.h"
 #include "gameplay/PlayerInput.h"
 #include "gameplay/TrayController.h"
-#include "progression/localisation/Localizations.h"
 #include "progression/shop/ShopManager.h"
 #include "scene/MainShop.h"
 #include "screens/CompleteWindow.h"
@@ -74,13 +73,6 @@ using engine::Vec3;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
 
-std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader = "Standard",
-                                      float _alpha = 1.0f) {
-    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
-    m->SetColor(Color::FromHex(_hex, _alpha));
-    if (_alpha < 1.0f) m->SetTransparent(true);
-    return m;
-}
 
 // A mesh shifted so that its origin is at the bottom (bottles stand on their slot's origin).
 std::shared_ptr<engine::Mesh> StandingCylinder(float _radius, float _height) {
@@ -120,7 +112,9 @@ GameObject* View(engine::Engine& _e, const std::string& _name, GameObject* _pare
 
 // --- interface helpers ---
 
+using ui::AddButton;
 using ui::Anchored;
+using ui::Fill;
 using ui::Rect;
 using ui::Stretched;
 
@@ -134,36 +128,16 @@ GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _
     return go;
 }
 
-engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
-    auto* img = _go->AddComponent<engine::Image>();
-    img->color = _color;
-    img->raycastTarget = _raycast;
-    return img;
-}
 
 // A label in both languages: its Localizations puts the text of the language in force before the
 // first frame.
 void Label(engine::Engine& _e, GameObject* _parent, const MainTranslations::LabelText& _text, int _size,
            engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
     GameObject* go = Stretched(_e, "label", _parent);
-    auto* t = go->AddComponent<engine::Text>();
-    t->text = _text.eng;
-    t->fontSize = _size;
-    t->alignment = _align;
-    t->color = Color::FromHex(C::kUiText);
-    t->raycastTarget = false;
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _text.rus;
-        _l.engText = _text.eng;
-    });
+    ui::AddText(go, _text.eng, _size, _align);
+    ui::Localize(go, _text.rus, _text.eng);
 }
 
-engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
-    auto* b = _go->AddComponent<engine::Button>();
-    b->targetGraphic = _graphic;
-    return b;
-}
 
 // A pixel rectangle around the projection of a box (centre, size) seen from the game view.
 void ProjectedRect(const Vec3& _center, const Vec3& _halfExtent, Vec2& _pixel, Vec2& _size) {
@@ -200,28 +174,28 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
 
         GameObject* top = _e.CreateObject("Top", cupObject);
         top->transform().SetLocalScale({L::kCupRadius * 1.96f, 1, L::kCupRadius * 1.96f});
-        AddMesh(top, engine::MeshBuilder::Disc(32, 0.5f), {Mat("cup top", 0xFFFFFF, "Cafe/TopPlane")});
+        AddMesh(top, engine::MeshBuilder::Disc(32, 0.5f), {NewMaterial("cup top", 0xFFFFFF, "Cafe/TopPlane")});
         top->SetActive(false);
         _c.topPlane = top;
 
         GameObject* glass = _e.CreateObject("Glass", cupObject);
         glass->transform().SetLocalPosition({0, L::kCupHeight * 0.5f, 0});
         auto* side = AddMesh(glass, engine::MeshBuilder::Cylinder(32, L::kCupRadius * 1.06f, L::kCupHeight * 1.04f, false),
-                             {Mat("cup side", C::kCup, "Cafe/CupSide", 0.25f)});
+                             {NewMaterial("cup side", C::kCup, "Cafe/CupSide", 0.25f)});
         side->castShadows = false;
         // The glass sides stay invisible while a cup is poured; they fade in as it leaves.
         if (_hiddenSides) side->material()->SetFloat("_Alpha", 0.0f);
         _c.hidenSidesCup.push_back(side);
-        _c.normalMaterial = Mat("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
-        _c.transparentMaterial = Mat("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
+        _c.normalMaterial = NewMaterial("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
+        _c.transparentMaterial = NewMaterial("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
         if (_hiddenSides) {
             // The design's two halves, which the cup shop dresses: design 0 until it does.
             const CupDesignMeshes design = BuildCupDesign(0);
-            AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {Mat("cup back", C::kCup)});
+            AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {NewMaterial("cup back", C::kCup)});
             AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.normalMaterial})->castShadows = false;
         }
         GameObject* base = Box(_e, "Saucer", cupObject, {0, 0, 0}, {L::kCupRadius * 3.2f, 0.03f, L::kCupRadius * 3.2f},
-                               Mat("saucer", C::kCup));
+                               NewMaterial("saucer", C::kCup));
         base->transform().SetLocalPosition({0, 0.015f, 0});
     });
     return cup;
@@ -242,8 +216,8 @@ void BuildKind(engine::Engine& _e, GameObject* _rack, bool _milk, BottleManager&
         GameObject* bottle = _e.CreateObject("bottle_" + kind + "_" + std::to_string(i), parent);
         std::vector<std::shared_ptr<engine::Material>> mats;
         mats.reserve(2);
-        mats.push_back(Mat(kind + " glass", 0xFFFFFF, "Cafe/Bottle", 0.9f));
-        if (!_milk) mats.push_back(Mat(kind + " label", 0xFFFFFF, "Cafe/Bottle"));
+        mats.push_back(NewMaterial(kind + " glass", 0xFFFFFF, "Cafe/Bottle", 0.9f));
+        if (!_milk) mats.push_back(NewMaterial(kind + " label", 0xFFFFFF, "Cafe/Bottle"));
         bottles.push_back(AddMesh(bottle, StandingCylinder(L::kBottleRadius, L::kBottleHeight), mats));
     }
     (_milk ? _m.milkPoint0 : _m.syrupPoint0) = Object(_e, kind + "_point_0", _rack, _milk ? L::kMilkPoint0 : L::kSyrupPoint0);
@@ -291,10 +265,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
 
     GameObject* room = _e.CreateObject("room");
-    Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, Mat("counter", C::kCounter));
-    Box(_e, "wall", room, L::kWallCenter, L::kWallSize, Mat("wall", C::kWall));
+    Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter));
+    Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall));
     for (float y : {L::kShelfMilkY, L::kShelfSyrupY})
-        Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, Mat("shelf", C::kShelf));
+        Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, NewMaterial("shelf", C::kShelf));
 
     // ---------------------------------------------------------------- camera views
     GameObject* views = _e.CreateObject("camera_views");
@@ -309,10 +283,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
 
     // ---------------------------------------------------------------- the machine
     GameObject* machineRoot = _e.CreateObject("machine");
-    auto bodyMaterial = Mat("machine body", C::kMachine);
-    auto lampDefault = Mat("lamp default", C::kLampDefault, "Unlit");
-    auto lampCurrent = Mat("lamp current", C::kLampCurrent, "Unlit");
-    auto lampComplete = Mat("lamp complete", C::kLampComplete, "Unlit");
+    auto bodyMaterial = NewMaterial("machine body", C::kMachine);
+    auto lampDefault = NewMaterial("lamp default", C::kLampDefault, "Unlit");
+    auto lampCurrent = NewMaterial("lamp current", C::kLampCurrent, "Unlit");
+    auto lampComplete = NewMaterial("lamp complete", C::kLampComplete, "Unlit");
     GameObject* body = Object(_e, "machine_body", machineRoot, L::kMachineBodyCenter);
     auto* bodyRenderer = AddMesh(body, engine::MeshBuilder::Box(L::kMachineBodySize),
                                  {bodyMaterial, lampDefault, lampDefault, lampDefault});
@@ -320,10 +294,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // The slots only carry the lights (IndicatorLamps shows them); a shell of its own is what shows.
     bodyRenderer->SetEnabled(false);
     AddMesh(_e.CreateObject("machine_body_shell", body), engine::MeshBuilder::Box(L::kMachineBodySize), {bodyMaterial});
-    Box(_e, "machine_head", machineRoot, L::kMachineHeadCenter, L::kMachineHeadSize, Mat("machine head", C::kMachineHead));
-    Box(_e, "drip_tray", machineRoot, L::kDripTrayCenter, L::kDripTraySize, Mat("metal", C::kMetal));
+    Box(_e, "machine_head", machineRoot, L::kMachineHeadCenter, L::kMachineHeadSize, NewMaterial("machine head", C::kMachineHead));
+    Box(_e, "drip_tray", machineRoot, L::kDripTrayCenter, L::kDripTraySize, NewMaterial("metal", C::kMetal));
     GameObject* spout = Object(_e, "spout", machineRoot, L::kSpout + Vec3(0, 0.05f, 0));
-    AddMesh(spout, engine::MeshBuilder::Cylinder(16, 0.09f, 0.2f), {Mat("metal", C::kMetal)});
+    AddMesh(spout, engine::MeshBuilder::Cylinder(16, 0.09f, 0.2f), {NewMaterial("metal", C::kMetal)});
 
     auto* lamps = machineRoot->AddComponentWith<IndicatorLamps>([&](IndicatorLamps& _l) {
         _l.source = bodyRenderer;
@@ -336,8 +310,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     (void)lamps;
 
     GameObject* panel = View(_e, "machine_buttons", machineRoot, L::kButtonPanel);
-    auto buttonDefault = Mat("button default", C::kButton);
-    auto buttonLocked = Mat("button locked", C::kButtonLocked);
+    auto buttonDefault = NewMaterial("button default", C::kButton);
+    auto buttonLocked = NewMaterial("button locked", C::kButtonLocked);
     const char* buttonNames[3] = {L::kButtonMilk, L::kButtonCoffee, L::kButtonSyrup};
     GameObject* buttons3d[3] = {};
     for (size_t i = 0; i < 3; ++i) {
@@ -350,21 +324,21 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         GameObject* cap = Object(_e, std::string(buttonNames[i]) + "_cap", b, b->transform().position());
         cap->transform().SetLocalPosition({0, 0, L::kButtonSize.z * 0.5f + 0.012f});
         cap->transform().SetLocalEulerAngles({90, 0, 0});
-        AddMesh(cap, engine::MeshBuilder::Cylinder(28, L::kButtonCapRadius, 0.024f), {Mat("button cap", L::kButtonCapColors[i])})
+        AddMesh(cap, engine::MeshBuilder::Cylinder(28, L::kButtonCapRadius, 0.024f), {NewMaterial("button cap", L::kButtonCapColors[i])})
             ->castShadows = false;
         buttons3d[i] = b;
     }
 
     GameObject* dial = Object(_e, "machine_dial", machineRoot, L::kArrowDial + Vec3(0.75f, 0, 0));
-    AddMesh(dial, engine::MeshBuilder::Cylinder(24, 0.22f, 0.03f), {Mat("dial", 0xFFF8EC)})->castShadows = false;
+    AddMesh(dial, engine::MeshBuilder::Cylinder(24, 0.22f, 0.03f), {NewMaterial("dial", 0xFFF8EC)})->castShadows = false;
     dial->transform().SetEulerAngles({90, 0, 0});
     GameObject* arrow = Object(_e, "machine_arrow", machineRoot, L::kArrowDial + Vec3(0.75f, 0, -0.03f));
     arrow->transform().SetEulerAngles({0, 0, L::kArrowMinAngle});
     Box(_e, "arrow_needle", arrow, arrow->transform().position() + Vec3(0, 0.09f, 0), {0.03f, 0.18f, 0.01f},
-        Mat("needle", 0x3A2A20));
+        NewMaterial("needle", 0x3A2A20));
 
     GameObject* stream = Object(_e, "pouring", machineRoot, {L::kSpout.x, L::kStreamDownY, L::kSpout.z});
-    auto pouringMaterial = Mat("pouring", 0xFFFFFF, "Cafe/Pouring");
+    auto pouringMaterial = NewMaterial("pouring", 0xFFFFFF, "Cafe/Pouring");
     GameObject* column = _e.CreateObject("pouring_column", stream);
     AddMesh(column, engine::MeshBuilder::Cylinder(12, 0.5f, 1.0f, false), {pouringMaterial})->castShadows = false;
     stream->AddComponentWith<StreamColumn>([&](StreamColumn& _s) {
@@ -393,7 +367,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
 
     // ---------------------------------------------------------------- cups
     GameObject* layerTemplate = _e.CreateObject("layer_template");
-    AddMesh(layerTemplate, engine::MeshBuilder::Cylinder(32, 0.5f, 1.0f), {Mat("layer", 0xFFFFFF, "Cafe/Layer")});
+    AddMesh(layerTemplate, engine::MeshBuilder::Cylinder(32, 0.5f, 1.0f), {NewMaterial("layer", 0xFFFFFF, "Cafe/Layer")});
     layerTemplate->SetActive(false);
 
     GameObject* targetHolder = Object(_e, "cup_target_holder", nullptr, L::kTargetCupPlace);
@@ -405,11 +379,11 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // ---------------------------------------------------------------- tray
     GameObject* trayRig = _e.CreateObject("tray_rig");
     GameObject* trayObject = Object(_e, "tray", trayRig, L::kTrayOut);
-    Box(_e, "tray_board", trayObject, L::kTrayOut + Vec3(0, L::kTraySize.y * 0.5f, 0), L::kTraySize, Mat("tray", C::kTray));
+    Box(_e, "tray_board", trayObject, L::kTrayOut + Vec3(0, L::kTraySize.y * 0.5f, 0), L::kTraySize, NewMaterial("tray", C::kTray));
     GameObject* trayCupPlace = _e.CreateObject("tray_cup_place", trayObject);
     trayCupPlace->transform().SetLocalPosition({0, L::kTraySize.y, 0});
     GameObject* cake = Object(_e, "cake", trayObject, L::kTrayOut + Vec3(0.4f, L::kTraySize.y, 0.1f));
-    AddMesh(cake, StandingCylinder(0.16f, 0.18f), {Mat("cake", C::kCake)});
+    AddMesh(cake, StandingCylinder(0.16f, 0.18f), {NewMaterial("cake", C::kCake)});
     cake->SetActive(false);
     trayObject->SetActive(false);
     auto* tray = trayRig->AddComponentWith<TrayController>([&](TrayController& _t) {

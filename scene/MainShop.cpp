@@ -1,11 +1,11 @@
 #include "scene/MainShop.h"
 
 #include "scene/MainLayout.h"
+#include "scene/SceneHelpers.h"
 #include "scene/UiElements.h"
 
 #include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
-#include "progression/localisation/Localizations.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/CapShopScreen.h"
 
@@ -38,7 +38,10 @@ using engine::Vec2;
 using engine::Vec3;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
+using ui::AddButton;
+using ui::AddText;
 using ui::Anchored;
+using ui::Fill;
 using ui::Rect;
 using ui::Stretched;
 
@@ -145,11 +148,6 @@ void AddHalf(engine::MeshBuilder& _b, const Design& _d, float _from, float _to) 
 
 // ---------------------------------------------------------------- small builders
 
-std::shared_ptr<engine::Material> Mat(const std::string& _name, unsigned _hex, std::string_view _shader) {
-    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
-    m->SetColor(Color::FromHex(_hex));
-    return m;
-}
 
 engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _mesh, std::shared_ptr<engine::Material> _material) {
     _go->AddComponent<engine::MeshFilter>()->SetMesh(std::move(_mesh));
@@ -158,36 +156,14 @@ engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _me
     return r;
 }
 
-engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
-    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
-        _i.color = _color;
-        _i.raycastTarget = _raycast;
-    });
-}
 
-engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, engine::TextAnchor _align) {
-    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
-        _t.text = _text;
-        _t.fontSize = _size;
-        _t.alignment = _align;
-        _t.color = Color::FromHex(C::kUiText);
-        _t.raycastTarget = false;
-    });
-}
 
 void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size) {
     GameObject* go = Stretched(_e, "label", _parent);
     AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter);
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _rus;
-        _l.engText = _eng;
-    });
+    ui::Localize(go, _rus, _eng);
 }
 
-engine::Button* AddButton(GameObject* _go, engine::Image* _graphic) {
-    return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
-}
 
 using ui::CoinSprite;
 
@@ -227,15 +203,15 @@ CupDesignMeshes BuildCupDesign(int _index) {
 
 ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {
     GameObject* shelf = _e.CreateObject(kShelf, _room);
-    auto boardMaterial = Mat("cup shelf", C::kShelf, "Standard");
+    auto boardMaterial = NewMaterial("cup shelf", C::kShelf, "Standard");
     for (size_t b = 0; b < kBoardTopY.size(); ++b) {
         GameObject* board = _e.CreateObject("board_" + std::to_string(b), shelf);
         board->transform().SetPosition({0.0f, kBoardTopY[b], kShelfZ});
         AddMesh(board, engine::MeshBuilder::Box(kBoardSize), boardMaterial);
     }
-    auto normal = Mat("cup design", kNormalColor, "Cafe/ShopHighlight");
-    auto locked = Mat("cup design locked", kLockedColor, "Cafe/ShopHighlight");
-    auto marker = Mat("cup design selected", kMarkerColor, "Unlit");
+    auto normal = NewMaterial("cup design", kNormalColor, "Cafe/ShopHighlight");
+    auto locked = NewMaterial("cup design locked", kLockedColor, "Cafe/ShopHighlight");
+    auto marker = NewMaterial("cup design selected", kMarkerColor, "Unlit");
     const auto markerMesh = engine::MeshBuilder::Disc(40, 0.5f);
 
     return _e.CreateObject(kShopManager)->AddComponentWith<ShopManager>([&](ShopManager& _s) {

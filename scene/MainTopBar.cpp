@@ -55,12 +55,8 @@ using ui::Anchored;
 using ui::Rect;
 using ui::Stretched;
 
-engine::Image* Fill(GameObject* _go, Color _color) {
-    auto* img = _go->AddComponent<engine::Image>();
-    img->color = _color;
-    img->raycastTarget = false;  // the bar only shows: taps go through to what lies below
-    return img;
-}
+// The bar only shows: taps go through to what lies below.
+engine::Image* Fill(GameObject* _go, Color _color) { return ui::Fill(_go, _color, false); }
 
 // A label filling `_parent`. Its text is written by the top bar (a number, a translated word with
 // the day), so it carries no placed translation that would overwrite it.

@@ -5,7 +5,6 @@
 
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
-#include "progression/localisation/Localizations.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
 #include "services/sharing/ScreenShot.h"
@@ -31,6 +30,7 @@ namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
 
 using ui::Anchored;
+using ui::Fill;
 using ui::Stretched;
 
 // ---------------------------------------------------------------- layout and texts
@@ -64,32 +64,16 @@ constexpr Words kCopyWords{"Копировать путь", "Copy path"};
 constexpr Words kCloseWords{"Закрыть", "Close"};
 
 // ---------------------------------------------------------------- builders
-engine::Image* Fill(GameObject* _go, Color _color, bool _raycast = true) {
-    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
-        _i.color = _color;
-        _i.raycastTarget = _raycast;
-    });
-}
 
 engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, unsigned _color = C::kUiText) {
-    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
-        _t.text = _text;
-        _t.fontSize = _size;
-        _t.alignment = engine::TextAnchor::MiddleCenter;
-        _t.color = Color::FromHex(_color);
-        _t.raycastTarget = false;
-    });
+    return ui::AddText(_go, _text, _size, engine::TextAnchor::MiddleCenter, _color);
 }
 
 // A label filling `_parent`, in Russian and English.
 engine::Text* Label(engine::Engine& _e, GameObject* _parent, Words _words, int _size) {
     GameObject* go = Stretched(_e, "label", _parent);
     engine::Text* text = AddText(go, _words.eng, _size);
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _words.rus;
-        _l.engText = _words.eng;
-    });
+    ui::Localize(go, _words.rus, _words.eng);
     return text;
 }
 

@@ -110,19 +110,11 @@ constexpr unsigned kSwitchOffColor = C::kButtonLocked;
 // ---------------------------------------------------------------- helpers
 
 engine::Image* Fill(GameObject* _go, unsigned _hex, bool _raycast = true) {
-    auto* img = _go->AddComponent<engine::Image>();
-    img->color = Color::FromHex(_hex);
-    img->raycastTarget = _raycast;
-    return img;
+    return ui::Fill(_go, Color::FromHex(_hex), _raycast);
 }
 
 engine::Text* Text(GameObject* _go, int _size, unsigned _hex, engine::TextAnchor _align) {
-    auto* t = _go->AddComponent<engine::Text>();
-    t->fontSize = _size;
-    t->alignment = _align;
-    t->color = Color::FromHex(_hex);
-    t->raycastTarget = false;
-    return t;
+    return ui::AddText(_go, "", _size, _align, _hex);
 }
 
 // A label with words: both languages, put on it before its first frame.
@@ -132,11 +124,7 @@ engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& 
     GameObject* go = Node(_e, _name, _parent, _offset, _size);
     engine::Text* t = Text(go, _fontSize, _hex, _align);
     t->text = Localizations::ReplaceLineBreaks(_texts.eng);
-    go->AddComponentWith<Localizations>([&](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = _texts.rus;
-        _l.engText = _texts.eng;
-    });
+    ui::Localize(go, _texts.rus, _texts.eng);
     return t;
 }
 

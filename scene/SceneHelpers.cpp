@@ -1,8 +1,17 @@
 #include "scene/SceneHelpers.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/Shader.h"
 
 namespace scenes {
+
+std::shared_ptr<engine::Material> NewMaterial(const std::string& _name, unsigned _hex, std::string_view _shader,
+                                              float _alpha) {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find(_shader), _name);
+    m->SetColor(engine::Color::FromHex(_hex, _alpha));
+    if (_alpha < 1.0f) m->SetTransparent(true);
+    return m;
+}
 
 void IndicatorLamps::LateUpdate() {
     engine::MeshRenderer* body = source.Get();

@@ -5,11 +5,17 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <array>
+#include <memory>
 
 namespace scenes {
+
+// A new material of the named shader in one colour; an alpha below 1 makes it transparent.
+std::shared_ptr<engine::Material> NewMaterial(const std::string& _name, unsigned _hex,
+                                              std::string_view _shader = "Standard", float _alpha = 1.0f);
 
 // IndicatorLamps: shows the machine body's light slots on three small lamp renderers (a mesh has one
 // material per renderer, so the lights need objects of their own). Lamp i shows slot

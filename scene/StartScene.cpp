@@ -14,7 +14,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "progression/localisation/LocalizationManager.h"
-#include "progression/localisation/Localizations.h"
 
 namespace scenes {
 
@@ -38,12 +37,7 @@ constexpr int kPercentFontSize = 64;
 constexpr MainTranslations::LabelText kTitle{"Моё кафе", "My café"};
 
 engine::Text* AddText(GameObject* _go, int _size, unsigned _color) {
-    auto* t = _go->AddComponent<engine::Text>();
-    t->fontSize = _size;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->color = Color::FromHex(_color);
-    t->raycastTarget = false;
-    return t;
+    return ui::AddText(_go, "", _size, engine::TextAnchor::MiddleCenter, _color);
 }
 
 engine::Image* AddImage(GameObject* _go, unsigned _color) {
@@ -80,11 +74,7 @@ void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
 
     GameObject* title = ui::Node(_e, "loading_title", screen, kTitleOffset, kTitleSize);
     AddText(title, kTitleFontSize, C::kUiPanel)->text = kTitle.eng;
-    title->AddComponentWith<Localizations>([](Localizations& _l) {
-        _l.typeContent = Localizations::enTypeContent::TEXT;
-        _l.rusText = kTitle.rus;
-        _l.engText = kTitle.eng;
-    });
+    ui::Localize(title, kTitle.rus, kTitle.eng);
 
     GameObject* barBack = ui::Node(_e, "loading_bar", screen, kBarOffset, kBarSize + Vec2(kBarBorder * 2));
     AddImage(barBack, C::kUiBar);

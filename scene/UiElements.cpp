@@ -2,6 +2,8 @@
 
 #include "scene/MainLayout.h"
 
+#include "progression/localisation/Localizations.h"
+
 namespace scenes::ui {
 
 engine::GameObject* Stretched(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent) {
@@ -34,6 +36,36 @@ engine::GameObject* Node(engine::Engine& _e, const std::string& _name, engine::G
     Rect(go)->SetSizeDelta(_size);
     Rect(go)->SetAnchoredPosition(_offset);
     return go;
+}
+
+engine::Image* Fill(engine::GameObject* _go, engine::Color _color, bool _raycast) {
+    return _go->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+        _i.color = _color;
+        _i.raycastTarget = _raycast;
+    });
+}
+
+engine::Button* AddButton(engine::GameObject* _go, engine::Image* _graphic) {
+    return _go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = _graphic; });
+}
+
+engine::Text* AddText(engine::GameObject* _go, const std::string& _text, int _size, engine::TextAnchor _align,
+                      unsigned _colorHex) {
+    return _go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
+        _t.text = _text;
+        _t.fontSize = _size;
+        _t.alignment = _align;
+        _t.color = engine::Color::FromHex(_colorHex);
+        _t.raycastTarget = false;
+    });
+}
+
+void Localize(engine::GameObject* _go, const std::string& _rus, const std::string& _eng) {
+    _go->AddComponentWith<Localizations>([&](Localizations& _l) {
+        _l.typeContent = Localizations::enTypeContent::TEXT;
+        _l.rusText = _rus;
+        _l.engText = _eng;
+    });
 }
 
 std::shared_ptr<engine::Sprite> CoinSprite() {

@@ -18,20 +18,6 @@ constexpr float kPhoneWidthDp = 360.0f;
 constexpr float kBannerWidthDp = 320.0f, kBannerHeightDp = 50.0f;
 constexpr float kTolerance = 1e-6f;
 
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec2 aLocal;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec2 vLocal;
-void main() {
-    vUv = aUv;
-    vLocal = aLocal;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-
 // Shapes inside the quad (vLocal runs 0..uSize): 0 a box with rounded corners (uParam: radius),
 // shaded from uBottom to uTop; 1 text (coverage in the texture's alpha); 2 a filled ellipse; 3 an
 // elliptic ring (uParam: thickness); 4 a cross from corner to corner (uParam: stroke width).
@@ -146,7 +132,7 @@ AdTexts AdTextsFor(const std::string& language) {
 }
 
 AdOverlay::AdOverlay(ProgramCache& programs, TextCache& text) : text_(text) {
-    program_ = programs.Build("advert", kVertex, kFragment);
+    program_ = programs.Build("advert", kUiQuadVertexShader, kFragment);
     if (program_) {
         uProj_ = glGetUniformLocation(program_, "uProj");
         uTop_ = glGetUniformLocation(program_, "uTop");
@@ -164,27 +150,12 @@ AdOverlay::AdOverlay(ProgramCache& programs, TextCache& text) : text_(text) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Vert) * 4, nullptr, GL_DYNAMIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vert));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 2));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 4));
-    glBindVertexArray(0);
     CheckGl("advert overlay setup");
 }
 
 AdOverlay::~AdOverlay() {
     if (program_) glDeleteProgram(program_);
     glDeleteTextures(1, &white_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteVertexArrays(1, &vao_);
 }
 
 void AdOverlay::Fill(const AdRect& r, Shape shape, const engine::Color& top, const engine::Color& bottom, float param,
@@ -194,7 +165,7 @@ void AdOverlay::Fill(const AdRect& r, Shape shape, const engine::Color& top, con
                        {r.x, r.y + r.h, 0, 1, 0, r.h},
                        {r.x + r.w, r.y + r.h, 1, 1, r.w, r.h},
                        {r.x + r.w, r.y, 1, 0, r.w, 0}};
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
+    UiQuadBuffer::Upload(v);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
     glUniform4f(uTop_, top.r, top.g, top.b, top.a);
     glUniform4f(uBottom_, bottom.r, bottom.g, bottom.b, bottom.a);
@@ -289,8 +260,7 @@ void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glUseProgram(program_);
     const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    quads_.Bind();
     glActiveTexture(GL_TEXTURE0);
     for (const engine::PresentedAd& ad : ads) DrawAd(ad, LayoutAd(ad, w, h, BottomInset(h)), texts, dp);
     glBindVertexArray(0);

@@ -7,6 +7,7 @@
 #include "Gl.h"
 #include "ProgramCache.h"
 #include "TextCache.h"
+#include "UiQuad.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -79,9 +80,7 @@ public:
     void ReleaseAll() { held_.clear(); }
 
 private:
-    struct Vert {
-        float x, y, u, v, lx, ly;
-    };
+    using Vert = UiQuadVertex;
     enum Shape { kBox = 0, kText = 1, kEllipse = 2, kRing = 3, kCross = 4 };
     void Fill(const AdRect& r, Shape shape, const engine::Color& top, const engine::Color& bottom, float param = 0,
               GLuint texture = 0);
@@ -92,7 +91,8 @@ private:
     float BottomInset(int h) const;
 
     TextCache& text_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0, white_ = 0;
+    GLuint program_ = 0, white_ = 0;
+    UiQuadBuffer quads_;
     GLint uProj_ = -1, uTop_ = -1, uBottom_ = -1, uSize_ = -1, uShape_ = -1, uParam_ = -1;
     std::map<int, int> held_;  // finger -> the advert whose close control it pressed (0: none)
 };

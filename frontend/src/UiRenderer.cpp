@@ -15,20 +15,6 @@ namespace frontend {
 
 namespace {
 
-const char* kVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec2 aLocal;
-uniform mat4 uProj;
-out vec2 vUv;
-out vec2 vLocal;
-void main() {
-    vUv = aUv;
-    vLocal = aLocal;
-    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
-}
-)";
-
 // Styles: 0 a flat image; 1 a pressable button (rounded, lit from above, a darker lip at the
 // bottom); 2 text (coverage in alpha); 3 a soft shadow under a button.
 const char* kFragment = R"(#version 300 es
@@ -71,7 +57,7 @@ engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
 }  // namespace
 
 UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) {
-    program_ = programs.Build("interface", kVertex, kFragment);
+    program_ = programs.Build("interface", kUiQuadVertexShader, kFragment);
     if (program_) {
         uProj_ = glGetUniformLocation(program_, "uProj");
         uColor_ = glGetUniformLocation(program_, "uColor");
@@ -81,30 +67,15 @@ UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) 
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     }
-    glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(Vert) * 4, nullptr, GL_DYNAMIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(Vert));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 2));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(sizeof(float) * 4));
-    glBindVertexArray(0);
     CheckGl("interface setup");
 }
 
 UiRenderer::~UiRenderer() {
     if (program_) glDeleteProgram(program_);
-    glDeleteBuffers(1, &vbo_);
-    glDeleteVertexArrays(1, &vao_);
 }
 
 void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style) {
-    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
+    UiQuadBuffer::Upload(v);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUniform4f(uColor_, color.r, color.g, color.b, color.a);
     glUniform2f(uSize_, w, h);
@@ -124,8 +95,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         glUseProgram(program_);
         const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
         glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
-        glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        quads_.Bind();
         glActiveTexture(GL_TEXTURE0);
 
         for (const engine::UIDrawItem& item : items) {

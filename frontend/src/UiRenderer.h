@@ -4,6 +4,7 @@
 #include "GpuCache.h"
 #include "ProgramCache.h"
 #include "TextCache.h"
+#include "UiQuad.h"
 
 #include "engine/core/Engine.h"
 #include "engine/ui/UIDrawList.h"
@@ -26,15 +27,14 @@ public:
     TextCache& text() { return text_; }
 
 private:
-    struct Vert {
-        float x, y, u, v, lx, ly;
-    };
+    using Vert = UiQuadVertex;
     enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3 };
     void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style);
 
     GpuCache& cache_;
     TextCache text_;
-    GLuint program_ = 0, vao_ = 0, vbo_ = 0;
+    GLuint program_ = 0;
+    UiQuadBuffer quads_;
     GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
     std::vector<engine::UIDrawItem> items_;  // this frame's interface, rebuilt into the same buffers
     std::vector<engine::Canvas*> roots_;
