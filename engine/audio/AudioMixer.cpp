@@ -62,7 +62,7 @@ void AudioMixer::MixInto(float* out, int frames, int channels, int sampleRate) {
         const AudioClip& clip = *v.clip;
         const double length = static_cast<double>(clip.frames());
         const double step = static_cast<double>(clip.sampleRate()) / sampleRate * std::max(0.0f, v.pitch);
-        const float gain = v.gain * master_;
+        const float gain = v.gain * master_ * kHeadroom;
         for (int f = 0; f < frames; ++f) {
             if (v.position >= length) {
                 if (!v.loop) {
@@ -91,7 +91,30 @@ void AudioMixer::MixInto(float* out, int frames, int channels, int sampleRate) {
             v.position += step;
         }
     }
-    for (size_t i = 0; i < total; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    Limit(out, frames, channels, sampleRate);
+}
+
+void AudioMixer::Limit(float* out, int frames, int channels, int sampleRate) {
+    const float release = 1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(sampleRate)));
+    float gain = limiterGain_;
+    for (int f = 0; f < frames; ++f) {
+        float* o = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
+        float peak = 0;
+        for (int c = 0; c < channels; ++c) {
+            // A voice with a NaN or infinite sample must not poison the limiter's state.
+            if (!std::isfinite(o[c])) o[c] = 0;
+            peak = std::max(peak, std::abs(o[c]));
+        }
+        const float wanted = peak > kCeiling ? kCeiling / peak : 1.0f;
+        gain = std::min(wanted, gain + (1.0f - gain) * release);
+        for (int c = 0; c < channels; ++c) o[c] = std::clamp(o[c] * gain, -kCeiling, kCeiling);
+    }
+    limiterGain_ = gain;
+}
+
+float AudioMixer::limiterGain() const {
+    std::lock_guard lock(mutex_);
+    return limiterGain_;
 }
 
 }  // namespace engine

@@ -43,11 +43,23 @@ public:
     std::vector<AudioVoice> Snapshot() const;
     // Overwrites out[0 .. frames*channels) with the mix of every voice at the output sample rate:
     // linear resampling (clip rate and pitch), mono clips on every channel, stereo clips on channels
-    // 0 and 1 (averaged for a mono output), gain × master volume, clamped to -1..1. Silence where
-    // nothing plays. Bad arguments (frames or channels < 1, rate < 1, null out) write nothing.
+    // 0 and 1 (averaged for a mono output), gain × master volume × kHeadroom, then the limiter.
+    // Silence where nothing plays. Bad arguments (frames or channels < 1, rate < 1, null out) write
+    // nothing.
     void MixInto(float* out, int frames, int channels, int sampleRate);
 
+    // The bus leaves headroom for voices that sum: one full-scale voice comes out at this level.
+    static constexpr float kHeadroom = 0.7f;
+    // The limiter keeps every sample within ±kCeiling. When a frame's peak would pass it, the gain
+    // drops at once to bring that frame to the ceiling (no sample ever clips), then recovers towards
+    // 1 with a time constant of kReleaseSeconds, so a loud moment dips the mix instead of distorting.
+    static constexpr float kCeiling = 0.9f;
+    static constexpr float kReleaseSeconds = 0.08f;
+    float limiterGain() const;  // 1 when the limiter is not working
+
 private:
+    void Limit(float* out, int frames, int channels, int sampleRate);  // under mutex_
+
     struct Entry {
         AudioVoice voice;
         bool done = false;
@@ -55,6 +67,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Entry> voices_;
     float master_ = 1;
+    float limiterGain_ = 1;
     bool paused_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace engine {
@@ -107,7 +111,7 @@ protected:
 TEST_F(AudioMix, ProducesTheClipsSamplesAtVolumeThenSilence) {
     const auto out = Mix(10);
     for (int i = 0; i < 10; ++i) {
-        const float expect = i < 8 ? 0.05f * static_cast<float>(i) : 0.0f;
+        const float expect = i < 8 ? 0.05f * static_cast<float>(i) * AudioMixer::kHeadroom : 0.0f;
         EXPECT_NEAR(out[static_cast<size_t>(i) * 2], expect, 1e-6f) << i;
         EXPECT_NEAR(out[static_cast<size_t>(i) * 2 + 1], -expect, 1e-6f) << i;
     }
@@ -138,7 +142,52 @@ TEST_F(AudioMix, GlobalVolumeZeroMuteAndListenerPauseAreSilent) {
     AudioListener::SetPause(false);
     src->mute = false;
     engine.Step(0.0f);
-    EXPECT_NEAR(Mix(4)[2], 0.05f, 1e-6f);  // picks up where it stood: the paused mix did not advance
+    EXPECT_NEAR(Mix(4)[2], 0.05f * AudioMixer::kHeadroom, 1e-6f);  // picks up where it stood: the paused mix did not advance
+}
+
+}  // namespace
+}  // namespace engine
+
+
+namespace engine {
+namespace {
+
+// The limiter: voices that sum past full scale come out within the ceiling at every sample, the
+// gain recovers once the loud moment has passed, and a broken sample does not poison the mix.
+TEST(AudioLimiter, LoudSumsStayUnderTheCeilingAndTheGainRecovers) {
+    constexpr int kRate = 48000;
+    // A full-scale square wave, 100 Hz.
+    std::vector<float> square;
+    for (int i = 0; i < kRate / 100; ++i) square.push_back(i < kRate / 200 ? 1.0f : -1.0f);
+    auto loud = AudioClip::Create("square", 1, kRate, square);
+    auto quiet = AudioClip::Create("quiet", 1, kRate, std::vector<float>(kRate / 100, 0.5f));
+
+    AudioMixer mixer;
+    for (std::uint64_t id = 1; id <= 3; ++id) mixer.SetVoice({id, 1, loud, 0, 1.0f, true, 1.0f});
+    std::vector<float> out(480 * 2);
+    float peak = 0;
+    for (int block = 0; block < 20; ++block) {
+        mixer.MixInto(out.data(), 480, 2, kRate);
+        for (float v : out) peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LE(peak, AudioMixer::kCeiling);
+    EXPECT_NEAR(peak, AudioMixer::kCeiling, 1e-4f) << "the limiter should bring the peak to the ceiling, not below";
+    EXPECT_LT(mixer.limiterGain(), 0.5f);
+
+    // The loud voices stop; a quiet one plays. Within a second it is back at its own level.
+    for (std::uint64_t id = 1; id <= 3; ++id) mixer.RemoveVoice(id);
+    mixer.SetVoice({4, 1, quiet, 0, 1.0f, true, 1.0f});
+    for (int block = 0; block < 100; ++block) mixer.MixInto(out.data(), 480, 2, kRate);
+    EXPECT_NEAR(out.back(), 0.5f * AudioMixer::kHeadroom, 1e-3f);
+    EXPECT_NEAR(mixer.limiterGain(), 1.0f, 1e-3f);
+
+    // A clip holding NaN and infinity: silence where it plays, and the limiter state unharmed.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    mixer.SetVoice({5, 1, AudioClip::Create("bad", 1, kRate, {nan, inf, -inf, nan}), 0, 1.0f, true, 1.0f});
+    mixer.MixInto(out.data(), 480, 2, kRate);
+    for (float v : out) ASSERT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(mixer.limiterGain(), 1.0f, 1e-3f);
 }
 
 }  // namespace
