@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play bench asan-test format clean
+.PHONY: deps configure build test play bench asan-test tidy format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,6 +30,10 @@ bench: build
 
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# clang-tidy's checks (.clang-tidy) over the project's own sources; CI fails on any finding.
+tidy: deps
+	@JOBS=$(JOBS) bash scripts/tidy.sh
 
 format:
 	@find engine framework gameplay screens progression services effects scene app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
