@@ -56,8 +56,7 @@ std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink) {
                 case Type::COFFEE: mark = dx * dx / 36.0f + dy * dy / 81.0f < 1.0f; break;
             }
             if (y < 2 || y >= kS - 2) tex->SetPixel(x, y, rim);
-            else if (y < 6 || y >= kS - 6) tex->SetPixel(x, y, base);
-            else if (mark) tex->SetPixel(x, y, base);
+            else if (y < 6 || y >= kS - 6 || mark) tex->SetPixel(x, y, base);
         }
     }
     tex->Apply();

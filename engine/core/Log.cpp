@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 
 namespace engine {
 namespace {
@@ -38,8 +39,9 @@ void Log::Write(LogLevel level, std::string_view text) {
         return;
     }
     std::string_view name = LevelName(level);
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(), static_cast<int>(text.size()),
-                 text.data());
+    // Nowhere is left to report a failed write of the log itself.
+    (void)std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+                       static_cast<int>(text.size()), text.data());
 }
 
 void Log::SetMinimumLevel(LogLevel level) { gMinimum.store(static_cast<int>(level)); }
@@ -70,5 +72,7 @@ size_t LogCapture::Count(std::string_view fragment) const {
         if (line.text.find(fragment) != std::string::npos) ++n;
     return n;
 }
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace engine

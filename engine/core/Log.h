@@ -68,4 +68,8 @@ private:
     LogLevel previousLevel_;
 };
 
+// The system's text for an errno value ("No space left on device"). Unlike std::strerror it is safe
+// to call from any thread.
+std::string ErrnoText(int error);
+
 }  // namespace engine
