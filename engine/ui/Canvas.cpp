@@ -19,6 +19,12 @@ void Canvas::Awake() {
     Refresh();
 }
 
+void Canvas::OnEnable() { engine().GetOrAddSystem<EventSystem>().layout().AddCanvas(*this); }
+
+void Canvas::OnDisable() {
+    if (auto* events = engine().FindSystem<EventSystem>()) events->layout().RemoveCanvas(*this);
+}
+
 float Canvas::scaleFactor() const {
     const float sw = static_cast<float>(Screen::width());
     const float sh = static_cast<float>(Screen::height());

@@ -46,6 +46,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;   // joins the event system's layout as a possible root canvas
+    void OnDisable() override;
 
 private:
     mutable bool warned_ = false;

@@ -19,6 +19,7 @@ struct GroupState {
 
     // The state below `group`, given the state above it.
     GroupState Under(const CanvasGroup& group) const;
+    bool operator==(const GroupState&) const = default;
 };
 
 // CanvasGroup: a component; plain fields. Owned by its GameObject.

@@ -7,6 +7,7 @@
 #include "engine/ui/UIDrawList.h"
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 namespace {
@@ -27,15 +28,23 @@ GameObject* HandlerObject(GameObject* hit) {
 }
 
 // Calls fn on every enabled component of `target` implementing handler interface H. The list is taken
-// first, and each component is checked alive before its call, since handlers may destroy things.
+// first, and each component is checked alive before its call, since handlers may destroy things. The
+// list lives on the stack (an object has few handlers), so a tap allocates nothing.
 template <typename H, typename F>
 void Send(GameObject& target, F&& fn) {
-    std::vector<Ref<Component>> list;
+    constexpr int kInline = 8;
+    std::array<Ref<Component>, kInline> inlineList;
+    std::vector<Ref<Component>> more;  // past kInline handlers only
+    int count = 0;
     for (int i = 0; i < target.componentCount(); ++i) {
         Component* c = target.GetComponentAt(i);
-        if (c && !c->IsDestroyed() && dynamic_cast<H*>(c)) list.emplace_back(c);
+        if (!c || c->IsDestroyed() || !dynamic_cast<H*>(c)) continue;
+        if (count < kInline) inlineList[static_cast<size_t>(count)] = Ref<Component>(c);
+        else more.emplace_back(c);
+        ++count;
     }
-    for (const auto& r : list) {
+    for (int k = 0; k < count; ++k) {
+        const Ref<Component>& r = k < kInline ? inlineList[static_cast<size_t>(k)] : more[static_cast<size_t>(k - kInline)];
         Component* c = r.Get();
         if (c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
     }
@@ -47,10 +56,11 @@ struct Hit {
     bool interactable = false;
 };
 
-Hit Raycast(Vec2 pixel) {
+Hit Raycast(UILayout& layout, Vec2 pixel) {
     Engine* e = Engine::Current();
     if (!e) return {};
-    const auto items = BuildDrawList(*e);
+    layout.Update(*e);
+    const std::vector<UIDrawItem>& items = layout.items();
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->group.blocksRaycasts) continue;
         if (it->ContainsPixel(pixel)) return {it->object, it->graphic, it->group.interactable};
@@ -65,8 +75,8 @@ EventSystem* EventSystem::Current() {
     return e ? &e->GetOrAddSystem<EventSystem>() : nullptr;
 }
 
-GameObject* EventSystem::RaycastUI(Vec2 pixel) const { return Raycast(pixel).object; }
-Graphic* EventSystem::RaycastGraphic(Vec2 pixel) const { return Raycast(pixel).graphic; }
+GameObject* EventSystem::RaycastUI(Vec2 pixel) const { return Raycast(layout_, pixel).object; }
+Graphic* EventSystem::RaycastGraphic(Vec2 pixel) const { return Raycast(layout_, pixel).graphic; }
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     InputSystem* in = Input::System();
@@ -87,8 +97,8 @@ void EventSystem::Tick(FramePhase phase, const Time& time) {
     InputSystem* in = Input::System();
     if (!in) return;
     in->AdvanceTo(time.frameCount);
-    // Lays every canvas out, so that Transform positions of elements are current for this frame.
-    if (Engine* e = Engine::Current()) BuildDrawList(*e, layout_, layoutRoots_);
+    // Lays out what changed, so that Transform positions of elements are current for this frame.
+    if (Engine* e = Engine::Current()) layout_.Update(*e);
 
     // Copied: handlers may feed input, which must not disturb this pass.
     touchScratch_.assign(in->touches().begin(), in->touches().end());
@@ -105,7 +115,7 @@ void EventSystem::Tick(FramePhase phase, const Time& time) {
 
 void EventSystem::PointerDown(int id, Vec2 pos) {
     std::erase_if(presses_, [id](const Press& p) { return p.pointerId == id; });
-    const Hit hit = Raycast(pos);
+    const Hit hit = Raycast(layout_, pos);
     if (!hit.object || !hit.interactable) return;
     GameObject* target = HandlerObject(hit.object);
     if (!target) return;
@@ -125,7 +135,7 @@ void EventSystem::PointerUp(int id, Vec2 pos, bool canceled) {
     presses_.erase(it);
     GameObject* target = press.target.Get();
     if (!target) return;
-    const Hit hit = Raycast(pos);
+    const Hit hit = Raycast(layout_, pos);
     PointerEventData data;
     data.pointerId = id;
     data.position = pos;

@@ -12,13 +12,16 @@
 //     position is interactable and has the same handler object, its click handlers get OnPointerClick.
 // Hit testing takes the last graphic in drawing order (UIDrawList.h) that is a raycast target, lies
 // under the pixel and is not under a group that blocks no raycasts; inactive objects and disabled
-// graphics are skipped.
-// The system is added by the first Canvas; it also lays out every canvas each frame.
+// graphics are skipped. It reads the system's layout (UILayout.h), brought up to date first, so a
+// change made earlier in the frame is seen, and nothing is laid out again when nothing changed.
+// The system is added by the first Canvas; it owns the interface's layout, brought up to date at
+// each frame start.
 #pragma once
 
 #include "engine/input/Input.h"
 
 #include "engine/ui/UIDrawList.h"
+#include "engine/ui/UILayout.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -51,6 +54,9 @@ public:
 
     void Tick(FramePhase phase, const Time& time) override;
 
+    // The interface's layout and draw list (canvases register themselves while enabled).
+    UILayout& layout() const { return layout_; }
+
 private:
     struct Press {
         int pointerId;
@@ -61,8 +67,7 @@ private:
     void PointerUp(int id, Vec2 pos, bool canceled);
 
     std::vector<Press> presses_;
-    std::vector<UIDrawItem> layout_;     // reused every frame: no allocation in a steady frame
-    std::vector<Canvas*> layoutRoots_;
+    mutable UILayout layout_;  // brought up to date by const queries too (ray casts)
     std::vector<Touch> touchScratch_;
 };
 

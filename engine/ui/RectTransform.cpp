@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace engine {
 
@@ -40,7 +39,10 @@ void RectTransform::Sync() const {
         gameObject().GetComponent<Canvas>()->Refresh();
         return;
     }
-    const Rect pr = ParentRect();
+    LayOutIn(ParentRect());
+}
+
+void RectTransform::LayOutIn(const Rect& pr) const {
     const Vec2 ref = pr.min() + pr.size() * (anchorMin_ + (anchorMax_ - anchorMin_) * pivot_);
     Transform& t = transform();
     const Vec3 lp = t.localPosition();
@@ -56,6 +58,11 @@ void RectTransform::Sync() const {
     lastRef_ = ref;
 }
 
+Rect RectTransform::RectIn(Vec2 parentSize) const {
+    const Vec2 s = parentSize * (anchorMax_ - anchorMin_) + sizeDelta_;
+    return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
+}
+
 void RectTransform::Absorb() const { Sync(); }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -66,33 +73,39 @@ Vec2 RectTransform::anchoredPosition() const {
 void RectTransform::SetAnchorMin(Vec2 v) {
     Absorb();
     anchorMin_ = v;
+    ++stamp_;
     Sync();
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
     Absorb();
     anchorMax_ = v;
+    ++stamp_;
     Sync();
 }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
     Absorb();
     anchorMin_ = min;
     anchorMax_ = max;
+    ++stamp_;
     Sync();
 }
 void RectTransform::SetPivot(Vec2 v) {
     Absorb();
     pivot_ = v;
+    ++stamp_;
     Sync();
 }
 void RectTransform::SetSizeDelta(Vec2 v) {
     Absorb();
     sizeDelta_ = v;
+    ++stamp_;
     Sync();
 }
 void RectTransform::SetSize(Vec2 s) { SetSizeDelta(s - ParentRect().size() * (anchorMax_ - anchorMin_)); }
 void RectTransform::SetAnchoredPosition(Vec2 v) {
     Absorb();
     anchoredPosition_ = v;
+    ++stamp_;
     Sync();
 }
 
@@ -103,22 +116,40 @@ Canvas* RectTransform::canvas() const {
     return root;
 }
 
+namespace {
+
+struct Placed {
+    Mat4 matrix;  // own units to pixels
+    Rect rect;    // rect() in own units (empty without a RectTransform)
+};
+
+// Lays out `go` and every object above it up to `stop` (exclusive; `top` is its placement), from the
+// top down, each with its parent's rectangle at hand: one pass up the chain, nothing allocated.
+Placed PlaceChain(const GameObject& go, const GameObject* stop, const Placed& top) {
+    const GameObject* p = go.parent();
+    const Placed above = (p && p != stop) ? PlaceChain(*p, stop, top) : top;
+    Placed out{Mat4(1.0f), Rect{}};
+    if (const auto* rt = go.GetComponent<RectTransform>()) {
+        rt->LayOutIn(above.rect);
+        out.rect = rt->RectIn(above.rect.size());
+    }
+    out.matrix = above.matrix * go.transform().LocalMatrix();
+    return out;
+}
+
+}  // namespace
+
 Mat4 RectTransform::LocalToPixelMatrix() const {
-    // The chain from the root canvas (exclusive) down to this object, laid out top-down.
-    std::vector<const GameObject*> chain;
     const Canvas* root = canvas();
     const GameObject* stop = root ? &root->gameObject() : nullptr;
-    for (const GameObject* o = &gameObject(); o && o != stop; o = o->parent()) chain.push_back(o);
-    Mat4 m(1.0f);
+    Placed top{Mat4(1.0f), Rect{}};
     if (root) {
         root->Refresh();
-        m = root->CanvasToPixelMatrix();
+        top.matrix = root->CanvasToPixelMatrix();
+        if (const auto* rt = stop->GetComponent<RectTransform>()) top.rect = rt->rect();
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (const auto* rt = (*it)->GetComponent<RectTransform>()) rt->Sync();
-        m = m * (*it)->transform().LocalMatrix();
-    }
-    return m;
+    if (&gameObject() == stop) return top.matrix;
+    return PlaceChain(gameObject(), stop, top).matrix;
 }
 
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {

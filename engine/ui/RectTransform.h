@@ -9,7 +9,8 @@
 // Transform's local rotation and scale turn and scale the element about its pivot. Moving the
 // Transform directly (a tween of the position) is taken over as a new anchoredPosition at the next
 // layout, so both ways of moving an element agree. The layout runs at every query of this
-// component, when a setter changes it, and for every canvas at the start of each frame.
+// component and when a setter changes it; the interface's own pass (UILayout) lays out at the start
+// of each frame, and before a ray cast or a draw, only the elements whose inputs changed.
 //
 // "World" space of the interface is screen pixels (origin bottom left): corners and rectangles below
 // are given in pixels, or in canvas units (pixels / canvas scale factor) where named so.
@@ -20,6 +21,7 @@
 #include "engine/ui/Rect.h"
 
 #include <array>
+#include <cstdint>
 
 namespace engine {
 
@@ -64,6 +66,15 @@ public:
     // Runs the layout of this element now (the parent's size is read as it is).
     void Sync() const;
 
+    // The layout against a parent rectangle the caller already knows (the interface's pass, which
+    // works top-down): the same as Sync() when `parentRect` is the parent's rect(). Not for a root
+    // canvas, whose canvas drives it.
+    void LayOutIn(const Rect& parentRect) const;
+    // rect() under a parent rectangle of this size (not for a root canvas).
+    Rect RectIn(Vec2 parentSize) const;
+    // Changes whenever a setter changed an anchor, the pivot, the size or the anchored position.
+    std::uint64_t layoutStamp() const { return stamp_; }
+
 private:
     Rect ParentRect() const;
     bool DrivenByCanvas() const;
@@ -77,6 +88,7 @@ private:
     mutable Vec2 driven_{0, 0};   // the local position the last layout wrote
     mutable Vec2 lastRef_{0, 0};  // the anchor reference point of the last layout
     mutable bool laidOut_ = false;
+    std::uint64_t stamp_ = 0;
 };
 
 // Creates an interface object (a GameObject with a RectTransform) under `parent`.

@@ -10,6 +10,7 @@
 #include "engine/ui/Rect.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -21,7 +22,8 @@ class Graphic;
 class Image;
 class Text;
 
-// One graphic to draw. Pointers are borrowed: valid until objects are destroyed or the frame ends.
+// One graphic to draw. Pointers are borrowed: valid until objects are destroyed or the frame ends
+// (a list whose version did not change holds only live ones).
 struct UIDrawItem {
     GameObject* object = nullptr;
     Graphic* graphic = nullptr;
@@ -41,12 +43,15 @@ struct UIDrawItem {
     bool ContainsPixel(Vec2 pixel) const;
 };
 
-// Every root canvas of the engine's loaded scenes, in drawing order. Lays the elements out first.
+// Every root canvas of the engine's loaded scenes, in drawing order, laid out. The list is the
+// engine's event system's (UILayout.h), brought up to date: nothing is recomputed when nothing
+// changed. It stays as it is until the next call (or frame start, or ray cast); `version`, when
+// given, is set to a number that changes whenever the items changed (0 for no interface at all).
+const std::vector<UIDrawItem>& CurrentDrawList(const Engine& engine, std::uint64_t* version = nullptr);
+// A copy of it.
 std::vector<UIDrawItem> BuildDrawList(const Engine& engine);
-// The same into caller-owned buffers (cleared first), so that a caller that keeps them allocates
-// nothing in a steady frame.
+// A copy into a caller-owned buffer, which allocates nothing once it is large enough. rootsScratch
+// is left empty (kept for callers of the earlier form).
 void BuildDrawList(const Engine& engine, std::vector<UIDrawItem>& out, std::vector<Canvas*>& rootsScratch);
-// One canvas (appends to out).
-void AppendDrawItems(const Canvas& canvas, std::vector<UIDrawItem>& out);
 
 }  // namespace engine

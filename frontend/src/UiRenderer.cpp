@@ -84,7 +84,12 @@ void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& c
 }
 
 void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
-    engine::BuildDrawList(engine, items_, roots_);  // kept buffers: nothing allocated per frame
+    std::uint64_t version = 0;
+    const std::vector<engine::UIDrawItem>& current = engine::CurrentDrawList(engine, &version);
+    if (version != itemsVersion_) {  // copied only when the interface changed
+        items_.assign(current.begin(), current.end());
+        itemsVersion_ = version;
+    }
     const std::vector<engine::UIDrawItem>& items = items_;
     if (program_ && !items.empty()) {
         glViewport(x, y, w, h);

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/UIDrawList.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace frontend {
@@ -36,8 +37,8 @@ private:
     GLuint program_ = 0;
     UiQuadBuffer quads_;
     GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
-    std::vector<engine::UIDrawItem> items_;  // this frame's interface, rebuilt into the same buffers
-    std::vector<engine::Canvas*> roots_;
+    std::vector<engine::UIDrawItem> items_;  // the interface as last changed, copied into the same buffer
+    std::uint64_t itemsVersion_ = 0;  // the draw list's version items_ holds
 };
 
 }  // namespace frontend
