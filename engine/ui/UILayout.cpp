@@ -187,7 +187,7 @@ void UILayout::Build(const GameObject& go, const Above& above, const Canvas& can
     Place(n, go, above, isRoot);
     items_.resize(items_.size() + static_cast<size_t>(n.itemCount));
     if (shown_.size() < items_.size()) shown_.resize(items_.size());
-    for (int k = 0; k < n.itemCount; ++k) items_[(static_cast<size_t>(n.firstItem) + static_cast<size_t>(k))].canvas = &canvas;
+    for (int k = 0; k < n.itemCount; ++k) items_[static_cast<size_t>(n.firstItem) + static_cast<size_t>(k)].canvas = &canvas;
     FillItems(n);
     nodes_[static_cast<size_t>(index)] = n;
     const Above next{n.matrix, n.local, n.group, false, false};
@@ -206,7 +206,7 @@ bool UILayout::Refresh(int index, const GameObject& go, const Above& above, bool
     bool regrouped = above.regrouped;
     for (int i = 0; i < n.componentCount; ++i) {
         const Component* c = go.GetComponentAt(i);
-        ComponentState& s = components_[(static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i))];
+        ComponentState& s = components_[static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i)];
         if (c != s.component || c->InstanceId() != s.id || c->IsDestroyed() != s.destroyed) return false;
         if (s.destroyed) continue;
         if (c->enabled() != s.enabled) {
@@ -229,7 +229,7 @@ bool UILayout::Refresh(int index, const GameObject& go, const Above& above, bool
     if (regrouped) {
         GroupState state = above.group;
         for (int i = 0; i < n.componentCount; ++i) {
-            const ComponentState& s = components_[(static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i))];
+            const ComponentState& s = components_[static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i)];
             if (s.kind == Kind::Group && !s.destroyed && s.enabled) state = state.Under(*static_cast<const CanvasGroup*>(s.component));
         }
         regrouped = state != n.group;
@@ -259,7 +259,7 @@ bool UILayout::Refresh(int index, const GameObject& go, const Above& above, bool
 
 bool UILayout::ItemsStale(const Node& n) {
     for (int k = 0; k < n.itemCount; ++k) {
-        const size_t at = (static_cast<size_t>(n.firstItem) + static_cast<size_t>(k));
+        const size_t at = static_cast<size_t>(n.firstItem) + static_cast<size_t>(k);
         const UIDrawItem& item = items_[at];
         if (item.graphic->color != shown_[at].color) return true;
         if (item.text && item.text->text != shown_[at].text) return true;
@@ -274,7 +274,7 @@ void UILayout::FillItems(const Node& n) {
                          {local.xMax(), local.yMax()}, {local.xMax(), local.yMin()}};
     size_t at = static_cast<size_t>(n.firstItem);
     for (int i = 0; i < n.componentCount; ++i) {
-        const ComponentState& s = components_[(static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i))];
+        const ComponentState& s = components_[static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i)];
         if (s.destroyed || !s.enabled || !IsGraphic(s.kind)) continue;
         auto* g = const_cast<Graphic*>(static_cast<const Graphic*>(s.component));
         UIDrawItem& item = items_[at];
