@@ -1,5 +1,6 @@
 // The cafe executable: parses the flags, opens the stored settings, loads the start scene and runs
 // the game headless (a window comes with the frontend).
+#include "app/runner/AdFaults.h"
 #include "app/runner/FlagValues.h"
 #include "app/runner/InputScript.h"
 #include "app/runner/Runner.h"
@@ -66,6 +67,8 @@ struct Options {
     std::string adFillText, adLatencyText;
     double adFill = 0.9;
     double adLatency = 1.0;
+    std::string adFaultsText;  // --ad-faults, read strictly into adFaults
+    engine::AdFaultMix adFaults;
 };
 
 // Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
@@ -129,6 +132,7 @@ std::string ReadNumbers(const CLI::App& app, Options& opt) {
         if (!cafe::ReadRealFlag("--ad-latency", opt.adLatencyText, 0.0, 60.0, real, error)) return error;
         opt.adLatency = real;
     }
+    if (given("--ad-faults") && !cafe::ReadAdFaultsFlag(opt.adFaultsText, opt.adFaults, error)) return error;
     return {};
 }
 
@@ -157,6 +161,7 @@ void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
     engine::AdNetworkSettings& net = _engine.GetOrAddSystem<engine::AdNetwork>().settings;
     net.fillRate = _opt.adFill;
     net.latency = _opt.adLatency;
+    net.faults = _opt.adFaults;
     using Viewer = engine::AdNetworkSettings::Viewer;
     if (_opt.adViewer.empty()) net.viewer = _opt.headless ? Viewer::Watch : Viewer::Person;
     else net.viewer = _opt.adViewer == "close" ? Viewer::Close : _opt.adViewer == "person" ? Viewer::Person : Viewer::Watch;
@@ -212,6 +217,9 @@ int main(int argc, char** argv) {
                    "who watches the adverts: watch (to the end), close (early) or person (closes them by hand) "
                    "(default: watch headless, person in the window)")
         ->check(CLI::IsMember({"watch", "close", "person"}));
+    app.add_option("--ad-faults", opt.adFaultsText,
+                   "how unreliably the simulated network's advert events arrive, e.g. "
+                   "drop=0.1,dup=0.1,reorder=0.2,delay=0.5,max-delay=2,thread (chances 0 to 1; default none)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

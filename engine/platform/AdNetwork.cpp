@@ -19,6 +19,16 @@ bool FullScreen(AdFormat f) { return f != AdFormat::Banner; }
 
 }  // namespace
 
+AdNetwork::~AdNetwork() {
+    {
+        std::lock_guard lock(threadMutex_);
+        threadStop_ = true;
+        threadQueue_.clear();
+    }
+    threadWake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
 AdNetwork* AdNetwork::Current() {
     Engine* e = Engine::Current();
     return e ? &e->GetOrAddSystem<AdNetwork>() : nullptr;
@@ -132,12 +142,35 @@ std::vector<PresentedAd> AdNetwork::OnScreen() const {
 }
 
 void AdNetwork::Tick(FramePhase phase, const Time& time) {
+    if (phase == FramePhase::EndOfFrame) {
+        WaitForThread();
+        return;
+    }
     if (phase != FramePhase::FrameStart) return;
+    now_ = time.unscaledTime;
+    // Late events whose time has come, in the order of their times, then what was held back too long.
+    if (!later_.empty()) {
+        std::vector<Pending> due;
+        for (auto it = later_.begin(); it != later_.end();) {
+            if (it->due <= now_ + kTolerance) {
+                due.push_back(std::move(*it));
+                it = later_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        std::stable_sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
+            return a.due != b.due ? a.due < b.due : a.order < b.order;
+        });
+        for (Pending& p : due) Send(std::move(p.event));
+    }
+    ReleaseHeldBack();
     // The ids first: a callback may load, show or destroy adverts.
     std::vector<int> ids;
     ids.reserve(ads_.size());
     for (const auto& e : ads_) ids.push_back(e.first);
     for (int id : ids) Advance(id, time.unscaledDeltaTime);
+    WaitForThread();
 }
 
 void AdNetwork::Advance(int id, double dt) {
@@ -172,6 +205,7 @@ void AdNetwork::Advance(int id, double dt) {
     case Stage::Opening: {
         ad->stage = ad->format == AdFormat::Banner ? Stage::Loaded : Stage::Open;
         ad->elapsed = 0;
+        if (ad->format != AdFormat::Banner) ++opened_[static_cast<int>(ad->format)];
         auto opened = ad->callbacks.opened;
         if (opened) opened();
         return;
@@ -186,6 +220,7 @@ void AdNetwork::Advance(int id, double dt) {
                 close = true;
             if (ended && !close && !ad->rewardGiven) {
                 ad->rewardGiven = true;
+                ++rewardsEarned_;
                 auto rewarded = ad->callbacks.rewarded;
                 if (rewarded) rewarded();
                 ad = Find(id);
@@ -209,6 +244,102 @@ void AdNetwork::Advance(int id, double dt) {
     case Stage::Spent:
         return;
     }
+}
+
+// --- the events' way to the application ---
+
+void AdNetwork::Deliver(std::function<void()> event, bool rewarded) {
+    if (!event) return;
+    ++faultStats_.events;
+    const AdFaultMix& mix = settings.faults;
+    if (!mix.Any()) {
+        ++faultStats_.sent;
+        if (rewarded) ++faultStats_.rewardsSent;
+        event();
+        return;
+    }
+    // Every chance is drawn for every event, in one order, so a seed replays the same faults.
+    const bool drop = Draw() < mix.drop;
+    const bool twice = Draw() < mix.duplicate;
+    const double maxDelay = std::max(0.0, mix.maxDelay);
+    int copies = twice ? 2 : 1;
+    if (drop) {
+        ++faultStats_.dropped;
+        return;
+    }
+    if (twice) ++faultStats_.duplicated;
+    if (rewarded) ++faultStats_.rewardsSent;
+    for (int copy = 0; copy < copies; ++copy) {
+        const bool late = Draw() < mix.delay;
+        const bool back = Draw() < mix.reorder;
+        const double wait = Draw() * maxDelay;
+        std::function<void()> one = copy + 1 < copies ? event : std::move(event);
+        if (late) {
+            ++faultStats_.delayed;
+            later_.push_back({now_ + wait, sendOrder_++, std::move(one)});
+        } else if (back) {
+            ++faultStats_.reordered;
+            heldBack_.push_back({now_ + maxDelay, sendOrder_++, std::move(one)});
+        } else {
+            Send(std::move(one));
+        }
+    }
+}
+
+void AdNetwork::Send(std::function<void()> event) {
+    ++faultStats_.sent;
+    // What was held back goes right after the event it was held behind.
+    std::vector<Pending> held = std::exchange(heldBack_, {});
+    if (settings.faults.thread) {
+        ++faultStats_.onThread;
+        faultStats_.onThread += static_cast<int>(held.size());
+        {
+            std::lock_guard lock(threadMutex_);
+            threadQueue_.push_back(std::move(event));
+            for (Pending& p : held) threadQueue_.push_back(std::move(p.event));
+        }
+        if (!thread_.joinable()) thread_ = std::thread([this] { RunThread(); });
+        threadWake_.notify_one();
+    } else {
+        event();
+        for (Pending& p : held) p.event();
+    }
+    faultStats_.sent += static_cast<int>(held.size());
+}
+
+void AdNetwork::ReleaseHeldBack() {
+    if (heldBack_.empty()) return;
+    // Nothing came after them in time: they go alone (the first due takes the rest along).
+    for (size_t i = 0; i < heldBack_.size(); ++i) {
+        if (heldBack_[i].due > now_ + kTolerance) continue;
+        Pending first = std::move(heldBack_[i]);
+        heldBack_.erase(heldBack_.begin() + static_cast<std::ptrdiff_t>(i));
+        Send(std::move(first.event));
+        return;
+    }
+}
+
+void AdNetwork::RunThread() {
+    std::unique_lock lock(threadMutex_);
+    for (;;) {
+        threadWake_.wait(lock, [this] { return threadStop_ || !threadQueue_.empty(); });
+        if (threadStop_) return;
+        std::function<void()> event = std::move(threadQueue_.front());
+        threadQueue_.pop_front();
+        threadBusy_ = true;
+        lock.unlock();
+        event();
+        event = nullptr;  // its captures go here, before the frame may end
+        lock.lock();
+        threadBusy_ = false;
+        if (threadQueue_.empty()) threadIdle_.notify_all();
+    }
+}
+
+void AdNetwork::WaitForThread() {
+    if (!thread_.joinable()) return;
+    std::unique_lock lock(threadMutex_);
+    threadIdle_.wait(lock, [this] { return threadStop_ || (threadQueue_.empty() && !threadBusy_); });
 }
 
 }  // namespace engine

@@ -6,15 +6,49 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
 
 enum class AdFormat { Banner = 0, Interstitial = 1, Rewarded = 2 };
+
+// How unreliably the SDKs' events reach the application, as real SDKs' do: each event (loaded,
+// failed to load, opened, rewarded, closed, failed to show, started...) is lost, sent twice, held
+// back behind the next event, or sent late, each by its own chance; with `thread` every event is
+// raised on the network's own thread instead of the main thread. The draws come from the network's
+// seeded stream, so a seed replays the same faults (only the thread's timing is real).
+struct AdFaultMix {
+    double drop = 0;       // chance an event never arrives
+    double duplicate = 0;  // chance it arrives twice
+    double reorder = 0;    // chance it is held back and arrives after the next event
+    double delay = 0;      // chance it arrives late, by up to maxDelay seconds (unscaled)
+    double maxDelay = 2.0; // also the longest an event is held back
+    bool thread = false;
+
+    bool Any() const { return drop > 0 || duplicate > 0 || reorder > 0 || delay > 0 || thread; }
+    bool operator==(const AdFaultMix&) const = default;
+};
+
+// What the fault mix did to the events so far (each copy of a duplicate counts once when sent).
+struct AdFaultStats {
+    int events = 0;      // events handed to Deliver
+    int dropped = 0;
+    int duplicated = 0;
+    int reordered = 0;
+    int delayed = 0;
+    int sent = 0;        // copies sent (inline, at their time, or to the thread)
+    int onThread = 0;    // copies raised on the network's thread
+    int rewardsSent = 0; // "rewarded" events that arrived at least once
+};
 
 struct AdNetworkSettings {
     double fillRate = 0.9;               // chance that a load fills
@@ -25,6 +59,37 @@ struct AdNetworkSettings {
     double interstitialCloseDelay = 3.0; // seconds before an interstitial's close control shows
     double rewardedLength = 5.0;         // seconds of a rewarded video
     double showFailRate = 0.0;           // chance that a show fails
+    AdFaultMix faults;                   // how the SDKs' events reach the application
+};
+
+// Keeps a callback that may run on the network's thread from reaching an object that has gone: the
+// object owns a guard and clears it (Revoke, or its destructor) before it goes; a wrapped callback
+// runs under the guard's lock only while it has not been revoked, so Revoke waits for one that is
+// running. Wrapped callbacks must be short (the SDK stand-ins' events: the application only queues).
+class AdCallbackGuard {
+public:
+    AdCallbackGuard() : state_(std::make_shared<State>()) {}
+    ~AdCallbackGuard() { Revoke(); }
+    AdCallbackGuard(const AdCallbackGuard&) = delete;
+    AdCallbackGuard& operator=(const AdCallbackGuard&) = delete;
+
+    void Revoke() {
+        std::lock_guard lock(state_->mutex);
+        state_->alive = false;
+    }
+    std::function<void()> Wrap(std::function<void()> callback) const {
+        return [state = state_, callback = std::move(callback)] {
+            std::lock_guard lock(state->mutex);
+            if (state->alive && callback) callback();
+        };
+    }
+
+private:
+    struct State {
+        std::recursive_mutex mutex;  // recursive: a wrapped callback may revoke its own guard
+        bool alive = true;
+    };
+    std::shared_ptr<State> state_;
 };
 
 // The answer to a load: code 0 when filled, 3 "No fill", 2 "Network error".
@@ -52,10 +117,17 @@ struct PresentedAd {
     Vec2 size{0, 0};            // a banner's size in dp; 0 for full screen
 };
 
-// AdNetwork: an engine system, ticked each frame on unscaled time; every callback runs on the main
-// thread inside that tick. Owns its adverts' state; holds the callbacks it is given until they run.
+// AdNetwork: an engine system, ticked each frame on unscaled time; every callback of Load and Show
+// runs on the main thread inside that tick. Owns its adverts' state; holds the callbacks it is given
+// until they run. The SDK stand-ins hand the events they raise for the application to Deliver, which
+// applies the fault mix.
 class AdNetwork final : public EngineSystem {
 public:
+    AdNetwork() = default;
+    ~AdNetwork() override;
+    AdNetwork(const AdNetwork&) = delete;
+    AdNetwork& operator=(const AdNetwork&) = delete;
+
     // The current engine's network, added if missing; nullptr with no engine.
     static AdNetwork* Current();
 
@@ -70,6 +142,22 @@ public:
     void Destroy(int id);
     void Close(int id);    // a person's (or the viewer's) close
     std::vector<PresentedAd> OnScreen() const;
+
+    // Sends one event to the application through settings.faults (main thread only). Without faults
+    // it runs at once, inside this call. `rewarded` marks a reward event (counted in the stats).
+    // On the network's thread it runs there, in the order sent, at the same time as the main thread
+    // goes on; the ticks that send events (the network's, the MAX stand-in's) end only once the
+    // thread has raised what they sent, and so does the frame, so the application sees an event in
+    // the same frame's Update whatever the thread's timing, and a seed still replays the run. The
+    // destructor waits for the one running and drops the rest.
+    void Deliver(std::function<void()> event, bool rewarded = false);
+    const AdFaultStats& faultStats() const { return faultStats_; }
+    // Returns once the network's thread has raised everything sent to it so far.
+    void WaitForThread();
+    // Shows of full-screen adverts that opened (interstitial, rewarded).
+    int opened(AdFormat format) const { return opened_[static_cast<int>(format)]; }
+    // Rewarded videos watched to their reward.
+    int rewardsEarned() const { return rewardsEarned_; }
 
     void Tick(FramePhase phase, const Time& time) override;
 
@@ -94,6 +182,31 @@ private:
     const Ad* Find(int id) const;
     bool FullScreenOpen() const;
     void Advance(int id, double dt);
+    void Send(std::function<void()> event);   // now: inline, or to the thread
+    void RunThread();
+    void ReleaseHeldBack();
+
+    struct Pending {
+        double due = 0;            // unscaled time
+        std::uint64_t order = 0;
+        std::function<void()> event;
+    };
+    double now_ = 0;
+    std::uint64_t sendOrder_ = 0;
+    std::vector<Pending> later_;       // delayed copies
+    std::vector<Pending> heldBack_;    // reordered copies: sent after the next one, or at `due`
+    AdFaultStats faultStats_;
+    int opened_[3] = {0, 0, 0};
+    int rewardsEarned_ = 0;
+
+    // The network's thread, started with the first event sent to it.
+    std::thread thread_;
+    std::mutex threadMutex_;
+    std::condition_variable threadWake_;
+    std::deque<std::function<void()>> threadQueue_;
+    std::condition_variable threadIdle_;
+    bool threadBusy_ = false;
+    bool threadStop_ = false;
 
     std::vector<std::pair<int, Ad>> ads_;  // by id, in the order loaded
     int nextId_ = 1;

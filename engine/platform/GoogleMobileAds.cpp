@@ -80,6 +80,18 @@ GmaAdError LoadError(const AdLoadResult& result) { return GmaAdError{result.code
 const GmaAdError kNoEngine{0, "Internal error"};
 const GmaAdError kNotReady{4, "The ad is not ready."};
 
+// Sends an event of an advert to the application through the network's fault mix, guarded by the
+// advert's guard (a released advert's events stop there); without a network it is raised at once.
+void SendEvent(const AdCallbackGuard& guard, std::function<void()> raise, bool rewarded = false) {
+    std::function<void()> event = guard.Wrap(std::move(raise));
+    Engine* engine = Engine::Current();
+    if (AdNetwork* network = engine ? engine->FindSystem<AdNetwork>() : nullptr) {
+        network->Deliver(std::move(event), rewarded);
+    } else {
+        event();
+    }
+}
+
 // Runs `raise` on the advert behind `weak`, kept alive for the raise, unless it has been released.
 template <typename Ad, typename F>
 void RaiseOn(const std::weak_ptr<Ad>& weak, F&& raise) {
@@ -90,6 +102,9 @@ class SimulatedBanner final : public GmaBannerView, public std::enable_shared_fr
 public:
     SimulatedBanner(std::string adUnit, GmaAdSize size, float pixelsPerDp)
         : adUnit_(std::move(adUnit)), size_(size), pixelsPerDp_(pixelsPerDp) {}
+    ~SimulatedBanner() override { guard_.Revoke(); }
+    SimulatedBanner(const SimulatedBanner&) = delete;
+    SimulatedBanner& operator=(const SimulatedBanner&) = delete;
 
     bool released = false;
 
@@ -121,6 +136,7 @@ public:
     void Destroy() override {
         released = true;
         loaded_ = false;
+        guard_.Revoke();
         slot_.Release();
     }
 
@@ -134,12 +150,12 @@ private:
 
     void Answer(const AdLoadResult& result) {
         if (!result.filled) {
-            OnAdFailedToLoad.Raise(LoadError(result));
+            SendEvent(guard_, [this, error = LoadError(result)] { OnAdFailedToLoad.Raise(error); });
             return;
         }
         loaded_ = true;
         if (visible_) slot_.Show({});
-        OnAdLoaded.Raise();
+        SendEvent(guard_, [this] { OnAdLoaded.Raise(); });
     }
 
     std::string adUnit_;
@@ -148,12 +164,16 @@ private:
     NetworkSlot slot_;
     bool loaded_ = false;
     bool visible_ = false;
+    AdCallbackGuard guard_;  // revoked by Destroy and the destructor
 };
 
 class SimulatedInterstitial final : public GmaInterstitialAd,
                                     public std::enable_shared_from_this<SimulatedInterstitial> {
 public:
     explicit SimulatedInterstitial(std::string adUnit) : adUnit_(std::move(adUnit)) {}
+    ~SimulatedInterstitial() override { guard_.Revoke(); }
+    SimulatedInterstitial(const SimulatedInterstitial&) = delete;
+    SimulatedInterstitial& operator=(const SimulatedInterstitial&) = delete;
 
     bool released = false;
 
@@ -163,9 +183,9 @@ public:
         const bool started = slot_.Load(AdFormat::Interstitial, adUnit_, [weak](const AdLoadResult& result) {
             RaiseOn(weak, [&](SimulatedInterstitial& self) {
                 if (result.filled) {
-                    self.OnAdLoaded.Raise();
+                    SendEvent(self.guard_, [&self] { self.OnAdLoaded.Raise(); });
                 } else {
-                    self.OnAdFailedToLoad.Raise(LoadError(result));
+                    SendEvent(self.guard_, [&self, error = LoadError(result)] { self.OnAdFailedToLoad.Raise(error); });
                 }
             });
         });
@@ -178,19 +198,26 @@ public:
         if (released) return;
         std::weak_ptr<SimulatedInterstitial> weak = weak_from_this();
         AdShowCallbacks callbacks;
-        callbacks.opened = [weak] { RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdOpening.Raise(); }); };
-        callbacks.closed = [weak] { RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdClosed.Raise(); }); };
+        callbacks.opened = [weak] {
+            RaiseOn(weak, [](SimulatedInterstitial& self) { SendEvent(self.guard_, [&self] { self.OnAdOpening.Raise(); }); });
+        };
+        callbacks.closed = [weak] {
+            RaiseOn(weak, [](SimulatedInterstitial& self) { SendEvent(self.guard_, [&self] { self.OnAdClosed.Raise(); }); });
+        };
         // An interstitial that cannot be shown simply closes: the SDK has no show-failure event for it.
         callbacks.failed = [weak](int, const std::string&) {
-            RaiseOn(weak, [](SimulatedInterstitial& self) { self.OnAdClosed.Raise(); });
+            RaiseOn(weak, [](SimulatedInterstitial& self) { SendEvent(self.guard_, [&self] { self.OnAdClosed.Raise(); }); });
         };
         slot_.Show(std::move(callbacks));
     }
 
     void Destroy() override {
         released = true;
+        guard_.Revoke();
         slot_.Release();
     }
+
+    AdCallbackGuard guard_;  // revoked by Destroy and the destructor
 
 private:
     std::string adUnit_;
@@ -200,6 +227,9 @@ private:
 class SimulatedRewarded final : public GmaRewardedAd, public std::enable_shared_from_this<SimulatedRewarded> {
 public:
     SimulatedRewarded(std::string adUnit, GmaReward reward) : adUnit_(std::move(adUnit)), reward_(std::move(reward)) {}
+    ~SimulatedRewarded() override { guard_.Revoke(); }
+    SimulatedRewarded(const SimulatedRewarded&) = delete;
+    SimulatedRewarded& operator=(const SimulatedRewarded&) = delete;
 
     bool released = false;  // rewarded videos are only ever dropped, never destroyed by their owner
 
@@ -208,9 +238,9 @@ public:
         const bool started = slot_.Load(AdFormat::Rewarded, adUnit_, [weak](const AdLoadResult& result) {
             RaiseOn(weak, [&](SimulatedRewarded& self) {
                 if (result.filled) {
-                    self.OnAdLoaded.Raise();
+                    SendEvent(self.guard_, [&self] { self.OnAdLoaded.Raise(); });
                 } else {
-                    self.OnAdFailedToLoad.Raise(LoadError(result));
+                    SendEvent(self.guard_, [&self, error = LoadError(result)] { self.OnAdFailedToLoad.Raise(error); });
                 }
             });
         });
@@ -222,16 +252,26 @@ public:
     void Show() override {
         std::weak_ptr<SimulatedRewarded> weak = weak_from_this();
         AdShowCallbacks callbacks;
-        callbacks.opened = [weak] { RaiseOn(weak, [](SimulatedRewarded& self) { self.OnAdOpening.Raise(); }); };
-        callbacks.rewarded = [weak] {
-            RaiseOn(weak, [](SimulatedRewarded& self) { self.OnUserEarnedReward.Raise(self.reward_); });
+        callbacks.opened = [weak] {
+            RaiseOn(weak, [](SimulatedRewarded& self) { SendEvent(self.guard_, [&self] { self.OnAdOpening.Raise(); }); });
         };
-        callbacks.closed = [weak] { RaiseOn(weak, [](SimulatedRewarded& self) { self.OnAdClosed.Raise(); }); };
+        callbacks.rewarded = [weak] {
+            RaiseOn(weak, [](SimulatedRewarded& self) {
+                SendEvent(self.guard_, [&self] { self.OnUserEarnedReward.Raise(self.reward_); }, true);
+            });
+        };
+        callbacks.closed = [weak] {
+            RaiseOn(weak, [](SimulatedRewarded& self) { SendEvent(self.guard_, [&self] { self.OnAdClosed.Raise(); }); });
+        };
         callbacks.failed = [weak](int code, const std::string& message) {
-            RaiseOn(weak, [&](SimulatedRewarded& self) { self.OnAdFailedToShow.Raise(GmaAdError{code, message}); });
+            RaiseOn(weak, [&](SimulatedRewarded& self) {
+                SendEvent(self.guard_, [&self, error = GmaAdError{code, message}] { self.OnAdFailedToShow.Raise(error); });
+            });
         };
         if (!slot_.Show(std::move(callbacks))) OnAdFailedToShow.Raise(kNotReady);
     }
+
+    AdCallbackGuard guard_;  // revoked by the destructor, before any member goes
 
 private:
     std::string adUnit_;

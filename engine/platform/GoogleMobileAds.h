@@ -4,13 +4,15 @@
 // (AdNetwork), so a provider written against this interface runs unchanged on both.
 //
 // Contract of every implementation:
-// - Main thread only; every event is raised on the main thread (the stand-in: inside the network's
-//   tick of the frame).
+// - The calls are made on the main thread only. Events may be raised on any thread, as a real SDK's
+//   are (the stand-in: on the main thread inside the network's tick, or on the network's thread
+//   under a fault mix, see AdNetwork), and may be lost, repeated, late or out of order; a listener
+//   brings them onto the main thread itself and does little inside the raise.
 // - An advert object belongs to whoever created it (a shared pointer). It may be destroyed and
 //   released from inside one of its own event handlers: the implementation keeps itself alive until
 //   the raise is over. A released advert raises no further events.
-// - Events are multicast (engine::Signal); a handler guarded by a component is skipped once that
-//   component is destroyed.
+// - Events are multicast and thread-safe (engine::SyncSignal); a listener unsubscribes (or ignores
+//   late events) itself.
 #pragma once
 
 #include "engine/core/Signal.h"
@@ -76,11 +78,11 @@ class GmaBannerView {
 public:
     virtual ~GmaBannerView() = default;
 
-    Signal<> OnAdLoaded;
-    Signal<const GmaAdError&> OnAdFailedToLoad;
-    Signal<> OnAdOpening;  // the person opened the advert's overlay
-    Signal<> OnAdClosed;   // the overlay closed
-    Signal<> OnAdLeavingApplication;
+    SyncSignal<> OnAdLoaded;
+    SyncSignal<const GmaAdError&> OnAdFailedToLoad;
+    SyncSignal<> OnAdOpening;  // the person opened the advert's overlay
+    SyncSignal<> OnAdClosed;   // the overlay closed
+    SyncSignal<> OnAdLeavingApplication;
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual void Show() = 0;
@@ -97,11 +99,11 @@ class GmaInterstitialAd {
 public:
     virtual ~GmaInterstitialAd() = default;
 
-    Signal<> OnAdLoaded;
-    Signal<const GmaAdError&> OnAdFailedToLoad;
-    Signal<> OnAdOpening;
-    Signal<> OnAdClosed;
-    Signal<> OnAdLeavingApplication;
+    SyncSignal<> OnAdLoaded;
+    SyncSignal<const GmaAdError&> OnAdFailedToLoad;
+    SyncSignal<> OnAdOpening;
+    SyncSignal<> OnAdClosed;
+    SyncSignal<> OnAdLeavingApplication;
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
@@ -115,12 +117,12 @@ class GmaRewardedAd {
 public:
     virtual ~GmaRewardedAd() = default;
 
-    Signal<> OnAdLoaded;
-    Signal<const GmaAdError&> OnAdFailedToLoad;
-    Signal<> OnAdOpening;
-    Signal<const GmaAdError&> OnAdFailedToShow;
-    Signal<const GmaReward&> OnUserEarnedReward;
-    Signal<> OnAdClosed;
+    SyncSignal<> OnAdLoaded;
+    SyncSignal<const GmaAdError&> OnAdFailedToLoad;
+    SyncSignal<> OnAdOpening;
+    SyncSignal<const GmaAdError&> OnAdFailedToShow;
+    SyncSignal<const GmaReward&> OnUserEarnedReward;
+    SyncSignal<> OnAdClosed;
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;

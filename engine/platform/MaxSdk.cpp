@@ -37,7 +37,7 @@ void SimulatedMaxSdk::InitializeSdk() {
         return;
     }
     if (initialized_) {  // started already: a later listener hears it again
-        Later([this] { SdkInitialized.Raise(); });
+        Later([this] { Send([this] { SdkInitialized.Raise(); }); });
         return;
     }
     if (initializing_) return;
@@ -50,7 +50,7 @@ void SimulatedMaxSdk::InitializeSdk() {
 void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit) {
     auto& failedSignal = format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed;
     if (!initialized_) {
-        Later([&failedSignal, adUnit] { failedSignal.Raise(adUnit, kErrorNotInitialized); });
+        Later([this, &failedSignal, adUnit] { Send([&failedSignal, adUnit] { failedSignal.Raise(adUnit, kErrorNotInitialized); }); });
         return;
     }
     AdNetwork* network = AdNetwork::Current();
@@ -62,11 +62,12 @@ void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit)
         u.loadingId = 0;
         if (result.filled) {
             u.loadedId = id;
-            (format == AdFormat::Interstitial ? InterstitialLoaded : RewardedAdLoaded).Raise(adUnit);
+            auto& loaded = format == AdFormat::Interstitial ? InterstitialLoaded : RewardedAdLoaded;
+            Send([&loaded, adUnit] { loaded.Raise(adUnit); });
         } else {
             DropLater(id);
-            (format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed)
-                .Raise(adUnit, result.code);
+            auto& failed = format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed;
+            Send([&failed, adUnit, code = result.code] { failed.Raise(adUnit, code); });
         }
     });
 }
@@ -94,18 +95,19 @@ void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit)
     };
     AdShowCallbacks callbacks;
     if (!interstitial) {
-        callbacks.opened = [this, adUnit] { RewardedAdDisplayed.Raise(adUnit); };
+        callbacks.opened = [this, adUnit] { Send([this, adUnit] { RewardedAdDisplayed.Raise(adUnit); }); };
         callbacks.rewarded = [this, format, adUnit, id] {
-            if (UnitsOf(format)[adUnit].showingId == id) RewardedAdReceivedReward.Raise(adUnit);
+            if (UnitsOf(format)[adUnit].showingId == id) Send([this, adUnit] { RewardedAdReceivedReward.Raise(adUnit); }, true);
         };
     }
     callbacks.closed = [this, interstitial, adUnit, finish] {
         if (!finish()) return;
-        (interstitial ? InterstitialHidden : RewardedAdHidden).Raise(adUnit);
+        auto& hidden = interstitial ? InterstitialHidden : RewardedAdHidden;
+        Send([&hidden, adUnit] { hidden.Raise(adUnit); });
     };
-    callbacks.failed = [&displayFailed, adUnit, finish](int code, const std::string&) {
+    callbacks.failed = [this, &displayFailed, adUnit, finish](int code, const std::string&) {
         if (!finish()) return;
-        displayFailed.Raise(adUnit, code);
+        Send([&displayFailed, adUnit, code] { displayFailed.Raise(adUnit, code); });
     };
     if (!network->Show(id, std::move(callbacks)) && UnitsOf(format)[adUnit].showingId == id) {
         UnitsOf(format)[adUnit].showingId = 0;
@@ -133,7 +135,7 @@ void SimulatedMaxSdk::ShowRewardedAd(const std::string& adUnit) { ShowFullScreen
 
 void SimulatedMaxSdk::ClickRewardedAd(const std::string& adUnit) {
     auto found = rewarded_.find(adUnit);
-    if (found != rewarded_.end() && found->second.showingId != 0) RewardedAdClicked.Raise(adUnit);
+    if (found != rewarded_.end() && found->second.showingId != 0) Send([this, adUnit] { RewardedAdClicked.Raise(adUnit); });
 }
 
 // --- banners ---
@@ -152,7 +154,7 @@ void SimulatedMaxSdk::LoadBanner(const std::string& adUnit) {
     unit.retryAt = -1;
     if (!initialized_) {
         unit.retryAt = now_ + settings.bannerRetrySeconds;
-        Later([this, adUnit] { BannerLoadFailed.Raise(adUnit, kErrorNotInitialized); });
+        Later([this, adUnit] { Send([this, adUnit] { BannerLoadFailed.Raise(adUnit, kErrorNotInitialized); }); });
         return;
     }
     AdNetwork* network = AdNetwork::Current();
@@ -166,11 +168,11 @@ void SimulatedMaxSdk::LoadBanner(const std::string& adUnit) {
             u.view.loaded = true;
             u.view.networkId = id;
             if (u.wantShown) PresentBanner(u);
-            BannerLoaded.Raise(adUnit);
+            Send([this, adUnit] { BannerLoaded.Raise(adUnit); });
         } else {
             DropLater(id);
             u.retryAt = now_ + settings.bannerRetrySeconds;
-            BannerLoadFailed.Raise(adUnit, result.code);
+            Send([this, adUnit, code = result.code] { BannerLoadFailed.Raise(adUnit, code); });
         }
     }, settings.bannerSize);
 }
@@ -218,6 +220,17 @@ const SimulatedMaxSdk::BannerView* SimulatedMaxSdk::Banner(const std::string& ad
     return found == banners_.end() ? nullptr : &found->second.view;
 }
 
+SimulatedMaxSdk::~SimulatedMaxSdk() { guard_.Revoke(); }
+
+void SimulatedMaxSdk::Send(std::function<void()> raise, bool rewarded) {
+    std::function<void()> event = guard_.Wrap(std::move(raise));
+    if (AdNetwork* network = AdNetwork::Current()) {
+        network->Deliver(std::move(event), rewarded);
+    } else {
+        event();
+    }
+}
+
 void SimulatedMaxSdk::DropLater(int networkId) {
     Later([networkId] {
         if (AdNetwork* n = AdNetwork::Current()) n->Destroy(networkId);
@@ -235,12 +248,15 @@ void SimulatedMaxSdk::Tick(FramePhase phase, const Time& time) {
     if (initializing_ && now_ + kTimeTolerance >= initAt_) {
         initializing_ = false;
         initialized_ = true;
-        SdkInitialized.Raise();
+        Send([this] { SdkInitialized.Raise(); });
     }
     std::vector<std::string> retries;
     for (const auto& [adUnit, unit] : banners_)
         if (unit.retryAt >= 0 && now_ + kTimeTolerance >= unit.retryAt) retries.push_back(adUnit);
     for (const std::string& adUnit : retries) LoadBanner(adUnit);
+    // What this tick sent on the network's thread has been raised before the frame's updates.
+    if (Engine* e = Engine::Current())
+        if (AdNetwork* network = e->FindSystem<AdNetwork>()) network->WaitForThread();
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 // A mediation advert SDK's interface: start it with its SDK key, then load, check and show
 // interstitials and rewarded videos by ad unit, and create, show and hide a banner. Every answer comes back later as an event on the main thread, carrying the ad unit
 // and, for failures, an integer error code; only a show that cannot start (nothing ready) fails at
-// once, inside the call.
+// once, inside the call. The calls are made on the main thread; the events may be raised on any
+// thread (thread-safe engine::SyncSignal), and may be lost, repeated, late or out of order, as a
+// real SDK's are: a listener brings them onto the main thread itself.
 //
 // A platform binding installs its implementation with MaxSdk::Install; otherwise (desktop, headless,
 // tests) the current engine's SimulatedMaxSdk stands in, loading and showing through the simulated
@@ -24,7 +26,7 @@ namespace engine {
 // Where a banner is placed on the screen.
 enum class MaxBannerPosition { TopCenter = 0, BottomCenter = 1 };
 
-// MaxSdk: the abstract SDK. Main thread only.
+// MaxSdk: the abstract SDK. Its calls: main thread only.
 class MaxSdk {
 public:
     // Error codes of the events. Load failures carry the network's own codes (3 no fill, 2 network
@@ -61,23 +63,23 @@ public:
     virtual void DestroyBanner(const std::string& adUnit) = 0;
 
     // --- events ---
-    Signal<> SdkInitialized;
+    SyncSignal<> SdkInitialized;
 
-    Signal<const std::string&> InterstitialLoaded;                  // ad unit
-    Signal<const std::string&, int> InterstitialLoadFailed;         // ad unit, error code
-    Signal<const std::string&, int> InterstitialDisplayFailed;      // ad unit, error code
-    Signal<const std::string&> InterstitialHidden;                  // ad unit
+    SyncSignal<const std::string&> InterstitialLoaded;                  // ad unit
+    SyncSignal<const std::string&, int> InterstitialLoadFailed;         // ad unit, error code
+    SyncSignal<const std::string&, int> InterstitialDisplayFailed;      // ad unit, error code
+    SyncSignal<const std::string&> InterstitialHidden;                  // ad unit
 
-    Signal<const std::string&> RewardedAdLoaded;
-    Signal<const std::string&, int> RewardedAdLoadFailed;
-    Signal<const std::string&, int> RewardedAdDisplayFailed;
-    Signal<const std::string&> RewardedAdDisplayed;
-    Signal<const std::string&> RewardedAdClicked;
-    Signal<const std::string&> RewardedAdHidden;
-    Signal<const std::string&> RewardedAdReceivedReward;  // before RewardedAdHidden of a watched video
+    SyncSignal<const std::string&> RewardedAdLoaded;
+    SyncSignal<const std::string&, int> RewardedAdLoadFailed;
+    SyncSignal<const std::string&, int> RewardedAdDisplayFailed;
+    SyncSignal<const std::string&> RewardedAdDisplayed;
+    SyncSignal<const std::string&> RewardedAdClicked;
+    SyncSignal<const std::string&> RewardedAdHidden;
+    SyncSignal<const std::string&> RewardedAdReceivedReward;  // before RewardedAdHidden of a watched video
 
-    Signal<const std::string&> BannerLoaded;
-    Signal<const std::string&, int> BannerLoadFailed;
+    SyncSignal<const std::string&> BannerLoaded;
+    SyncSignal<const std::string&, int> BannerLoadFailed;
 
     // The installed SDK, else the current engine's SimulatedMaxSdk (added if missing); nullptr with
     // neither an installed SDK nor an engine.
@@ -98,6 +100,11 @@ struct SimulatedMaxSdkSettings {
 class SimulatedMaxSdk final : public MaxSdk, public EngineSystem {
 public:
     SimulatedMaxSdkSettings settings;
+
+    SimulatedMaxSdk() = default;
+    ~SimulatedMaxSdk() override;
+    SimulatedMaxSdk(const SimulatedMaxSdk&) = delete;
+    SimulatedMaxSdk& operator=(const SimulatedMaxSdk&) = delete;
 
     void SetSdkKey(const std::string& sdkKey) override;
     void InitializeSdk() override;
@@ -155,6 +162,8 @@ private:
     }
 
     void Later(std::function<void()> event) { later_.push_back(std::move(event)); }
+    // Raises an event for the application through the network's fault mix (at once without one).
+    void Send(std::function<void()> raise, bool rewarded = false);
     // A spent advert of the network (failed to load, closed, failed to show) is dropped at the next
     // tick, after the network's callback that spent it has returned.
     void DropLater(int networkId);
@@ -168,6 +177,7 @@ private:
     std::map<std::string, FullScreenUnit> interstitials_;
     std::map<std::string, FullScreenUnit> rewarded_;
     std::map<std::string, BannerUnit> banners_;
+    AdCallbackGuard guard_;  // events on the network's thread stop here once the SDK goes
 };
 
 }  // namespace engine

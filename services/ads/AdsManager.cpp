@@ -23,6 +23,7 @@ struct FacadeState {
     engine::Signal<> onAdsNotInitEvent;
     engine::SubscriptionId deferredDisable = 0;
     bool held = false;
+    double heldAt = 0;  // unscaled time the hold began
     float heldTimeScale = 1;
     float heldVolume = 1;
     AdsManager::RewardedHook hook;
@@ -77,6 +78,31 @@ void AdsManager::Awake() {
     s.canShowInterstitial = true;
 }
 
+void AdsManager::Update() {
+    FacadeState& s = State();
+    if (s.instance.Get() != this || !s.held) return;
+    if (engine().time().unscaledTime - s.heldAt + 1e-6 < InterstitialTimeout()) return;
+    // The interstitial's end never came: the game is not left frozen and silent.
+    Trace("interstitial", "timed out");
+    Log("AdsManager: no end of the interstitial came; the game goes on");
+    ReleaseAfterInterstitial();
+}
+
+float AdsManager::InterstitialTimeout() {
+    AdsManager* f = Instance();
+    return f ? f->interstitialTimeout : kDefaultInterstitialTimeout;
+}
+
+float AdsManager::RewardedTimeout() {
+    AdsManager* f = Instance();
+    return f ? f->rewardedTimeout : kDefaultRewardedTimeout;
+}
+
+float AdsManager::LateRewardGrace() {
+    AdsManager* f = Instance();
+    return f ? f->lateRewardGrace : kDefaultLateRewardGrace;
+}
+
 void AdsManager::OnDestroy() {
     FacadeState& s = State();
     if (s.instance.Get() != this) return;
@@ -110,6 +136,8 @@ void AdsManager::Trace(std::string_view format, std::string_view what,
 void AdsManager::InitAds(IAds* newAdsScript) {
     if (!newAdsScript) return;
     FacadeState& s = State();
+    // The same provider again (its SDK announcing itself twice): its hold and subscription stay.
+    if (s.provider.Get() == newAdsScript) return;
     if (IAds* old = s.provider.Get()) old->OnRewardedAdComplete.Unsubscribe(s.providerSubscription);
     // A hold belongs to the provider that took it; a new provider starts with the game running.
     ReleaseAfterInterstitial();
@@ -231,6 +259,7 @@ void AdsManager::HoldForInterstitial() {
     engine::Engine* e = engine::Engine::Current();
     if (s.held || !e) return;
     s.held = true;
+    s.heldAt = e->time().unscaledTime;
     s.heldTimeScale = e->time().timeScale;
     s.heldVolume = engine::AudioListener::volume();
     e->SetTimeScale(0);

@@ -8,7 +8,8 @@
 //   {"format": "interstitial"|"rewarded"|"banner", "what": ..., ...}
 // with `what` one of "request" (with "instant" for interstitials), "ignored" (with "reason": "no
 // provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed", "failed",
-// "rewarded" (the providers', through Trace()), and "paid" when a reward callback has run.
+// "rewarded" (the providers', through Trace()), "timed out" (an advert whose end never came), and
+// "paid" when a reward callback has run.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -42,6 +43,16 @@ public:
     std::string interstitialID;
     std::string rewardedID;
     std::string sdkKey;
+    // Recovery from SDK events that never come (seconds of real time): an interstitial's hold ends
+    // after `interstitialTimeout` even without its close; a rewarded video with no end after
+    // `rewardedTimeout` is taken as closed; a reward reported up to `lateRewardGrace` after its
+    // video closed still pays that video.
+    static constexpr float kDefaultInterstitialTimeout = 30;
+    static constexpr float kDefaultRewardedTimeout = 60;
+    static constexpr float kDefaultLateRewardGrace = 5;
+    float interstitialTimeout = kDefaultInterstitialTimeout;
+    float rewardedTimeout = kDefaultRewardedTimeout;
+    float lateRewardGrace = kDefaultLateRewardGrace;
 
     void SetKeys(std::string bannerID, std::string interstitialID, std::string rewardedID, std::string sdkKey);
 
@@ -84,11 +95,17 @@ public:
     // --- for the providers ---
     // While an interstitial is on screen the game is held: game time stops and the sound is silent.
     // Hold keeps the time scale and volume it found; Release gives them back, once per hold, so a
-    // failure event that follows no show changes nothing. A hold also ends when a provider registers
-    // and when the façade is destroyed (an advert gone with its scene reports no end).
+    // failure event that follows no show changes nothing. A hold also ends when another provider
+    // registers, when the façade is destroyed (an advert gone with its scene reports no end), and
+    // after interstitialTimeout seconds of real time (a lost close: an "interstitial" "timed out"
+    // record).
     static void HoldForInterstitial();
     static void ReleaseAfterInterstitial();
     static bool holdingForInterstitial();
+    // The registered façade's recovery times (the defaults above without one).
+    static float InterstitialTimeout();
+    static float RewardedTimeout();
+    static float LateRewardGrace();
     // An "advert" trace record: {"format": format, "what": what} plus `fill`'s fields.
     static void Trace(std::string_view format, std::string_view what,
                       const std::function<void(nlohmann::json&)>& fill = nullptr);
@@ -107,6 +124,7 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -104,7 +105,8 @@ TEST_F(CafeAdFlags, BadValuesAreRefusedAndNothingRuns) {
     const char* bad[] = {"--ads admob",        "--ads GOOGLE",        "--ads ''",           "--ad-fill 1.5",
                          "--ad-fill -0.1",     "--ad-fill 0x1",       "--ad-fill nan",      "--ad-latency 61",
                          "--ad-latency -1",    "--ad-latency 1s",     "--ad-viewer sleep",  "--ad-viewer Watch",
-                         "--ad-viewer",        "--ad-fill"};
+                         "--ad-viewer",        "--ad-fill",           "--ad-faults drop=2", "--ad-faults ''",
+                         "--ad-faults thread,thread", "--ad-faults wobble=1", "--ad-faults"};
     for (const char* flags : bad) {
         const Result r = RunCafe(Flags() + " --frames 3 " + flags);
         EXPECT_EQ(r.exitCode, 2) << flags << ": " << r.output;
@@ -118,6 +120,26 @@ TEST_F(CafeAdFlags, EveryViewerRuns) {
     for (const char* viewer : {"watch", "close", "person"}) {
         const Result r = RunCafe(Flags() + " --frames 3 --ad-viewer " + viewer);
         EXPECT_EQ(r.exitCode, 0) << viewer << ": " << r.output;
+    }
+}
+
+// The bot plays its days under a fault mix with either provider, and the seed replays the run, the
+// advert events raised on the network's thread included.
+TEST_F(CafeAdFlags, TheBotPlaysOnUnderAFaultMixAndTheSeedReplaysIt) {
+    for (const char* provider : {"google", "max"}) {
+        SCOPED_TRACE(provider);
+        std::string traces[2];
+        for (std::string& trace : traces) {
+            fs::remove_all(dir / "data");
+            const Result r = RunCafe(Flags() + " --seed 5 --autoplay 2 --ads " + provider +
+                                     " --ad-faults drop=0.2,dup=0.2,reorder=0.3,delay=0.5,thread");
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            EXPECT_NE(r.output.find("\"levelsWon\":2"), std::string::npos) << r.output;
+            std::ifstream in(dir / "trace.jsonl");
+            trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        EXPECT_TRUE(Saw("rewarded shown")) << "adverts were shown";
+        EXPECT_EQ(traces[0], traces[1]);
     }
 }
 

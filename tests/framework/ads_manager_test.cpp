@@ -328,4 +328,21 @@ TEST_F(AdsFacade, ASecondSurvivingFacadeDestroysItselfAndTheFirstStaysRegistered
     EXPECT_TRUE(AdsManager::isInit()) << "the provider stays registered";
 }
 
+TEST_F(AdsFacade, AHoldWhoseEndNeverComesIsGivenBackAfterTheTimeout) {
+    facade->interstitialTimeout = 2;
+    AddProvider();
+    engine::AudioListener::SetVolume(0.5f);
+    AdsManager::HoldForInterstitial();
+    Seconds(1.9f);
+    EXPECT_TRUE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 0);
+    Seconds(0.2f);
+    EXPECT_FALSE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.5f);
+    EXPECT_EQ(Count("interstitial", "timed out"), 1);
+    AdsManager::ReleaseAfterInterstitial();  // the end, after all: nothing more
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+}
+
 }  // namespace

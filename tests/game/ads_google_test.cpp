@@ -4,6 +4,7 @@
 #include "services/ads/google/AdMob.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AdNetwork.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using engine::GmaAdError;
@@ -645,6 +647,151 @@ TEST_F(AdMobTest, EventsAfterTheProviderIsGoneReachNothing) {
     Steps(3);
     EXPECT_EQ(sdk->rewarded.size(), 1u);
     EXPECT_EQ(sdk->banners.size(), 1u);
+}
+
+// --- events that come late, twice, never, or from another thread ---
+
+TEST_F(AdMobTest, AReplacedInterstitialsLateCloseNeitherFreesTheGameNorReplacesTheNextOne) {
+    Start();
+    FakeInterstitial& first = Interstitial();
+    InFrame([&] { first.Fill(); });
+    AdsManager::ShowInterstitial(true);
+    InFrame([&] { first.OnAdOpening.Raise(); });
+    InFrame([&] { first.OnAdClosed.Raise(); });
+    ASSERT_EQ(sdk->interstitials.size(), 2u);
+    FakeInterstitial& second = Interstitial();
+    InFrame([&] { second.Fill(); });
+    AdsManager::ShowInterstitial(true);
+    InFrame([&] { second.OnAdOpening.Raise(); });
+    ASSERT_TRUE(AdsManager::holdingForInterstitial());
+
+    InFrame([&] {
+        first.OnAdClosed.Raise();   // the first one's close, reported again
+        first.OnAdOpening.Raise();  // and its opening, late
+    });
+    EXPECT_TRUE(AdsManager::holdingForInterstitial()) << "the second one is still on screen";
+    EXPECT_EQ(sdk->interstitials.size(), 2u);
+    EXPECT_FALSE(second.destroyed);
+    InFrame([&] { second.OnAdClosed.Raise(); });
+    EXPECT_FALSE(AdsManager::holdingForInterstitial());
+}
+
+TEST_F(AdMobTest, ARequestWhileAnInterstitialIsOnScreenNeitherShowsNorReplacesIt) {
+    Start(false, [](AdMob& a) { a.reloadBannersIfNotLoaded = true; });
+    FakeInterstitial& shown = Interstitial();
+    InFrame([&] { shown.Fill(); });
+    AdsManager::ShowInterstitial(true);
+    InFrame([&] { shown.OnAdOpening.Raise(); });
+    shown.loaded = true;  // an SDK that still calls it loaded
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(shown.shows, 1);
+    EXPECT_EQ(sdk->interstitials.size(), 1u);
+    EXPECT_FALSE(shown.destroyed);
+    EXPECT_TRUE(AdsManager::holdingForInterstitial());
+}
+
+TEST_F(AdMobTest, ARewardReportedAfterTheCloseStillPaysItsOwnRequestOnly) {
+    Start();
+    facade->lateRewardGrace = 2;
+    int first = 0, second = 0, third = 0;
+    InFrame([&] { Video().Fill(); });
+    AdsManager::ShowRewarded([&] { ++first; });
+    FakeRewarded& one = Video();
+    InFrame([&] { one.OnAdClosed.Raise(); });
+    Steps(3);
+    EXPECT_EQ(first, 0);
+
+    // The next video is shown before the first one's reward turns up.
+    InFrame([&] { Video().Fill(); });
+    AdsManager::ShowRewarded([&] { ++second; });
+    FakeRewarded& two = Video();
+    InFrame([&] { one.OnUserEarnedReward.Raise(GmaReward{"coins", 1}); });
+    engine().Step(kFrame);
+    EXPECT_EQ(first, 1) << "paid at the end of the frame after the late reward";
+    InFrame([&] { two.OnAdClosed.Raise(); });  // closed early
+    Steps(3);
+    EXPECT_EQ(second, 0) << "the first video's reward never pays the second request";
+    EXPECT_EQ(first, 1);
+
+    // Past the grace a reward pays nothing.
+    Steps(41);
+    InFrame([&] { two.OnUserEarnedReward.Raise(GmaReward{"coins", 1}); });
+    Steps(2);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(admob->videosInFlight(), 0u);
+
+    // A video whose reward is reported twice, around its close, pays once.
+    InFrame([&] { Video().Fill(); });
+    AdsManager::ShowRewarded([&] { ++third; });
+    FakeRewarded& three = Video();
+    InFrame([&] {
+        three.OnUserEarnedReward.Raise(GmaReward{"coins", 1});
+        three.OnAdClosed.Raise();
+        three.OnAdClosed.Raise();
+    });
+    InFrame([&] { three.OnUserEarnedReward.Raise(GmaReward{"coins", 1}); });
+    Steps(3);
+    EXPECT_EQ(third, 1);
+}
+
+TEST_F(AdMobTest, AnAdvertWhoseCloseNeverComesIsTakenAsClosedAfterTheTimeout) {
+    Start();
+    facade->interstitialTimeout = 2;
+    facade->rewardedTimeout = 3;
+    engine::TraceCapture trace;
+    // An interstitial: the game is held until the timeout, then runs, and the next one loads.
+    InFrame([&] { Interstitial().Fill(); });
+    AdsManager::ShowInterstitial(true);
+    FakeInterstitial& shown = Interstitial();
+    InFrame([&] { shown.OnAdOpening.Raise(); });
+    ASSERT_FLOAT_EQ(engine().time().timeScale, 0);
+    Steps(36);
+    EXPECT_FLOAT_EQ(engine().time().timeScale, 0);
+    Steps(4);
+    EXPECT_FLOAT_EQ(engine().time().timeScale, 1);
+    EXPECT_EQ(sdk->interstitials.size(), 2u);
+    InFrame([&] { shown.OnAdClosed.Raise(); });  // the close, far too late
+    EXPECT_EQ(sdk->interstitials.size(), 2u);
+
+    // A watched video whose close is lost pays once at the timeout; the next video loads.
+    int paid = 0;
+    InFrame([&] { Video().Fill(); });
+    AdsManager::ShowRewarded([&] { ++paid; });
+    FakeRewarded& video = Video();
+    InFrame([&] { video.OnUserEarnedReward.Raise(GmaReward{"coins", 1}); });
+    Steps(55);
+    EXPECT_EQ(paid, 0);
+    Steps(8);
+    EXPECT_EQ(paid, 1);
+    ASSERT_EQ(sdk->rewarded.size(), 2u);
+    EXPECT_EQ(sdk->rewarded.back()->requests.size(), 1u) << "the next video is loading";
+    size_t timedOut = 0;
+    for (const auto& r : trace.Of("advert")) timedOut += r.value("what", "") == "timed out" ? 1 : 0;
+    EXPECT_GE(timedOut, 2u);
+}
+
+TEST_F(AdMobTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNextFrame) {
+    Start();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id paidOn;
+    int paid = 0;
+    InFrame([&] { Video().Fill(); });
+    AdsManager::ShowRewarded([&] {
+        ++paid;
+        paidOn = std::this_thread::get_id();
+    });
+    FakeRewarded& video = Video();
+    std::thread sdkThread([&] {
+        video.OnAdOpening.Raise();
+        video.OnUserEarnedReward.Raise(GmaReward{"coins", 1});
+        video.OnAdClosed.Raise();
+    });
+    sdkThread.join();
+    EXPECT_FALSE(log.Contains("HandleRewardedAdClosed event received")) << "nothing ran on the SDK's thread";
+    Steps(3);
+    EXPECT_TRUE(log.Contains("HandleRewardedAdClosed event received"));
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(paidOn, mainThread);
 }
 
 }  // namespace

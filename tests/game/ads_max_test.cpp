@@ -17,6 +17,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -401,6 +402,109 @@ TEST_F(MaxProviderTest, DisableAdsBeforeTheSdkHasStartedWaitsForIt) {
     EXPECT_TRUE(provider->adsDisabled);
     sdk->BannerLoaded.Raise("banner-unit");
     EXPECT_EQ(sdk->Count("show-banner banner-unit"), 0);
+}
+
+// --- events that come late, twice, never, or from another thread ---
+
+TEST_F(MaxProviderTest, AStartWhoseEventIsLostIsNoticedAfterFiveSeconds) {
+    Steps(1);
+    Steps(48);
+    EXPECT_FALSE(AdsManager::isInit());
+    Steps(2);
+    EXPECT_TRUE(AdsManager::isInit()) << "the SDK says it has started";
+    EXPECT_EQ(sdk->Count("load-rewarded rewarded-unit"), 1);
+    sdk->SdkInitialized.Raise();  // the lost event after all
+    EXPECT_EQ(sdk->Count("create-banner banner-unit bottom"), 1);
+}
+
+TEST_F(MaxProviderTest, TheSdkAnnouncingItselfAgainDuringAnInterstitialKeepsTheGameHeld) {
+    Started();
+    sdk->interstitialReady = true;
+    AdsManager::ShowInterstitial(true);
+    sdk->SdkInitialized.Raise();
+    EXPECT_FLOAT_EQ(timeScale(), 0);
+    sdk->InterstitialHidden.Raise("interstitial-unit");
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+}
+
+TEST_F(MaxProviderTest, ARewardReportedAfterItsVideoClosedPaysThatRequestWithinTheGrace) {
+    facade->lateRewardGrace = 2;
+    Started();
+    int first = 0, second = 0;
+    sdk->rewardedReady = true;
+    AdsManager::ShowRewarded([&first] { ++first; });
+    sdk->RewardedAdHidden.Raise("rewarded-unit");
+    // While its reward may still come no other video starts, ready or not.
+    sdk->rewardedReady = true;
+    EXPECT_FALSE(AdsManager::IsRewardedAvailable());
+    AdsManager::ShowRewarded([&second] { ++second; });
+    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 1);
+    Steps(5);
+    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+
+    // Past the grace nothing is paid, and the next video is offered again.
+    AdsManager::ShowRewarded([&second] { ++second; });
+    sdk->RewardedAdHidden.Raise("rewarded-unit");
+    Steps(21);
+    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    EXPECT_EQ(second, 0);
+    sdk->rewardedReady = true;
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+}
+
+TEST_F(MaxProviderTest, AnAdvertWhoseEndNeverComesIsGivenUpAfterTheTimeout) {
+    facade->interstitialTimeout = 2;
+    facade->rewardedTimeout = 3;
+    Started();
+    sdk->interstitialReady = true;
+    AdsManager::ShowInterstitial(true);
+    Steps(19);
+    EXPECT_FLOAT_EQ(timeScale(), 0);
+    Steps(2);
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+    EXPECT_FALSE(provider->interstitialShowing());
+    EXPECT_EQ(sdk->calls.back(), "load-interstitial interstitial-unit");
+    sdk->interstitialReady = true;
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(sdk->Count("show-interstitial interstitial-unit"), 2) << "the next one shows";
+    sdk->InterstitialHidden.Raise("interstitial-unit");
+
+    int completed = 0;
+    provider->OnRewardedAdComplete.Subscribe([&completed] { ++completed; });
+    sdk->rewardedReady = true;
+    AdsManager::ShowRewarded([] {});
+    Steps(31);
+    EXPECT_EQ(completed, 1);
+    Steps(51);  // the grace for its reward
+    sdk->rewardedReady = true;
+    AdsManager::ShowRewarded([] {});
+    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 2) << "the next video shows";
+}
+
+TEST_F(MaxProviderTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNextFrame) {
+    Started();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::thread::id paidOn;
+    int paid = 0;
+    sdk->rewardedReady = true;
+    AdsManager::ShowRewarded([&] {
+        ++paid;
+        paidOn = std::this_thread::get_id();
+    });
+    std::thread sdkThread([&] {
+        sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+        sdk->RewardedAdHidden.Raise("rewarded-unit");
+    });
+    sdkThread.join();
+    EXPECT_EQ(paid, 0) << "nothing ran on the SDK's thread";
+    Steps(1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(paidOn, mainThread);
+    EXPECT_TRUE(log.Contains("Rewarded ad dismissed"));
 }
 
 // --- the whole path over the desktop stand-in ---

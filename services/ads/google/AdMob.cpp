@@ -52,7 +52,31 @@ void AdMob::Awake() { InstanceRef() = engine::Ref<AdMob>(this); }
 
 void AdMob::Start() { InitAds(); }
 
+void AdMob::Update() {
+    events_.Drain();
+    const double now = Now();
+    if (interstitialShowing_ && now - interstitialShownAt_ + 1e-6 >= AdsManager::InterstitialTimeout()) {
+        Write("Interstitial: no close came; taken as closed");
+        AdsManager::Trace("interstitial", "timed out");
+        HandleInterstitialClosed(interstitialSerial_);
+    }
+    // Videos whose close never came, and early closes whose late reward did not come either.
+    std::vector<int> timedOut, forgotten;
+    for (const View& v : views_) {
+        if (v.paying) continue;
+        if (!v.closed && now - v.shownAt + 1e-6 >= AdsManager::RewardedTimeout()) timedOut.push_back(v.serial);
+        if (v.closed && v.checked && now - v.closedAt + 1e-6 >= AdsManager::LateRewardGrace()) forgotten.push_back(v.serial);
+    }
+    for (int serial : timedOut) {
+        Write("Rewarded ad: no close came; taken as closed");
+        AdsManager::Trace("rewarded", "timed out");
+        HandleRewardedAdClosed(serial);
+    }
+    for (int serial : forgotten) std::erase_if(views_, [serial](const View& v) { return v.serial == serial; });
+}
+
 void AdMob::OnDestroy() {
+    events_.Close();
     if (holdingGame_) {
         holdingGame_ = false;
         AdsManager::ReleaseAfterInterstitial();
@@ -62,10 +86,22 @@ void AdMob::OnDestroy() {
     bannerView.reset();
     interstitial.reset();
     rewardedAd.reset();
+    views_.clear();
 }
 
 void AdMob::Write(std::string_view line) const {
     if (useLogging) engine::Log::Info("{}", line);
+}
+
+double AdMob::Now() const {
+    engine::Engine* e = engine::Engine::Current();
+    return e ? e->time().unscaledTime : 0.0;
+}
+
+AdMob::View* AdMob::FindView(int serial) {
+    for (View& v : views_)
+        if (v.serial == serial) return &v;
+    return nullptr;
 }
 
 // --- start ---
@@ -126,11 +162,13 @@ void AdMob::RequestBanner() {
         GetDeviceDefaultOrientation() == LANDSCAPE ? engine::GmaAdSize::Leaderboard() : engine::GmaAdSize::Banner();
     bannerView = engine::GoogleMobileAds::Current().CreateBannerView(adUnit, size, engine::GmaAdPosition::Bottom);
     if (!bannerView) return;
-    bannerView->OnAdLoaded.Subscribe(*this, [this] { HandleAdLoaded(); });
-    bannerView->OnAdFailedToLoad.Subscribe(*this, [this](const engine::GmaAdError& e) { HandleAdFailedToLoad(e); });
-    bannerView->OnAdOpening.Subscribe(*this, [this] { Write("HandleAdOpened event received"); });
-    bannerView->OnAdClosed.Subscribe(*this, [this] { Write("HandleAdClosed event received"); });
-    bannerView->OnAdLeavingApplication.Subscribe(*this, [this] { Write("HandleAdLeftApplication event received"); });
+    const int serial = bannerSerial_ = ++nextSerial_;
+    bannerView->OnAdLoaded.Subscribe(events_.On<>([this, serial] { HandleAdLoaded(serial); }));
+    bannerView->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
+        [this, serial](const engine::GmaAdError& e) { HandleAdFailedToLoad(serial, e); }));
+    bannerView->OnAdOpening.Subscribe(events_.On<>([this] { Write("HandleAdOpened event received"); }));
+    bannerView->OnAdClosed.Subscribe(events_.On<>([this] { Write("HandleAdClosed event received"); }));
+    bannerView->OnAdLeavingApplication.Subscribe(events_.On<>([this] { Write("HandleAdLeftApplication event received"); }));
     bannerView->LoadAd(createAdRequest());
 }
 
@@ -152,7 +190,8 @@ std::pair<float, float> AdMob::GetBannerSize() const {
     return {bannerView->GetWidthInPixels(), bannerView->GetHeightInPixels()};
 }
 
-void AdMob::HandleAdLoaded() {
+void AdMob::HandleAdLoaded(int serial) {
+    if (serial != bannerSerial_) return;  // a banner already replaced
     Write("HandleAdLoaded event received.");
     if (adsDisabled) {
         HideBanner();
@@ -162,16 +201,22 @@ void AdMob::HandleAdLoaded() {
     OnAdsInitEvent().Raise();
 }
 
-void AdMob::HandleAdFailedToLoad(const engine::GmaAdError& error) {
+void AdMob::HandleAdFailedToLoad(int serial, const engine::GmaAdError& error) {
+    if (serial != bannerSerial_) return;
     Write(fmt::format("HandleFailedToReceiveAd event received with message: {}", error.message));
     HideBanner();
-    if (reloadBannersIfNotLoaded && !adsDisabled) StartRoutine(BannerRetry());
+    // One retry at a time, however often the failure is reported.
+    if (reloadBannersIfNotLoaded && !adsDisabled && !bannerRetryWaiting_) {
+        bannerRetryWaiting_ = true;
+        StartRoutine(BannerRetry());
+    }
     if (error.message == kNoFill) OnAdsInitEvent().Raise();
     OnAdsNotInitEvent().Raise();
 }
 
 engine::Routine AdMob::BannerRetry() {
     co_await engine::WaitForSecondsRealtime{bannersCheckTime};
+    bannerRetryWaiting_ = false;
     // Advertising may have been turned off during the wait.
     if (adsDisabled) co_return;
     Write("Try To Load Normal Banner...");
@@ -183,16 +228,18 @@ engine::Routine AdMob::BannerRetry() {
 void AdMob::RequestInterstitial() {
     const std::string& adUnit = isTesting ? testInterstitialAdUnitId : InterstitialAdUnitId;
     if (interstitial) interstitial->Destroy();
+    interstitialShowing_ = false;
     interstitial = engine::GoogleMobileAds::Current().CreateInterstitialAd(adUnit);
     if (!interstitial) return;
-    interstitial->OnAdLoaded.Subscribe(*this, [this] { Write("HandleInterstitialLoaded event received."); });
-    interstitial->OnAdFailedToLoad.Subscribe(*this, [this](const engine::GmaAdError& e) {
+    const int serial = interstitialSerial_ = ++nextSerial_;
+    interstitial->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleInterstitialLoaded event received."); }));
+    interstitial->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>([this](const engine::GmaAdError& e) {
         Write(fmt::format("HandleInterstitialFailedToLoad event received with message: {}", e.message));
-    });
-    interstitial->OnAdOpening.Subscribe(*this, [this] { HandleInterstitialOpened(); });
-    interstitial->OnAdClosed.Subscribe(*this, [this] { HandleInterstitialClosed(); });
-    interstitial->OnAdLeavingApplication.Subscribe(*this,
-                                                   [this] { Write("HandleInterstitialLeftApplication event received"); });
+    }));
+    interstitial->OnAdOpening.Subscribe(events_.On<>([this, serial] { HandleInterstitialOpened(serial); }));
+    interstitial->OnAdClosed.Subscribe(events_.On<>([this, serial] { HandleInterstitialClosed(serial); }));
+    interstitial->OnAdLeavingApplication.Subscribe(
+        events_.On<>([this] { Write("HandleInterstitialLeftApplication event received"); }));
     interstitial->LoadAd(createAdRequest());
 }
 
@@ -201,7 +248,15 @@ void AdMob::LoadInterstitialBanner() {
 }
 
 void AdMob::ShowInterstitial() {
+    // One show per loaded interstitial: the one on screen is neither asked again nor replaced.
+    if (interstitialShowing_) {
+        Write("Interstitial is not ready yet.");
+        AdsManager::Trace("interstitial", "unavailable");
+        return;
+    }
     if (interstitial && interstitial->IsLoaded() && !adsDisabled) {
+        interstitialShowing_ = true;
+        interstitialShownAt_ = Now();
         interstitial->Show();
         return;
     }
@@ -213,7 +268,10 @@ void AdMob::ShowInterstitial() {
     }
 }
 
-void AdMob::HandleInterstitialOpened() {
+void AdMob::HandleInterstitialOpened(int serial) {
+    // Only the interstitial being shown holds the game: an opening reported after its close (or for
+    // one already replaced) does not.
+    if (serial != interstitialSerial_ || !interstitialShowing_) return;
     Write("HandleInterstitialOpened event received");
     AdsManager::Trace("interstitial", "shown");
     if (!holdingGame_) {
@@ -222,15 +280,22 @@ void AdMob::HandleInterstitialOpened() {
     }
 }
 
-void AdMob::HandleInterstitialClosed() {
+void AdMob::HandleInterstitialClosed(int serial) {
+    // A close of a replaced interstitial, or a second close of this one, changes nothing.
+    if (serial != interstitialSerial_ || (!interstitialShowing_ && !holdingGame_)) return;
     AdsManager::Trace("interstitial", "closed");
+    EndInterstitial();
+    // The next one starts loading at once, unless interstitials have been turned off.
+    if (!adsDisabled) RequestInterstitial();
+    Write("HandleInterstitialClosed event received");
+}
+
+void AdMob::EndInterstitial() {
+    interstitialShowing_ = false;
     if (holdingGame_) {
         holdingGame_ = false;
         AdsManager::ReleaseAfterInterstitial();
     }
-    // The next one starts loading at once, unless interstitials have been turned off.
-    if (!adsDisabled) RequestInterstitial();
-    Write("HandleInterstitialClosed event received");
 }
 
 // --- rewarded video ---
@@ -239,20 +304,16 @@ void AdMob::CreateAndLoadRewardedAd() {
     const std::string& adUnit = isTesting ? testRewardedAdUnitId : RewardedAdUnitId;
     rewardedAd = engine::GoogleMobileAds::Current().CreateRewardedAd(adUnit);
     if (rewardedAd) {
-        rewardedAd->OnAdLoaded.Subscribe(*this, [this] { Write("HandleRewardedAdLoaded event received"); });
-        rewardedAd->OnAdFailedToLoad.Subscribe(*this, [this](const engine::GmaAdError& e) {
-            Write(fmt::format("HandleRewardedAdFailedToLoad event received with message: {}", e.message));
-            if (reloadBannersIfNotLoaded) StartRoutine(RewardedRetry());
-        });
-        rewardedAd->OnAdOpening.Subscribe(*this, [this] {
-            Write("HandleRewardedAdOpening event received");
-            AdsManager::Trace("rewarded", "shown");
-        });
-        rewardedAd->OnAdFailedToShow.Subscribe(*this,
-                                               [this](const engine::GmaAdError& e) { HandleRewardedAdFailedToShow(e); });
-        rewardedAd->OnUserEarnedReward.Subscribe(*this,
-                                                 [this](const engine::GmaReward& r) { HandleRewardedAdRewarded(r); });
-        rewardedAd->OnAdClosed.Subscribe(*this, [this] { HandleRewardedAdClosed(); });
+        const int serial = rewardedSerial_ = ++nextSerial_;
+        rewardedAd->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleRewardedAdLoaded event received"); }));
+        rewardedAd->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
+            [this, serial](const engine::GmaAdError& e) { HandleRewardedAdFailedToLoad(serial, e); }));
+        rewardedAd->OnAdOpening.Subscribe(events_.On<>([this, serial] { HandleRewardedAdOpening(serial); }));
+        rewardedAd->OnAdFailedToShow.Subscribe(events_.On<const engine::GmaAdError&>(
+            [this, serial](const engine::GmaAdError& e) { HandleRewardedAdFailedToShow(serial, e); }));
+        rewardedAd->OnUserEarnedReward.Subscribe(events_.On<const engine::GmaReward&>(
+            [this, serial](const engine::GmaReward& r) { HandleRewardedAdRewarded(serial, r); }));
+        rewardedAd->OnAdClosed.Subscribe(events_.On<>([this, serial] { HandleRewardedAdClosed(serial); }));
         rewardedAd->LoadAd(createAdRequest());
     }
     Write("TryToLoadNewRewardedVideo");
@@ -260,7 +321,16 @@ void AdMob::CreateAndLoadRewardedAd() {
 
 void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     currentRewardCallback = std::move(rewardCallback);
-    if (rewardedAd && rewardedAd->IsLoaded()) {
+    ++request_;
+    if (rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_)) {
+        // The video is followed from here: its events pay this request, and only this one.
+        View view;
+        view.ad = rewardedAd;
+        view.serial = rewardedSerial_;
+        view.request = request_;
+        view.callback = currentRewardCallback;
+        view.shownAt = Now();
+        views_.push_back(std::move(view));
         rewardedAd->Show();
     } else {
         Write("AdMob Rewarded ad is not ready yet");
@@ -268,49 +338,98 @@ void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     }
 }
 
-bool AdMob::IsRewardedAvailable() { return rewardedAd && rewardedAd->IsLoaded(); }
+bool AdMob::IsRewardedAvailable() { return rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_); }
+
+void AdMob::HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error) {
+    Write(fmt::format("HandleRewardedAdFailedToLoad event received with message: {}", error.message));
+    if (serial != rewardedSerial_ || !reloadBannersIfNotLoaded || rewardedRetryWaiting_) return;
+    rewardedRetryWaiting_ = true;
+    StartRoutine(RewardedRetry());
+}
 
 engine::Routine AdMob::RewardedRetry() {
     co_await engine::WaitForSecondsRealtime{5.0f};
+    rewardedRetryWaiting_ = false;
     CreateAndLoadRewardedAd();
 }
 
-void AdMob::HandleRewardedAdFailedToShow(const engine::GmaAdError& error) {
+void AdMob::HandleRewardedAdOpening(int serial) {
+    View* view = FindView(serial);
+    if (!view || view->opened || view->closed) return;
+    view->opened = true;
+    Write("HandleRewardedAdOpening event received");
+    AdsManager::Trace("rewarded", "shown");
+}
+
+void AdMob::HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error) {
+    View* view = FindView(serial);
+    if (!view || view->closed || view->paying) return;
     Write(fmt::format("HandleRewardedAdFailedToShow event received with message: {}", error.message));
     AdsManager::Trace("rewarded", "failed");
-    RewardedVideoShown(false);
+    view->closed = true;
+    view->checked = true;
+    SettleView(serial, false);
     // A video that could not be shown is spent: without a new one no rewarded video would ever be
     // offered again.
-    CreateAndLoadRewardedAd();
+    if (serial == rewardedSerial_) CreateAndLoadRewardedAd();
 }
 
-void AdMob::HandleRewardedAdRewarded(const engine::GmaReward& reward) {
+void AdMob::HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward) {
+    View* view = FindView(serial);
+    if (!view || view->rewarded || view->paying) return;  // not shown, failed, or reported again
     Write(fmt::format("HandleRewardedAdRewarded event received for {} {}", reward.amount, reward.type));
+    view->rewarded = true;
     canGiveReward = true;
+    // Reported after the close had been looked at: it pays now.
+    if (view->closed && view->checked) {
+        Write("Give Reward And Load New Video");
+        SettleView(serial, true);
+    }
 }
 
-void AdMob::HandleRewardedAdClosed() {
+void AdMob::HandleRewardedAdClosed(int serial) {
+    View* view = FindView(serial);
+    if (!view || view->closed) return;
+    view->closed = true;
+    view->closedAt = Now();
     AdsManager::Trace("rewarded", "closed");
-    StartRoutine(RewardAfterClose());
+    StartRoutine(RewardAfterClose(serial));
     Write("HandleRewardedAdClosed event received");
 }
 
-engine::Routine AdMob::RewardAfterClose() {
+engine::Routine AdMob::RewardAfterClose(int serial) {
     co_await engine::WaitForEndOfFrame{};
-    if (canGiveReward) {
-        Write("Give Reward And Load New Video");
-        canGiveReward = false;
-        RewardedVideoShown(true);
+    if (View* view = FindView(serial)) {
+        view->checked = true;
+        view->closedAt = Now();
+        if (view->rewarded) {
+            Write("Give Reward And Load New Video");
+            SettleView(serial, true);
+        }
     }
-    CreateAndLoadRewardedAd();
+    if (serial == rewardedSerial_) CreateAndLoadRewardedAd();
 }
 
-void AdMob::RewardedVideoShown(bool isShown) { StartRoutine(Deliver(isShown)); }
+void AdMob::RewardedVideoShown(bool isShown) {
+    if (!views_.empty()) SettleView(views_.back().serial, isShown);
+}
 
-engine::Routine AdMob::Deliver(bool shown) {
+void AdMob::SettleView(int serial, bool shown) {
+    View* view = FindView(serial);
+    if (!view || view->paying) return;
+    view->paying = true;
+    if (shown) canGiveReward = false;
+    StartRoutine(Deliver(serial, shown));
+}
+
+engine::Routine AdMob::Deliver(int serial, bool shown) {
     co_await engine::WaitForEndOfFrame{};
+    View* view = FindView(serial);
+    if (!view) co_return;
     // Taken out first: the callback may ask for the next video, whose callback must survive.
-    std::function<void()> callback = std::exchange(currentRewardCallback, nullptr);
+    std::function<void()> callback = std::move(view->callback);
+    if (request_ == view->request) currentRewardCallback = nullptr;
+    std::erase_if(views_, [serial](const View& v) { return v.serial == serial; });
     if (shown && callback) {
         AdsManager::Trace("rewarded", "rewarded");
         callback();
@@ -333,4 +452,5 @@ engine::Routine AdMob::DisableAtEndOfFrame() {
     bannerView.reset();
     if (interstitial) interstitial->Destroy();
     interstitial.reset();
+    EndInterstitial();  // a destroyed interstitial reports no close
 }

@@ -3,17 +3,26 @@
 // retries failed loads after fixed waits, and turns the SDK's reward events into the façade's reward
 // callback, delivered at the end of a frame. It reaches the SDK only through
 // engine::GoogleMobileAds::Current(), so the platform's binding or a test's fake serve it alike.
+//
+// The SDK's events may come on any thread, late, twice, out of order or not at all: they are brought
+// onto the main thread (AdEventQueue) and each is bound to the advert object that raised it, so an
+// event of an advert already replaced changes nothing. A shown video is followed until it is settled:
+// its reward pays its own request once, also when reported after the close (within the façade's
+// lateRewardGrace); a video or interstitial whose close never comes is taken as closed after the
+// façade's timeout.
 #pragma once
 
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 #include "engine/platform/GoogleMobileAds.h"
+#include "services/ads/AdEventQueue.h"
 #include "services/ads/IAds.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // The highest content rating asked of the network.
 enum class AdsRating { NotRated = 0, G = 1, PG = 2, T = 3, MA = 4 };
@@ -116,27 +125,64 @@ public:
     void RequestInterstitial();
     void CreateAndLoadRewardedAd();
 
+    // Shown videos not settled yet (paid, failed, or closed without a reward past the grace).
+    std::size_t videosInFlight() const { return views_.size(); }
+
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
-    void Write(std::string_view line) const;
+    // One shown rewarded video, from its show until it is settled. The advert is kept so that its
+    // late events still arrive.
+    struct View {
+        std::shared_ptr<engine::GmaRewardedAd> ad;
+        int serial = 0;              // of the advert object
+        unsigned request = 0;        // the request it was shown for
+        std::function<void()> callback;
+        double shownAt = 0;
+        double closedAt = 0;
+        bool opened = false;
+        bool rewarded = false;
+        bool closed = false;
+        bool checked = false;        // the close's end-of-frame look for the reward has happened
+        bool paying = false;         // its delivery has started
+    };
 
-    void HandleAdLoaded();
-    void HandleAdFailedToLoad(const engine::GmaAdError& error);
-    void HandleInterstitialOpened();
-    void HandleInterstitialClosed();
-    void HandleRewardedAdFailedToShow(const engine::GmaAdError& error);
-    void HandleRewardedAdRewarded(const engine::GmaReward& reward);
-    void HandleRewardedAdClosed();
+    void Write(std::string_view line) const;
+    double Now() const;
+    View* FindView(int serial);
+    void SettleView(int serial, bool shown);
+
+    void HandleAdLoaded(int serial);
+    void HandleAdFailedToLoad(int serial, const engine::GmaAdError& error);
+    void HandleInterstitialOpened(int serial);
+    void HandleInterstitialClosed(int serial);
+    void EndInterstitial();
+    void HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error);
+    void HandleRewardedAdOpening(int serial);
+    void HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error);
+    void HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward);
+    void HandleRewardedAdClosed(int serial);
 
     engine::Routine BannerRetry();
     engine::Routine RewardedRetry();
-    engine::Routine RewardAfterClose();
-    engine::Routine Deliver(bool shown);
+    engine::Routine RewardAfterClose(int serial);
+    engine::Routine Deliver(int serial, bool shown);
     engine::Routine DisableAtEndOfFrame();
 
+    AdEventQueue events_;
     bool holdingGame_ = false;  // an interstitial of ours holds the game
+    bool interstitialShowing_ = false;
+    double interstitialShownAt_ = 0;
+    bool bannerRetryWaiting_ = false;
+    bool rewardedRetryWaiting_ = false;
+    int nextSerial_ = 0;
+    int bannerSerial_ = 0;
+    int interstitialSerial_ = 0;
+    int rewardedSerial_ = 0;
+    unsigned request_ = 0;
+    std::vector<View> views_;
 };

@@ -1,5 +1,6 @@
 #include "services/ads/max/AppLovinMediationManager.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/MaxSdk.h"
 #include "services/ads/AdsManager.h"
@@ -14,6 +15,8 @@ engine::Ref<AppLovinMediationManager>& InstanceRef() {
 }
 
 constexpr float kReloadDelay = 3.0f;  // seconds of game time before a failed load is tried again
+constexpr double kStartCheck = 5.0;   // seconds (real time) before a silent SDK is asked whether it started
+constexpr double kTolerance = 1e-6;
 
 }  // namespace
 
@@ -28,6 +31,18 @@ void AppLovinMediationManager::Say(std::string_view line) const {
     if (useLogging) engine::Log::Info("{}", line);
 }
 
+double AppLovinMediationManager::Now() const {
+    engine::Engine* e = engine::Engine::Current();
+    return e ? e->time().unscaledTime : 0.0;
+}
+
+template <typename... Args, typename Event, typename F>
+void AppLovinMediationManager::Listen(engine::MaxSdk& sdk, Event& event, F handler) {
+    subscribedSdk_ = &sdk;
+    const engine::SubscriptionId id = event.Subscribe(events_.On<Args...>(std::move(handler)));
+    unsubscribe_.push_back([&event, id] { event.Unsubscribe(id); });
+}
+
 // --- start ---
 
 void AppLovinMediationManager::Awake() { InstanceRef() = engine::Ref<AppLovinMediationManager>(this); }
@@ -35,12 +50,36 @@ void AppLovinMediationManager::Awake() { InstanceRef() = engine::Ref<AppLovinMed
 void AppLovinMediationManager::Start() {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
     if (!sdk) return;
-    sdk->SdkInitialized.Subscribe(*this, [this] { OnSdkInitialized(); });
+    Listen<>(*sdk, sdk->SdkInitialized, [this] { OnSdkInitialized(); });
     sdk->SetSdkKey(MaxSdkKey);
     sdk->InitializeSdk();
+    startedAt_ = Now();
+}
+
+void AppLovinMediationManager::Update() {
+    events_.Drain();
+    const double now = Now();
+    engine::MaxSdk* sdk = engine::MaxSdk::Current();
+    // The start's event may be lost: a silent SDK is asked whether it has started.
+    if (!registered_ && startedAt_ >= 0 && now - startedAt_ + kTolerance >= kStartCheck && sdk && sdk->IsInitialized()) {
+        Say("MAX SDK started without its event");
+        OnSdkInitialized();
+    }
+    if (interstitialShowing_ && now - interstitialShownAt_ + kTolerance >= AdsManager::InterstitialTimeout()) {
+        Say("Interstitial: no end came; taken as dismissed");
+        AdsManager::Trace("interstitial", "timed out");
+        EndInterstitial();
+        LoadInterstitial();
+    }
+    if (rewardedShowing_ && now - rewardedShownAt_ + kTolerance >= AdsManager::RewardedTimeout()) {
+        Say("Rewarded ad: no end came; taken as dismissed");
+        EndRewarded(true);
+    }
+    if (lateReward_ && now + kTolerance >= lateRewardUntil_) lateReward_ = nullptr;
 }
 
 void AppLovinMediationManager::OnSdkInitialized() {
+    registered_ = true;
     if (AdsManager* facade = AdsManager::Instance()) MaxSdkKey = facade->sdkKey;
     InitAds();
 }
@@ -55,6 +94,11 @@ void AppLovinMediationManager::InitAds() {
 }
 
 void AppLovinMediationManager::OnDestroy() {
+    events_.Close();
+    if (subscribedSdk_ && engine::MaxSdk::Current() == subscribedSdk_)
+        for (auto& unsubscribe : unsubscribe_) unsubscribe();
+    unsubscribe_.clear();
+    subscribedSdk_ = nullptr;
     // Whatever this provider held or put on the screen goes with it.
     if (interstitialShowing_) EndInterstitial();
     if (bannerCreated_) {
@@ -74,10 +118,11 @@ void AppLovinMediationManager::InitializeInterstitialAds() {
     if (AdsManager* facade = AdsManager::Instance()) InterstitialAdUnitId = facade->interstitialID;
     if (!interstitialSubscribed_) {
         interstitialSubscribed_ = true;
-        sdk->InterstitialLoaded.Subscribe(*this, [this](const std::string& u) { OnInterstitialLoaded(u); });
-        sdk->InterstitialLoadFailed.Subscribe(*this, [this](const std::string& u, int c) { OnInterstitialLoadFailed(u, c); });
-        sdk->InterstitialDisplayFailed.Subscribe(*this, [this](const std::string& u, int c) { OnInterstitialDisplayFailed(u, c); });
-        sdk->InterstitialHidden.Subscribe(*this, [this](const std::string& u) { OnInterstitialHidden(u); });
+        using U = const std::string&;
+        Listen<U>(*sdk, sdk->InterstitialLoaded, [this](U u) { OnInterstitialLoaded(u); });
+        Listen<U, int>(*sdk, sdk->InterstitialLoadFailed, [this](U u, int c) { OnInterstitialLoadFailed(u, c); });
+        Listen<U, int>(*sdk, sdk->InterstitialDisplayFailed, [this](U u, int c) { OnInterstitialDisplayFailed(u, c); });
+        Listen<U>(*sdk, sdk->InterstitialHidden, [this](U u) { OnInterstitialHidden(u); });
     }
     LoadInterstitial();
 }
@@ -88,13 +133,14 @@ void AppLovinMediationManager::InitializeRewardedAds() {
     if (AdsManager* facade = AdsManager::Instance()) RewardedAdUnitId = facade->rewardedID;
     if (!rewardedSubscribed_) {
         rewardedSubscribed_ = true;
-        sdk->RewardedAdLoaded.Subscribe(*this, [this](const std::string& u) { OnRewardedAdLoaded(u); });
-        sdk->RewardedAdLoadFailed.Subscribe(*this, [this](const std::string& u, int c) { OnRewardedAdLoadFailed(u, c); });
-        sdk->RewardedAdDisplayFailed.Subscribe(*this, [this](const std::string& u, int c) { OnRewardedAdDisplayFailed(u, c); });
-        sdk->RewardedAdDisplayed.Subscribe(*this, [this](const std::string& u) { OnRewardedAdDisplayed(u); });
-        sdk->RewardedAdClicked.Subscribe(*this, [this](const std::string& u) { OnRewardedAdClicked(u); });
-        sdk->RewardedAdHidden.Subscribe(*this, [this](const std::string& u) { OnRewardedAdHidden(u); });
-        sdk->RewardedAdReceivedReward.Subscribe(*this, [this](const std::string& u) { OnRewardedAdReceivedReward(u); });
+        using U = const std::string&;
+        Listen<U>(*sdk, sdk->RewardedAdLoaded, [this](U u) { OnRewardedAdLoaded(u); });
+        Listen<U, int>(*sdk, sdk->RewardedAdLoadFailed, [this](U u, int c) { OnRewardedAdLoadFailed(u, c); });
+        Listen<U, int>(*sdk, sdk->RewardedAdDisplayFailed, [this](U u, int c) { OnRewardedAdDisplayFailed(u, c); });
+        Listen<U>(*sdk, sdk->RewardedAdDisplayed, [this](U u) { OnRewardedAdDisplayed(u); });
+        Listen<U>(*sdk, sdk->RewardedAdClicked, [this](U u) { OnRewardedAdClicked(u); });
+        Listen<U>(*sdk, sdk->RewardedAdHidden, [this](U u) { OnRewardedAdHidden(u); });
+        Listen<U>(*sdk, sdk->RewardedAdReceivedReward, [this](U u) { OnRewardedAdReceivedReward(u); });
     }
     LoadRewardedAd();
 }
@@ -117,8 +163,9 @@ void AppLovinMediationManager::InitializeBannerAds() {
     }
     if (!bannerSubscribed_) {
         bannerSubscribed_ = true;
-        sdk->BannerLoaded.Subscribe(*this, [this](const std::string& u) { OnBannerLoaded(u); });
-        sdk->BannerLoadFailed.Subscribe(*this, [this](const std::string& u, int c) { OnBannerLoadFailed(u, c); });
+        using U = const std::string&;
+        Listen<U>(*sdk, sdk->BannerLoaded, [this](U u) { OnBannerLoaded(u); });
+        Listen<U, int>(*sdk, sdk->BannerLoadFailed, [this](U u, int c) { OnBannerLoadFailed(u, c); });
     }
 }
 
@@ -136,6 +183,7 @@ void AppLovinMediationManager::ShowInterstitial() {
     }
     // The hold comes first: a show that fails at once ends it inside the call.
     interstitialShowing_ = true;
+    interstitialShownAt_ = Now();
     AdsManager::HoldForInterstitial();
     AdsManager::Trace("interstitial", "shown");
     sdk->ShowInterstitial(InterstitialAdUnitId);
@@ -159,15 +207,20 @@ void AppLovinMediationManager::OnInterstitialLoadFailed(const std::string&, int 
 
 void AppLovinMediationManager::OnInterstitialDisplayFailed(const std::string&, int code) {
     Say(fmt::format("Interstitial failed to display with error code: {}", code));
-    AdsManager::Trace("interstitial", "failed", [code](nlohmann::json& j) { j["code"] = code; });
-    EndInterstitial();
+    // A second report, or one for a showing already ended, gives back no hold it does not own.
+    if (interstitialShowing_) {
+        AdsManager::Trace("interstitial", "failed", [code](nlohmann::json& j) { j["code"] = code; });
+        EndInterstitial();
+    }
     LoadInterstitial();
 }
 
 void AppLovinMediationManager::OnInterstitialHidden(const std::string&) {
     Say("Interstitial dismissed");
-    if (interstitialShowing_) AdsManager::Trace("interstitial", "closed");
-    EndInterstitial();
+    if (interstitialShowing_) {
+        AdsManager::Trace("interstitial", "closed");
+        EndInterstitial();
+    }
     LoadInterstitial();
 }
 
@@ -179,17 +232,19 @@ void AppLovinMediationManager::LoadRewardedAd() {
 
 bool AppLovinMediationManager::IsRewardedAvailable() {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
-    return sdk && sdk->IsRewardedAdReady(RewardedAdUnitId);
+    return sdk && !rewardedShowing_ && !lateReward_ && sdk->IsRewardedAdReady(RewardedAdUnitId);
 }
 
 void AppLovinMediationManager::ShowRewarded(std::function<void()> rewardCallback) {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
-    if (!sdk || rewardedShowing_ || !sdk->IsRewardedAdReady(RewardedAdUnitId)) {
+    // While a closed video's late reward may still come, no other video starts: it would be paid.
+    if (!sdk || rewardedShowing_ || lateReward_ || !sdk->IsRewardedAdReady(RewardedAdUnitId)) {
         AdsManager::Trace("rewarded", "unavailable");
         return;
     }
     currentRewardCallback = std::move(rewardCallback);
     rewardedShowing_ = true;
+    rewardedShownAt_ = Now();
     AdsManager::Trace("rewarded", "shown");
     sdk->ShowRewardedAd(RewardedAdUnitId);
 }
@@ -204,7 +259,7 @@ void AppLovinMediationManager::OnRewardedAdLoadFailed(const std::string&, int co
 
 void AppLovinMediationManager::OnRewardedAdDisplayFailed(const std::string&, int code) {
     Say(fmt::format("Rewarded ad failed to display with error code: {}", code));
-    AdsManager::Trace("rewarded", "failed", [code](nlohmann::json& j) { j["code"] = code; });
+    if (rewardedShowing_) AdsManager::Trace("rewarded", "failed", [code](nlohmann::json& j) { j["code"] = code; });
     // The video never played: its reward cannot come any more.
     currentRewardCallback = nullptr;
     rewardedShowing_ = false;
@@ -220,13 +275,24 @@ void AppLovinMediationManager::OnRewardedAdReceivedReward(const std::string&) {
     // Taken out before it runs: the callback may ask for the next video, and a second reward event
     // of the same video finds nothing to pay.
     std::function<void()> reward = std::exchange(currentRewardCallback, nullptr);
+    // A reward reported after its video closed pays that video's request.
+    if (!reward) reward = std::exchange(lateReward_, nullptr);
     if (reward) reward();
 }
 
 void AppLovinMediationManager::OnRewardedAdHidden(const std::string&) {
     Say("Rewarded ad dismissed");
+    EndRewarded(false);
+}
+
+void AppLovinMediationManager::EndRewarded(bool timedOut) {
     const bool ended = std::exchange(rewardedShowing_, false);
-    if (ended) AdsManager::Trace("rewarded", "closed");
+    if (ended) AdsManager::Trace("rewarded", timedOut ? "timed out" : "closed");
+    // Closed before its reward came: the reward may still be on its way.
+    if (ended && currentRewardCallback) {
+        lateReward_ = std::exchange(currentRewardCallback, nullptr);
+        lateRewardUntil_ = Now() + AdsManager::LateRewardGrace();
+    }
     currentRewardCallback = nullptr;
     LoadRewardedAd();
     if (ended) RewardedAdCompleteEvent();

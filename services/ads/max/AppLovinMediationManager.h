@@ -12,15 +12,24 @@
 // runs inside the SDK's reward event, once, and is dropped when the video ends or fails to show.
 // OnRewardedAdComplete is raised once per video shown, when it closes, whether it was watched to the
 // end or closed early.
+//
+// The SDK's events may come on any thread, late, twice, out of order or not at all: they are brought
+// onto the main thread (AdEventQueue); a repeated end changes nothing; a reward reported up to the
+// façade's lateRewardGrace after its video closed still pays that video's request (no other video
+// starts meanwhile, as the SDK's events do not say which video they belong to); an interstitial or
+// video whose end never comes is taken as ended after the façade's timeout; an SDK that started
+// without saying so is noticed after 5 seconds.
 #pragma once
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "services/ads/AdEventQueue.h"
 #include "services/ads/IAds.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 class MaxSdk;
@@ -70,6 +79,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -97,6 +107,20 @@ private:
 
     engine::Routine DisableAdsRoutine();
     void Say(std::string_view line) const;
+    double Now() const;
+    void EndRewarded(bool timedOut);
+    template <typename... Args, typename Event, typename F>
+    void Listen(engine::MaxSdk& sdk, Event& event, F handler);
+
+    AdEventQueue events_;
+    std::vector<std::function<void()>> unsubscribe_;  // from the SDK the handlers were added to
+    engine::MaxSdk* subscribedSdk_ = nullptr;
+    bool registered_ = false;
+    double startedAt_ = -1;             // when the SDK was asked to start; < 0: not asked
+    double interstitialShownAt_ = 0;
+    double rewardedShownAt_ = 0;
+    std::function<void()> lateReward_;  // the request of a video closed before its reward came
+    double lateRewardUntil_ = 0;
 
     bool interstitialShowing_ = false;
     bool rewardedShowing_ = false;

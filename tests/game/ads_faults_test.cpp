@@ -1,0 +1,212 @@
+// Both advert providers over their SDK stand-ins while the simulated network's events are lost,
+// doubled, held back, late and raised on another thread (a table of fault mixes, then seeded random
+// ones): every video watched to its reward pays its own request exactly once when its reward reached
+// the game, an abandoned one pays nothing, rewards are paid on the main thread, an interstitial opens
+// at most once a request, and once an advert is over (or its end never comes) the game runs and is
+// heard again.
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/GoogleMobileAds.h"
+#include "engine/platform/MaxSdk.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/google/AdMob.h"
+#include "services/ads/max/AppLovinMediationManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using engine::AdFaultMix;
+using engine::AdFormat;
+using engine::AdNetwork;
+using Viewer = engine::AdNetworkSettings::Viewer;
+
+namespace {
+
+constexpr float kDt = 0.1f;
+constexpr float kVolume = 0.8f;  // the player's own volume, to be given back exactly
+
+enum class Provider { Google, Max };
+const char* Name(Provider p) { return p == Provider::Google ? "google" : "max"; }
+
+std::string Describe(const AdFaultMix& m) {
+    return fmt::format("drop={:.2f},dup={:.2f},reorder={:.2f},delay={:.2f},max-delay={:.2f}{}", m.drop, m.duplicate,
+                       m.reorder, m.delay, m.maxDelay, m.thread ? ",thread" : "");
+}
+
+class AdvertsUnderFaults : public ::testing::Test {
+protected:
+    std::unique_ptr<engine::Engine> engine;
+    AdNetwork* net = nullptr;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<int> paid;  // by request
+    int paidOffMain = 0;
+    int views = 0, completed = 0, interstitials = 0;
+
+    ~AdvertsUnderFaults() override {
+        engine.reset();
+        AdsManager::ResetForTests();
+    }
+
+    void Boot(Provider provider, const AdFaultMix& mix, std::uint64_t seed) {
+        engine.reset();
+        AdsManager::ResetForTests();
+        engine::GoogleMobileAds::Install(nullptr);
+        engine::MaxSdk::Install(nullptr);
+        engine = std::make_unique<engine::Engine>();
+        engine::Random::Seed(seed);
+        engine::AudioListener::SetVolume(kVolume);
+        net = &engine->GetOrAddSystem<AdNetwork>();
+        net->settings.fillRate = 1;
+        net->settings.latency = 0.3;
+        net->settings.rewardedLength = 2;
+        net->settings.interstitialCloseDelay = 1;
+        net->settings.faults = mix;
+        if (provider == Provider::Max) engine->GetOrAddSystem<engine::SimulatedMaxSdk>().settings.initLatency = 0.2;
+        engine::GameObject* ads = engine->CreateObject("Ads");
+        ads->AddComponentWith<AdsManager>([](AdsManager& a) {
+            a.SetKeys("banner-unit", "interstitial-unit", "rewarded-unit", "sdk-key");
+            a.interstitialTimeout = 6;
+            a.rewardedTimeout = 10;
+            a.lateRewardGrace = 4;
+        });
+        if (provider == Provider::Google) {
+            ads->AddComponent<AdMob>();
+        } else {
+            ads->AddComponentWith<AppLovinMediationManager>([](AppLovinMediationManager& m) { m.MaxSdkKey = "sdk-key"; });
+        }
+        paid.clear();
+        paidOffMain = 0;
+        views = completed = interstitials = 0;
+    }
+
+    float TimeScale() const { return engine->time().timeScale; }
+    void Seconds(float s) {
+        for (int i = 0, n = static_cast<int>(s / kDt + 0.5f); i < n; ++i) engine->Step(kDt);
+    }
+    // Steps until `ready` or `limit` seconds have gone.
+    template <typename F>
+    bool Until(F ready, float limit) {
+        for (int i = 0, n = static_cast<int>(limit / kDt); i < n; ++i) {
+            if (ready()) return true;
+            engine->Step(kDt);
+        }
+        return ready();
+    }
+
+    // One rewarded request, followed until its video is settled.
+    void RewardedRound(Viewer viewer, double showFailRate) {
+        net->settings.viewer = viewer;
+        net->settings.showFailRate = showFailRate;
+        // The SDKs' state is read, not only heard: a video is offered again whatever events were lost.
+        ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20)) << "no video offered any more";
+        const int earnedBefore = net->rewardsEarned();
+        const int sentBefore = net->faultStats().rewardsSent;
+        const std::size_t request = paid.size();
+        paid.push_back(0);
+        AdsManager::ShowRewarded([this, request] {
+            ++paid[request];
+            if (std::this_thread::get_id() != mainThread) ++paidOffMain;
+        });
+        Seconds(10 + 4 + 2);  // the timeout, the grace for a late reward, the payment
+        const int earned = net->rewardsEarned() - earnedBefore;
+        const int reached = net->faultStats().rewardsSent - sentBefore;
+        ++views;
+        completed += earned;
+        SCOPED_TRACE(fmt::format("request {}: earned {}, reward reached the game {} times", request, earned, reached));
+        EXPECT_LE(reached, earned) << "a reward event only for a video watched to its reward";
+        EXPECT_EQ(paid[request], reached > 0 ? 1 : 0);
+        for (std::size_t i = 0; i < request; ++i) EXPECT_LE(paid[i], 1) << "an older request paid again";
+        EXPECT_FLOAT_EQ(TimeScale(), 1);
+        EXPECT_FLOAT_EQ(engine::AudioListener::volume(), kVolume);
+    }
+
+    // One interstitial request (instant: no cool-down between the rounds).
+    void InterstitialRound(Viewer viewer, double showFailRate) {
+        net->settings.viewer = viewer;
+        net->settings.showFailRate = showFailRate;
+        Seconds(2);
+        const int openedBefore = net->opened(AdFormat::Interstitial);
+        AdsManager::ShowInterstitial(true);
+        // Held at most for the façade's timeout, however the events go.
+        int heldFrames = 0, longestHold = 0;
+        for (int i = 0; i < 80; ++i) {
+            engine->Step(kDt);
+            heldFrames = TimeScale() == 0 ? heldFrames + 1 : 0;
+            longestHold = std::max(longestHold, heldFrames);
+        }
+        const int opened = net->opened(AdFormat::Interstitial) - openedBefore;
+        interstitials += opened;
+        EXPECT_LE(opened, 1) << "shown twice for one request";
+        if (showFailRate == 0) {
+            EXPECT_EQ(opened, 1) << "an interstitial is offered again whatever events were lost";
+        }
+        EXPECT_LE(longestHold, 62) << "held past the timeout";
+        EXPECT_FLOAT_EQ(TimeScale(), 1);
+        EXPECT_FLOAT_EQ(engine::AudioListener::volume(), kVolume);
+    }
+
+    // A day of adverts: watched, closed early and failing videos, interstitials between them.
+    void Play(Provider provider, const AdFaultMix& mix, std::uint64_t seed) {
+        SCOPED_TRACE(fmt::format("{} under {} (seed {})", Name(provider), Describe(mix), seed));
+        Boot(provider, mix, seed);
+        RewardedRound(Viewer::Watch, 0);
+        InterstitialRound(Viewer::Watch, 0);
+        RewardedRound(Viewer::Close, 0);
+        RewardedRound(Viewer::Watch, 0.5);
+        InterstitialRound(Viewer::Watch, 0.5);
+        RewardedRound(Viewer::Watch, 0);
+        InterstitialRound(Viewer::Watch, 0);
+        EXPECT_EQ(paidOffMain, 0) << "rewards are paid on the main thread";
+    }
+};
+
+AdFaultMix Mix(double drop, double dup, double reorder, double delay, bool thread) {
+    AdFaultMix m;
+    m.drop = drop;
+    m.duplicate = dup;
+    m.reorder = reorder;
+    m.delay = delay;
+    m.thread = thread;
+    return m;
+}
+
+TEST_F(AdvertsUnderFaults, EveryMixOfTheTablePaysOncePerWatchedVideoAndNeverLeavesTheGameHeld) {
+    const AdFaultMix mixes[] = {
+        Mix(0, 0, 0, 0, false),       Mix(0.3, 0, 0, 0, false), Mix(0, 0.6, 0, 0, false),
+        Mix(0, 0, 0.6, 0, false),     Mix(0, 0, 0, 0.7, false), Mix(0, 0, 0, 0, true),
+        Mix(0.1, 0.1, 0.2, 0.5, true), Mix(1, 0, 0, 0, false),
+    };
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        int watched = 0;
+        for (const AdFaultMix& mix : mixes) {
+            Play(provider, mix, 21);
+            watched += completed;
+        }
+        EXPECT_GT(watched, 10) << Name(provider) << ": the rounds really showed videos";
+    }
+}
+
+TEST_F(AdvertsUnderFaults, SeededRandomMixes) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        for (std::uint64_t seed = 1; seed <= 100; ++seed) {
+            std::mt19937_64 draw(seed * 7919);
+            std::uniform_real_distribution<double> u(0, 1);
+            AdFaultMix mix = Mix(0.4 * u(draw), 0.5 * u(draw), 0.5 * u(draw), 0.8 * u(draw), u(draw) < 0.5);
+            mix.maxDelay = 2 * u(draw);
+            Play(provider, mix, seed);
+            if (HasFailure()) return;  // the first failing seed is the one to look at
+        }
+    }
+}
+
+}  // namespace
