@@ -1,5 +1,6 @@
 // Stored settings: the cost of a frame that writes settings (the writes plus the end-of-frame commit),
-// on the SQLite file and in memory, and the worst single frame over a long run.
+// on the SQLite file (with and without the store's writer thread) and in memory, and the worst single
+// frame over long runs.
 #include "AllocCounter.h"
 
 #include "engine/core/Engine.h"
@@ -72,8 +73,10 @@ public:
         double total = 0;
         for (double v : us_) total += v;
         state.counters["mean_us"] = total / static_cast<double>(us_.size());
+        state.counters["p99_us"] = us_[us_.size() * 99 / 100];
         state.counters["p999_us"] = us_[us_.size() * 999 / 1000];
         state.counters["worst_us"] = us_.back();
+        state.counters["over_1ms"] = static_cast<double>(us_.end() - std::upper_bound(us_.begin(), us_.end(), 1000.0));
     }
 
 private:
@@ -112,22 +115,48 @@ std::uintmax_t FileKiB(const fs::path& p) {
     return ec ? 0 : size / 1024;
 }
 
+// range(0): writes a frame; range(1): 1 with the store's writer thread (the frame's commit is handed
+// over), 0 without (committed on the main thread, as before the writer thread).
 void SqliteFrames(benchmark::State& state, std::chrono::microseconds gap) {
     BenchDir dir;
-    auto store = engine::SqliteSettingsStore::Open(dir.str());
+    engine::SqliteStoreOptions options;
+    options.writerThread = state.range(1) != 0;
+    auto store = engine::SqliteSettingsStore::Open(dir.str(), options);
     engine::PlayerPrefs::Install(store);
     RunFrames(state, *store, static_cast<int>(state.range(0)), gap);
+    state.counters["late_handovers"] = static_cast<double>(store->lateHandovers());
+    engine::PlayerPrefs::Store().Commit();
     state.counters["checkpoints"] = static_cast<double>(store->checkpointCount());
     state.counters["wal_kib"] = static_cast<double>(FileKiB(store->path() + "-wal"));
     engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
 }
 
 void BM_SettingsFrame_Sqlite(benchmark::State& state) { SqliteFrames(state, std::chrono::microseconds(0)); }
-BENCHMARK(BM_SettingsFrame_Sqlite)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsFrame_Sqlite)
+    ->ArgNames({"writes", "thread"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Unit(benchmark::kMicrosecond);
 
-// The long run: 5,000 frames of one write each, 1 ms apart, through many background checkpoints.
+// The long runs: frames of one write each, 1 ms apart, through many background checkpoints; the
+// main thread's cost of each frame (its writes and its end-of-frame commit or handover).
 void BM_SettingsFrame_Sqlite_5000Frames(benchmark::State& state) { SqliteFrames(state, std::chrono::milliseconds(1)); }
-BENCHMARK(BM_SettingsFrame_Sqlite_5000Frames)->Arg(1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsFrame_Sqlite_5000Frames)
+    ->ArgNames({"writes", "thread"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_SettingsFrame_Sqlite_100kFrames(benchmark::State& state) { SqliteFrames(state, std::chrono::milliseconds(1)); }
+BENCHMARK(BM_SettingsFrame_Sqlite_100kFrames)
+    ->ArgNames({"writes", "thread"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_SettingsFrame_Memory(benchmark::State& state) {
     auto store = std::make_shared<engine::MemorySettingsStore>();

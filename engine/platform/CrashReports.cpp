@@ -1,5 +1,6 @@
 #include "engine/platform/CrashReports.h"
 
+#include "engine/core/FatalSignalHooks.h"
 #include "engine/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -122,6 +123,9 @@ void OnFatalSignal(int sig, siginfo_t* info, void* /*context*/) {
             ::close(fd);
             ::rename(temp.c_str(), name.c_str());
         }
+        // Then what other modules must finish first (the stored settings' writer drains what was
+        // handed to it); each hook is async-signal-safe and bounded.
+        RunFatalSignalHooks();
     }
     // The handler was installed with SA_RESETHAND: the default action ends the process.
     ::signal(sig, SIG_DFL);

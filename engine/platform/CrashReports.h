@@ -68,7 +68,8 @@ std::string ReportFolder(std::string_view dataFolder);
 // Installs the handler of SIGSEGV, SIGABRT, SIGFPE and SIGBUS (on an alternate stack). On a fatal
 // signal it writes "fatal-<seconds>-<pid>.txt" into the report folder — the signal, the faulting
 // address and the stack (backtrace_symbols_fd: function names where the symbol table has them) —
-// using async-signal-safe calls only, then lets the signal end the process as it would have.
+// using async-signal-safe calls only, runs the fatal-signal hooks (engine/core/FatalSignalHooks.h),
+// then lets the signal end the process as it would have.
 // Returns false, with a log line, when the folder cannot be made.
 bool InstallFatalSignalHandler(std::string_view dataFolder);
 

@@ -10,7 +10,9 @@ bool SettingsCommitSystem::CommitPending() {
 }
 
 void SettingsCommitSystem::Tick(FramePhase phase, const Time& /*time*/) {
-    if (phase == FramePhase::EndOfFrame) CommitPending();
+    if (phase != FramePhase::EndOfFrame) return;
+    SettingsStore& store = PlayerPrefs::Store();
+    if (store.HasPendingWrites()) store.CommitAsync();
 }
 
 void SettingsCommitSystem::OnPause(bool paused) {

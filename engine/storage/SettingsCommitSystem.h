@@ -5,9 +5,11 @@
 
 namespace engine {
 
-// SettingsCommitSystem: calls PlayerPrefs::Store().Commit() when the store has pending writes, at
-// FramePhase::EndOfFrame, on OnPause(true) and on OnQuit(). A frame without writes costs one virtual
-// call and allocates nothing. A failed commit keeps the writes; the next frame tries again.
+// SettingsCommitSystem: at FramePhase::EndOfFrame, hands the frame's writes over with
+// PlayerPrefs::Store().CommitAsync() (the main thread does not wait for the disk); on OnPause(true)
+// and OnQuit() it commits with Commit(), which returns once everything written so far is durable.
+// Only when the store has pending writes. A frame without writes costs one virtual call and
+// allocates nothing. A failed commit keeps the writes; the next frame tries again.
 // Ownership: owned by the engine (GetOrAddSystem). Main thread only.
 class SettingsCommitSystem final : public EngineSystem {
 public:
@@ -15,7 +17,7 @@ public:
     void OnPause(bool paused) override;
     void OnQuit() override;
 
-    // Commits now if anything is pending. Returns false when the store could not commit.
+    // Commits now, and waits, if anything is pending. Returns false when the store could not commit.
     bool CommitPending();
 };
 

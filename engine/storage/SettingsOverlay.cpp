@@ -54,6 +54,28 @@ void SettingsOverlay::MarkCommitted() {
     clearAll_ = false;
 }
 
+SettingsBatch SettingsOverlay::TakePending() {
+    SettingsBatch batch;
+    batch.changes.swap(changes_);
+    batch.clearAll = clearAll_;
+    clearAll_ = false;
+    return batch;
+}
+
+void SettingsBatch::Absorb(SettingsBatch&& later) {
+    if (later.clearAll) {
+        *this = std::move(later);
+        return;
+    }
+    if (changes.empty()) {
+        changes.swap(later.changes);
+        return;
+    }
+    changes.merge(later.changes);  // moves the keys this batch does not have
+    for (auto& [key, change] : later.changes) changes.find(key)->second = std::move(change);
+    later.changes.clear();
+}
+
 void OverlaySettingsStore::SetInt(std::string_view key, std::int32_t value) { overlay_.Set(key, value); }
 
 void OverlaySettingsStore::SetFloat(std::string_view key, float value) {

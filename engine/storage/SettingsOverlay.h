@@ -19,6 +19,8 @@ using SettingValue = std::variant<std::int32_t, float, std::string>;
 // Name of the type a value holds ("int", "float", "string"), for logs and the event trace.
 std::string_view SettingTypeName(const SettingValue& value);
 
+struct SettingsBatch;
+
 // SettingsOverlay: current values and the pending change log. Reads never allocate.
 // Ownership: a plain value type, owned by the store that embeds it. Single-threaded.
 class SettingsOverlay {
@@ -49,6 +51,8 @@ public:
     const ChangeMap& Changes() const { return changes_; }
     // The backend wrote the pending changes: forget them.
     void MarkCommitted();
+    // Moves the pending changes out (to be written elsewhere) and forgets them here. Allocates nothing.
+    SettingsBatch TakePending();
 
     const ValueMap& Values() const { return values_; }
 
@@ -56,6 +60,18 @@ private:
     ValueMap values_;
     ChangeMap changes_;
     bool clearAll_ = false;
+};
+
+// The changes of one or more commits, as handed to a writer: every stored key is removed first when
+// clearAll is set, then each change is applied.
+struct SettingsBatch {
+    SettingsOverlay::ChangeMap changes;
+    bool clearAll = false;
+
+    bool empty() const { return !clearAll && changes.empty(); }
+    // Folds the changes of a later commit into this batch: the later value of a key wins, and a later
+    // DeleteAll drops everything this batch held. Moves map nodes; allocates nothing.
+    void Absorb(SettingsBatch&& later);
 };
 
 // OverlaySettingsStore: a SettingsStore whose reads and writes go to a SettingsOverlay; a subclass

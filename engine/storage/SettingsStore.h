@@ -12,7 +12,9 @@ namespace engine {
 // A key holds one value of one type; writing another type replaces it. Reading a key with a
 // different type than it holds gives the caller's default, as if absent.
 // Durability: writes are visible to reads at once; Commit() makes every write since the last commit
-// durable in one transaction. The engine commits at the end of every frame, on pause and on quit.
+// durable in one transaction and returns when it has. CommitAsync() hands the same writes over to be
+// made durable without waiting (a store with a writer thread); the engine calls it at the end of
+// every frame, and Commit() on pause and on quit.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
@@ -29,9 +31,13 @@ public:
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
 
-    // Makes the pending writes durable. Returns false (and logs) when the backend could not.
+    // Makes the pending writes (and any handed over earlier and not yet written) durable; returns once
+    // they are. Returns false (and logs) when the backend could not.
     virtual bool Commit() = 0;
-    // Whether writes are waiting for Commit().
+    // Hands the pending writes over to be made durable and returns at once. A store without a writer
+    // thread commits them here. Returns false when the store knows that saving fails.
+    virtual bool CommitAsync() { return Commit(); }
+    // Whether writes are waiting for a commit, or were handed over and are not durable yet.
     virtual bool HasPendingWrites() const = 0;
 
     // Whether the writes reach durable storage. A store that never meant to keep anything (the

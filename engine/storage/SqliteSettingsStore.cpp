@@ -1,5 +1,6 @@
 #include "engine/storage/SqliteSettingsStore.h"
 
+#include "engine/core/FatalSignalHooks.h"
 #include "engine/core/Log.h"
 
 #include <sqlite3.h>
@@ -12,12 +13,15 @@
 #include <condition_variable>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace engine {
@@ -198,6 +202,26 @@ std::optional<std::string> MoveJournalAside(const std::string& path, std::string
     return walTarget;
 }
 
+// A write that changes nothing (a header field rewritten to its own value). Once the log has been
+// wholly folded into the file, the next write starts it again from its beginning and syncs its new
+// header to disk; making that write here keeps the sync off the commits that follow. Never waits
+// for another writer: when one is writing right now, it restarts the log itself.
+void RewriteHeaderField(sqlite3* db) {
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK) return;
+    int rc = SQLITE_OK;
+    std::int64_t version = 0;
+    {
+        StmtPtr read = Prepare(db, "PRAGMA user_version", &rc);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(read.get())) == SQLITE_ROW) {
+            version = sqlite3_column_int64(read.get(), 0);
+            rc = SQLITE_OK;
+        }
+    }
+    if (rc == SQLITE_OK) rc = Exec(db, fmt::format("PRAGMA user_version={}", version).c_str());
+    if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+    if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
+}
+
 // Folds the write-ahead log into the file on its own thread and connection, when asked.
 class Checkpointer {
 public:
@@ -289,25 +313,8 @@ private:
         return complete;
     }
 
-    // Once the log is wholly folded in, the next write starts it again from its beginning, and that
-    // write syncs the new log header to disk. Making that write here (a rewrite of a header field
-    // to its own value) keeps the sync off the game's commits. Never waits: when the game is
-    // committing right now, it restarts the log itself.
-    void RestartLog() {
-        if (Exec(db_.get(), "BEGIN IMMEDIATE") != SQLITE_OK) return;
-        int rc = SQLITE_OK;
-        std::int64_t version = 0;
-        {
-            StmtPtr read = Prepare(db_.get(), "PRAGMA user_version", &rc);
-            if (rc == SQLITE_OK && (rc = sqlite3_step(read.get())) == SQLITE_ROW) {
-                version = sqlite3_column_int64(read.get(), 0);
-                rc = SQLITE_OK;
-            }
-        }
-        if (rc == SQLITE_OK) rc = Exec(db_.get(), fmt::format("PRAGMA user_version={}", version).c_str());
-        if (rc == SQLITE_OK) rc = Exec(db_.get(), "COMMIT");
-        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_.get())) Exec(db_.get(), "ROLLBACK");
-    }
+    // Once the log is wholly folded in, restarts it here, so the game's commits do not sync.
+    void RestartLog() { RewriteHeaderField(db_.get()); }
 
     void ReportOnce(int rc, std::string_view what) {
         if (reported_) return;
@@ -328,19 +335,111 @@ private:
     std::thread thread_;
 };
 
+// What the fatal-signal hook reads of each writer thread: lock-free atomics only, in slots that are
+// never freed, so the hook never touches a store (which may be going away).
+struct WriterProgress {
+    std::atomic<bool> used{false};
+    std::atomic<long> thread{0};            // the writer's thread id
+    std::atomic<std::uint64_t> handed{0};   // batches handed to it
+    std::atomic<std::uint64_t> written{0};  // the newest handed batch a commit attempt has covered
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
+constexpr int kProgressSlots = 16;
+WriterProgress g_progress[kProgressSlots];
+// How long the fatal-signal hook waits, in all, for the writers to finish what they were handed.
+constexpr long kFatalFlushMs = 1000;
+
+long CurrentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+
+// Runs in the fatal-signal handler: the writer threads are healthy and commit what they were handed
+// before the signal; this only waits (polling atomics, nanosleep) until they have, for at most
+// kFatalFlushMs. It moves nothing itself: the writes of the frame in progress, not yet handed over,
+// would need allocation and locks. A signal taken by a writer itself does not wait for it.
+void FlushWritersOnFatalSignal() noexcept {
+    const long self = ::syscall(SYS_gettid);
+    long waitedMs = 0;
+    for (auto& slot : g_progress) {
+        if (!slot.used.load() || slot.thread.load() == self) continue;
+        const std::uint64_t target = slot.handed.load();
+        while (slot.used.load() && slot.written.load() < target && waitedMs < kFatalFlushMs) {
+            timespec step{0, 1000000};
+            ::nanosleep(&step, nullptr);
+            ++waitedMs;
+        }
+    }
+}
+
+WriterProgress* ClaimProgressSlot() {
+    static const bool hooked = AddFatalSignalHook(&FlushWritersOnFatalSignal);
+    if (!hooked) Log::Warning("stored settings: no room for the fatal-signal hook; a crash may lose the last frames");
+    for (auto& slot : g_progress) {
+        bool expected = false;
+        if (slot.used.compare_exchange_strong(expected, true)) {
+            slot.handed.store(0);
+            slot.written.store(0);
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+bool SettingsWriterThreadDefault() {
+    if (const char* env = std::getenv("CAFE_SETTINGS_THREAD")) {
+        const std::string_view v(env);
+        if (v == "0" || v == "OFF" || v == "off" || v == "false") return false;
+        if (v == "1" || v == "ON" || v == "on" || v == "true") return true;
+    }
+#if defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD
+    return false;
+#else
+    return true;
+#endif
+}
 
 struct SqliteSettingsStore::Impl {
     SqliteStoreOptions options;
     std::string path;
     DbPtr db;  // null: running in memory only
     StmtPtr begin, commit, rollback, upsert, remove, removeAll;
-    bool failing = false;  // the last commit failed and was logged
-    std::string lastError;  // why the last commit failed
+    bool failing = false;  // the last commit failed and was logged (the committing thread's own)
+    std::string lastError;  // why the last commit failed (under `mutex`)
     std::string memoryOnlyReason;  // why the file is not written this session (db is null)
     bool verified = false;  // the open connection's file is known to be ours: closing may fold its log in
     bool wroteInMemory = false;  // writes were committed to memory only
-    std::unique_ptr<Checkpointer> checkpointer;  // declared last: stops before the connection closes
+    std::mutex checkpointerMutex;  // held to create the checkpointer, and to read it off the writer thread
+    std::unique_ptr<Checkpointer> checkpointer;  // stops before the connection closes
+
+    // --- the writer thread (options.writerThread): once it runs, only it uses `db` ---
+    std::mutex mutex;  // never held across an SQLite call
+    std::condition_variable wake;      // to the writer: a batch was handed over, a retry, stop
+    std::condition_variable finished;  // from the writer: a commit attempt finished
+    SettingsBatch queued;              // handed over and not yet taken by the writer
+    bool poke = false;
+    bool stop = false;
+    std::uint64_t handedGen = 0;   // batches handed over so far
+    std::uint64_t writtenGen = 0;  // the newest handed batch a commit attempt has covered
+    bool lastAttemptOk = true;
+    bool holdsFailed = false;      // the writer keeps a batch whose commit failed, for the next attempt
+    std::uint64_t lateHandovers = 0;  // batches handed over while an earlier one was not yet written
+    std::atomic<std::uint64_t> deferredHandovers{0};  // handovers put off a frame: the lock was held
+    std::atomic<bool> failingNow{false};   // saveState(): the last commit attempt failed
+    std::atomic<bool> outstanding{false};  // a handed batch is not durable yet
+    WriterProgress* progress = nullptr;
+    std::thread writer;
+
+    bool threaded() const { return writer.joinable(); }
+    void StartWriter();
+    void StopWriter();
+    void WriterLoop();
+    // Hands the overlay's pending changes to the writer; returns the batch's number. Unless mayWait,
+    // never waits for the lock: returns 0 and leaves the changes pending when the writer holds it.
+    std::uint64_t Hand(SettingsOverlay& overlay, bool mayWait);
+    // Writes one batch in one transaction; on failure rolls back and says why.
+    bool WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes, std::string* error);
+    // Logs the first failure of a run and the recovery, and publishes the save state.
+    void Attempted(bool ok, const std::string& error);
 
     OpenResult TryOpen();
     // The checks that only read: the file is undamaged and is one of ours.
@@ -625,13 +724,145 @@ SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, c
 
 int SqliteSettingsStore::Impl::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* impl = static_cast<Impl*>(self);
-    if (!impl->checkpointer && pages >= impl->options.checkpointPages)
+    if (!impl->checkpointer && pages >= impl->options.checkpointPages) {
+        std::lock_guard lock(impl->checkpointerMutex);
         impl->checkpointer = std::make_unique<Checkpointer>(impl->path);
+    }
     if (impl->checkpointer) impl->checkpointer->Committed(pages, impl->options.checkpointPages);
     return SQLITE_OK;
 }
 
+void SqliteSettingsStore::Impl::StartWriter() {
+    // The first commits would otherwise pay for the log: fold in what a killed session left (never
+    // waiting for another process's readers) and start the log afresh, syncing its header now, at
+    // start-up, rather than in the first frames.
+    int logPages = 0, done = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &logPages, &done);
+    if (rc == SQLITE_OK && done == logPages) RewriteHeaderField(db.get());
+    progress = ClaimProgressSlot();
+    std::promise<long> id;
+    auto started = id.get_future();
+    writer = std::thread([this, &id] {
+        id.set_value(CurrentThreadId());
+        WriterLoop();
+    });
+    const long tid = started.get();
+    if (progress) progress->thread.store(tid);
+}
+
+void SqliteSettingsStore::Impl::StopWriter() {
+    if (!writer.joinable()) return;
+    {
+        std::lock_guard lock(mutex);
+        stop = true;
+        poke = true;
+    }
+    wake.notify_one();
+    writer.join();
+    if (progress) progress->used.store(false);
+    progress = nullptr;
+}
+
+std::uint64_t SqliteSettingsStore::Impl::Hand(SettingsOverlay& overlay, bool mayWait) {
+    std::uint64_t gen;
+    {
+        std::unique_lock lock(mutex, std::defer_lock);
+        if (mayWait) {
+            lock.lock();
+        } else if (!lock.try_lock()) {
+            // The writer holds the lock for a moment (or was preempted holding it): the changes stay
+            // pending and go with the next frame's.
+            deferredHandovers.fetch_add(1, std::memory_order_relaxed);
+            return 0;
+        }
+        if (writtenGen != handedGen) ++lateHandovers;
+        queued.Absorb(overlay.TakePending());
+        gen = ++handedGen;
+        poke = true;
+        outstanding.store(true, std::memory_order_relaxed);
+        if (progress) progress->handed.store(gen);
+    }
+    wake.notify_one();
+    return gen;
+}
+
+void SqliteSettingsStore::Impl::WriterLoop() {
+    SettingsBatch batch;  // what is being written; kept after a failed commit and retried
+    std::unique_lock lock(mutex);
+    while (true) {
+        wake.wait(lock, [this] { return poke || stop; });
+        poke = false;
+        const bool stopping = stop;
+        batch.Absorb(std::move(queued));
+        queued = SettingsBatch{};
+        const std::uint64_t gen = handedGen;
+        bool ok = true;
+        if (!batch.empty()) {
+            lock.unlock();
+            std::string error;
+            ok = WriteBatch(batch.clearAll, batch.changes, &error);
+            Attempted(ok, error);
+            if (ok) batch = SettingsBatch{};  // frees the keys here, off the main thread
+            lock.lock();
+        }
+        writtenGen = gen;
+        lastAttemptOk = ok;
+        holdsFailed = !ok;
+        outstanding.store(!ok || handedGen != gen, std::memory_order_relaxed);
+        if (progress) progress->written.store(gen);
+        finished.notify_all();
+        // At stop: whatever was handed meanwhile is written too; a failing disk is not waited for.
+        if (stopping && (!ok || handedGen == gen)) break;
+    }
+}
+
+bool SqliteSettingsStore::Impl::WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes,
+                                           std::string* error) {
+    sqlite3* conn = db.get();
+    int rc = Run(begin.get());
+    if (rc == SQLITE_OK && clearAll) rc = Run(removeAll.get());
+    for (auto it = changes.begin(); rc == SQLITE_OK && it != changes.end(); ++it) {
+        const std::string& key = it->first;
+        const SettingsOverlay::Change& change = it->second;
+        sqlite3_stmt* s = change ? upsert.get() : remove.get();
+        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (change) {
+            if (const auto* i = std::get_if<std::int32_t>(&*change)) {
+                sqlite3_bind_int(s, 2, kTypeInt);
+                sqlite3_bind_int(s, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&*change)) {
+                sqlite3_bind_int(s, 2, kTypeFloat);
+                sqlite3_bind_double(s, 3, static_cast<double>(*f));
+            } else {
+                const auto& str = std::get<std::string>(*change);
+                sqlite3_bind_int(s, 2, kTypeString);
+                sqlite3_bind_text64(s, 3, str.data(), str.size(), SQLITE_STATIC, SQLITE_UTF8);
+            }
+        }
+        rc = Run(s);
+    }
+    if (rc == SQLITE_OK) rc = Run(commit.get());
+    if (rc == SQLITE_OK) return true;
+    *error = ErrorText(conn, rc);
+    if (!sqlite3_get_autocommit(conn)) Run(rollback.get());
+    return false;
+}
+
+void SqliteSettingsStore::Impl::Attempted(bool ok, const std::string& error) {
+    if (!ok && !failing)
+        Log::Error("stored settings: saving to {} failed ({}); the changes are kept and retried at the next commit",
+                   path, error);
+    if (ok && failing) Log::Info("stored settings: saving to {} works again; the kept changes are saved", path);
+    failing = !ok;
+    {
+        std::lock_guard lock(mutex);
+        lastError = ok ? std::string() : error;
+    }
+    failingNow.store(!ok, std::memory_order_relaxed);
+}
+
 void SqliteSettingsStore::Impl::Close() {
+    StopWriter();
     checkpointer.reset();
     begin.reset();
     commit.reset();
@@ -742,6 +973,7 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
                            impl.path, result.reason, *moved, kept->size());
                 for (auto& [key, value] : *kept) store->overlay().Set(key, std::move(value));
                 store->Commit();
+                if (options.writerThread) impl.StartWriter();
                 return store;
             }
             Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and starting with default settings",
@@ -765,81 +997,73 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
         return readOnlySession(result.reason);
     }
     store->overlay().Load(impl.LoadValues(impl.db.get(), kSelectValues));
+    if (options.writerThread) impl.StartWriter();
     return store;
 }
 
 bool SqliteSettingsStore::Commit() {
     SettingsOverlay& o = overlay();
-    if (!o.HasPending()) return true;
     Impl& impl = *impl_;
     if (!impl.db) {
-        impl.wroteInMemory = true;
+        if (o.HasPending()) impl.wroteInMemory = true;
         o.MarkCommitted();
         return true;
     }
-    sqlite3* db = impl.db.get();
-    int rc = Run(impl.begin.get());
-    if (rc == SQLITE_OK && o.ClearAllPending()) rc = Run(impl.removeAll.get());
-    for (auto it = o.Changes().begin(); rc == SQLITE_OK && it != o.Changes().end(); ++it) {
-        const std::string& key = it->first;
-        const SettingsOverlay::Change& change = it->second;
-        sqlite3_stmt* s = change ? impl.upsert.get() : impl.remove.get();
-        sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (change) {
-            if (const auto* i = std::get_if<std::int32_t>(&*change)) {
-                sqlite3_bind_int(s, 2, kTypeInt);
-                sqlite3_bind_int(s, 3, *i);
-            } else if (const auto* f = std::get_if<float>(&*change)) {
-                sqlite3_bind_int(s, 2, kTypeFloat);
-                sqlite3_bind_double(s, 3, static_cast<double>(*f));
-            } else {
-                const auto& str = std::get<std::string>(*change);
-                sqlite3_bind_int(s, 2, kTypeString);
-                sqlite3_bind_text64(s, 3, str.data(), str.size(), SQLITE_STATIC, SQLITE_UTF8);
-            }
-        }
-        rc = Run(s);
+    if (impl.threaded()) {
+        if (!o.HasPending() && !impl.outstanding.load(std::memory_order_relaxed)) return true;
+        // Hands over what is pending (even nothing: a batch kept after a failure is tried again) and
+        // waits for the attempt that covers it.
+        const std::uint64_t gen = impl.Hand(o, true);
+        std::unique_lock lock(impl.mutex);
+        impl.finished.wait(lock, [&] { return impl.writtenGen >= gen; });
+        return impl.lastAttemptOk;
     }
-    if (rc == SQLITE_OK) rc = Run(impl.commit.get());
-    if (rc != SQLITE_OK) {
-        std::string error = ErrorText(db, rc);
-        if (!sqlite3_get_autocommit(db)) Run(impl.rollback.get());
-        impl.lastError = error;
-        if (!impl.failing)
-            Log::Error("stored settings: saving to {} failed ({}); the changes are kept and retried at the next commit",
-                       impl.path, error);
-        impl.failing = true;
-        return false;
-    }
-    o.MarkCommitted();
-    if (impl.failing) {
-        Log::Info("stored settings: saving to {} works again; the kept changes are saved", impl.path);
-        impl.failing = false;
-        impl.lastError.clear();
-    }
-    return true;
+    if (!o.HasPending()) return true;
+    std::string error;
+    const bool ok = impl.WriteBatch(o.ClearAllPending(), o.Changes(), &error);
+    if (ok) o.MarkCommitted();
+    impl.Attempted(ok, error);
+    return ok;
+}
+
+bool SqliteSettingsStore::CommitAsync() {
+    Impl& impl = *impl_;
+    if (!impl.threaded()) return Commit();
+    if (overlay().HasPending() || impl.failingNow.load(std::memory_order_relaxed)) impl.Hand(overlay(), false);
+    return !impl.failingNow.load(std::memory_order_relaxed);
+}
+
+bool SqliteSettingsStore::HasPendingWrites() const {
+    return OverlaySettingsStore::HasPendingWrites() || impl_->outstanding.load(std::memory_order_relaxed);
 }
 
 SettingsStore::SaveState SqliteSettingsStore::saveState() const {
     if (!impl_->db) return SaveState::MemoryOnly;
-    return impl_->failing ? SaveState::Failing : SaveState::Saving;
+    return impl_->failingNow.load(std::memory_order_relaxed) ? SaveState::Failing : SaveState::Saving;
 }
 
 bool SqliteSettingsStore::HasUnsavedWrites() const {
     if (!impl_->db) return impl_->wroteInMemory || HasPendingWrites();
-    return impl_->failing && HasPendingWrites();
+    return impl_->failingNow.load(std::memory_order_relaxed) && HasPendingWrites();
 }
 
 std::string SqliteSettingsStore::saveProblem() const {
     if (!impl_->db) return fmt::format("{} is not written this session: {}", impl_->path, impl_->memoryOnlyReason);
-    if (impl_->failing) return fmt::format("saving to {} failed: {}", impl_->path, impl_->lastError);
-    return {};
+    if (!impl_->failingNow.load(std::memory_order_relaxed)) return {};
+    std::lock_guard lock(impl_->mutex);
+    return fmt::format("saving to {} failed: {}", impl_->path, impl_->lastError);
 }
 
 bool SqliteSettingsStore::persistent() const { return impl_->db != nullptr; }
 const std::string& SqliteSettingsStore::path() const { return impl_->path; }
 std::uint64_t SqliteSettingsStore::checkpointCount() const {
+    std::lock_guard lock(impl_->checkpointerMutex);
     return impl_->checkpointer ? impl_->checkpointer->count() : 0;
+}
+bool SqliteSettingsStore::writerThread() const { return impl_->threaded(); }
+std::uint64_t SqliteSettingsStore::lateHandovers() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->lateHandovers + impl_->deferredHandovers.load(std::memory_order_relaxed);
 }
 
 }  // namespace engine

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+// The writer thread is on unless the build says otherwise (CAFE_SETTINGS_THREAD=OFF, e.g. a web
+// build without threads) or the environment variable CAFE_SETTINGS_THREAD is 0, off or false (1, on
+// or true turns it on).
+bool SettingsWriterThreadDefault();
+
 struct SqliteStoreOptions {
     std::string fileName = "settings.db";
     // How long a commit (or the open) waits for another process holding the write lock.
@@ -18,15 +23,34 @@ struct SqliteStoreOptions {
     // The largest size the file may grow to, in pages (0: no limit). A commit past it fails as on a
     // full disk.
     std::int64_t maxPages = 0;
+    // Whether commits are written by a thread of the store's own (SettingsWriterThreadDefault()).
+    // Without it, every commit is written on the calling thread (a build without threads).
+    bool writerThread = SettingsWriterThreadDefault();
 };
 
 // SqliteSettingsStore: the durable settings store. Every value of the file is read at open; writes
-// go to the in-memory overlay and Commit() writes every pending change (sets, deletes, DeleteAll) in
-// one short transaction. Destroying the store drops uncommitted writes.
+// go to the in-memory overlay (reads never touch SQLite) and a commit writes every pending change
+// (sets, deletes, DeleteAll) in one short transaction. Destroying the store drops the writes not yet
+// handed to a commit, and writes those that were.
+//
+// The writer thread (options.writerThread): once the file is open, only a thread of the store uses
+// the connection. CommitAsync() moves the pending changes into the writer's queue (a swap of maps
+// under a lock the writer never holds across SQLite; nothing allocated; when the writer holds the
+// lock at that moment, the changes wait for the next frame instead) and returns; the writer
+// writes all it has been handed in one transaction. Handed while it is still writing an earlier
+// batch, changes are merged and written together next. Commit() hands over and waits until they are
+// written. A failed commit (a full disk, a lock held too long) is kept by the writer and tried again
+// with the next batch, the next CommitAsync() or Commit(); saveState() reports Failing from the
+// failure until a commit works, so the game sees it on the main thread. On a fatal signal, the
+// handler (engine/platform CrashReports) waits up to a second for the writer to finish what it was
+// handed; see FatalSignalHooks.h. Without the writer thread every commit is written on the caller.
 //
 // Durability: the file is in WAL mode with synchronous=NORMAL. A killed process (SIGKILL, a crash)
-// loses nothing that Commit() returned true for and never leaves a half-written commit; only a
-// power cut can lose the last commits, which is acceptable for settings.
+// loses nothing that Commit() returned true for, nothing the writer had finished writing, and never
+// leaves a half-written commit; only a power cut can lose the last commits, which is acceptable for
+// settings. With the writer thread a kill can also lose the batch it was writing: at one
+// CommitAsync() a frame, the last frame's (lateHandovers() counts the frames handed while an
+// earlier one was still being written, when a kill would lose more).
 // Checkpoints: automatic checkpointing is off, because it stalls the committing thread for a
 // dropped frame now and then. Instead, when a commit leaves the log longer than checkpointPages, a
 // background thread with its own connection runs PASSIVE checkpoints (they never wait for, nor
@@ -49,7 +73,8 @@ struct SqliteStoreOptions {
 // created, or a file from a newer version, leaves the store in memory from defaults. Each case logs
 // one line; none throws.
 // Ownership: owned through the shared_ptr Open() returns (usually shared with PlayerPrefs). The
-// store owns its connections and its checkpoint thread. Main thread only.
+// store owns its connections, its writer thread and its checkpoint thread. Main thread only (the
+// threads are the store's own).
 class SqliteSettingsStore final : public OverlaySettingsStore {
     struct Key {};
 
@@ -65,7 +90,13 @@ public:
     // Writes the pending changes in one transaction. On failure (disk full, another process holding
     // the lock past the timeout) the changes stay pending for the next call, the first failure of a
     // run is logged, and it returns false. In memory-only mode it just marks them committed.
+    // With the writer thread: hands over and waits for the writer. Without: writes here.
     bool Commit() override;
+    // With the writer thread: hands the pending changes over and returns at once; false while the
+    // last commit attempt failed. Without: Commit().
+    bool CommitAsync() override;
+    // Pending in the overlay, or handed to the writer and not written yet (or kept after a failure).
+    bool HasPendingWrites() const override;
 
     SaveState saveState() const override;
     bool HasUnsavedWrites() const override;
@@ -77,6 +108,11 @@ public:
     const std::string& path() const;
     // Background checkpoints run so far.
     std::uint64_t checkpointCount() const;
+    // Whether a writer thread writes the commits.
+    bool writerThread() const;
+    // Frames whose handover found the writer behind: handed while it had not finished an earlier
+    // batch, or put off to the next frame because it held its lock at that moment.
+    std::uint64_t lateHandovers() const;
 
 private:
     struct Impl;

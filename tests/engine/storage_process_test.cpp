@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -28,18 +30,32 @@ void WriteCounter(SettingsStore& s, std::int32_t n) {
     s.SetString("counter.text", std::to_string(n));
 }
 
-// The child: continues the counter from the file and reports each committed value on `out`.
-[[noreturn]] void KilledWriter(const std::string& dir, int out) {
+// What the child reports after each frame: the counter, and whether the writer had written every
+// earlier frame when this one was handed over (always, without the writer thread).
+struct FrameReport {
+    std::int32_t n;
+    std::int32_t onTime;
+};
+
+// The child: continues the counter from the file, one value a frame as the engine does (the writes,
+// then the end-of-frame commit: CommitAsync), 2 ms apart, and reports each frame on `out` once its
+// commit has returned.
+[[noreturn]] void KilledWriter(const std::string& dir, bool threaded, int out) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     SqliteStoreOptions options;
     options.checkpointPages = 16;  // checkpoints run often, so kills land during them too
+    options.writerThread = threaded;
     auto s = SqliteSettingsStore::Open(dir, options);
+    if (s->writerThread() != threaded) ::_exit(5);
     std::int32_t n = s->GetInt("counter.a").value_or(0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
         WriteCounter(*s, ++n);
-        if (!s->Commit()) ::_exit(2);
-        if (::write(out, &n, sizeof n) != sizeof n) ::_exit(3);
+        const std::uint64_t late = s->lateHandovers();
+        if (!s->CommitAsync()) ::_exit(2);
+        const FrameReport report{n, s->lateHandovers() == late ? 1 : 0};
+        if (::write(out, &report, sizeof report) != sizeof report) ::_exit(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ::_exit(4);  // never killed: the parent is gone
 }
@@ -58,12 +74,21 @@ std::int32_t ConsistentCounter(const SettingsStore& s) {
     return *a;
 }
 
-TEST(StorageProcess, AWriterKilledAtAnyMomentLeavesTheLastCommittedValue) {
+class StorageKilledWriter : public ::testing::TestWithParam<bool> {};
+
+// Without the writer thread a frame's commit is durable when it returns: nothing reported is lost.
+// With it, a kill loses at most the last frame handed over while the writer was keeping up (it had
+// written the frame before); frames handed while it was behind are lost only back to the last
+// frame handed on time.
+TEST_P(StorageKilledWriter, AKillLosesAtMostTheLastFrame) {
+    const bool threaded = GetParam();
     TempDir dir;
     std::mt19937 rng(20240611);
-    std::uniform_int_distribution<int> delayUs(0, 25000);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
     std::int32_t previous = 0;
     int roundsWithCommits = 0;
+    int roundsLosingTheLastFrame = 0;
+    int roundsLosingMore = 0;  // killed while the writer was behind
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int fds[2];
@@ -72,7 +97,7 @@ TEST(StorageProcess, AWriterKilledAtAnyMomentLeavesTheLastCommittedValue) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(fds[0]);
-            KilledWriter(dir.str(), fds[1]);
+            KilledWriter(dir.str(), threaded, fds[1]);
         }
         ::close(fds[1]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
@@ -81,26 +106,43 @@ TEST(StorageProcess, AWriterKilledAtAnyMomentLeavesTheLastCommittedValue) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-        // The last value the child saw committed.
-        std::optional<std::int32_t> reported;
-        std::int32_t n;
-        while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+        // The last value the child saw committed, and the last frame handed over on time.
+        std::optional<std::int32_t> reported, lastOnTime;
+        FrameReport r{};
+        while (::read(fds[0], &r, sizeof r) == sizeof r) {
+            reported = r.n;
+            if (r.onTime) lastOnTime = r.n;
+        }
         ::close(fds[0]);
 
         auto s = SqliteSettingsStore::Open(dir.str());
         ASSERT_TRUE(s->persistent());
         const std::int32_t value = ConsistentCounter(*s);
-        // Nothing committed is lost; at most the commit in flight at the kill is there in addition.
+        // At most the frame in flight at the kill is there in addition (handed, not yet reported);
+        // with the writer, at most the last frame reported is missing.
         const std::int32_t committed = reported.value_or(previous);
-        EXPECT_TRUE(value == committed || value == committed + 1) << value << " after " << committed;
+        const std::int32_t lowest = !threaded ? committed : lastOnTime ? *lastOnTime - 1 : previous;
+        EXPECT_TRUE(value >= lowest && value <= committed + 1)
+            << value << " after " << committed << ", last on time " << lastOnTime.value_or(-1);
         if (reported) ++roundsWithCommits;
+        if (value < committed) ++roundsLosingTheLastFrame;
+        if (value < committed - 1) ++roundsLosingMore;
         previous = value;
         s.reset();
         EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA integrity_check"), "ok");
     }
     // The kills must also have hit writers in the middle of their work, not only at start-up.
     EXPECT_GT(roundsWithCommits, 50);
+    if (!threaded) {
+        EXPECT_EQ(roundsLosingTheLastFrame, 0);
+    }
+    RecordProperty("roundsLosingTheLastFrame", roundsLosingTheLastFrame);
+    RecordProperty("roundsLosingMore", roundsLosingMore);
+    std::printf("rounds losing the last frame: %d, more than it: %d\n", roundsLosingTheLastFrame, roundsLosingMore);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, StorageKilledWriter, ::testing::Bool(),
+                         [](const auto& p) { return p.param ? "WriterThread" : "NoWriterThread"; });
 
 // The child: `commits` commits, each writing its own counter and the shared key. Exit status 0 when
 // every commit succeeded and the folder held its own last value when it closed.

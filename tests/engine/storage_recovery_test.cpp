@@ -7,6 +7,9 @@
 
 #include <ctime>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +115,55 @@ const BadFileCase kBadFiles[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, StorageBadFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Nothing there yet, or an empty file (a database with no pages): a new store, silently.
+TEST(StorageRecovery, ANewOrEmptyFileStartsAFreshStoreWithoutALogLine) {
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> make;
+    };
+    const Case cases[] = {
+        {"no file", [](const TempDir&) {}},
+        {"empty file", [](const TempDir& d) { WriteFile(d / "settings.db", ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(dir);
+        LogCapture log;
+        auto s = SqliteSettingsStore::Open(dir.str());
+        EXPECT_TRUE(s->persistent());
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].text;
+        EXPECT_TRUE(FilesStartingWith(dir.path(), "settings.db.corrupt-").empty());
+        s->SetInt("level", 2);
+        ASSERT_TRUE(s->Commit());
+        s.reset();
+        EXPECT_EQ(SqliteSettingsStore::Open(dir.str())->GetInt("level"), 2);
+    }
+}
+
+// A pipe in place of the file: SQLite would wait forever to read its header. The store must see
+// it is not a regular file without reading it, and move it aside. Run in a child, so a store that
+// hangs fails the test instead of hanging it.
+TEST(StorageRecovery, APipeInPlaceOfTheFileIsMovedAsideUnread) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "settings.db").c_str(), 0600), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::alarm(10);
+        auto s = SqliteSettingsStore::Open(dir.str());
+        s->SetInt("level", 3);
+        ::_exit(s->persistent() && s->Commit() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    const auto moved = FilesStartingWith(dir.path(), "settings.db.corrupt-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(fs::is_fifo(moved[0]));
+    EXPECT_EQ(SqliteSettingsStore::Open(dir.str())->GetInt("level"), 3);
+}
 
 TEST(StorageRecovery, AnExistingAsideNameGetsACounter) {
     TempDir dir;
