@@ -1,4 +1,5 @@
 # The two commands of the README: `make play` and `make test`. Each installs what is missing first.
+# `make package` builds the desktop package (build/release/cafe_<version>_<arch>.deb).
 PRESET ?= release
 BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
@@ -7,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play bench asan-test tidy format clean
+.PHONY: deps configure build test play package bench asan-test tidy format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,6 +24,9 @@ test: build
 
 play: build
 	@$(BUILD_DIR)/app/cafe $(ARGS)
+
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 bench: PRESET = release
 bench: build

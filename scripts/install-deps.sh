@@ -12,6 +12,9 @@ PACKAGES=(
   libegl-mesa0 libgl1-mesa-dri libgles2
   # Static checks (make tidy).
   clang-tidy
+  # The desktop package (make package) and its test: dpkg-shlibdeps, and the checkers of the menu
+  # entry and the AppStream metadata.
+  dpkg-dev desktop-file-utils appstream
 )
 
 missing=()
