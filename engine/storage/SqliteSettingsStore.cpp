@@ -423,7 +423,6 @@ struct SqliteSettingsStore::Impl {
     bool lastAttemptOk = true;
     bool holdsFailed = false;      // the writer keeps a batch whose commit failed, for the next attempt
     std::uint64_t lateHandovers = 0;  // batches handed over while an earlier one was not yet written
-    std::atomic<std::uint64_t> deferredHandovers{0};  // handovers put off a frame: the lock was held
     std::atomic<bool> failingNow{false};   // saveState(): the last commit attempt failed
     std::atomic<bool> outstanding{false};  // a handed batch is not durable yet
     WriterProgress* progress = nullptr;
@@ -433,9 +432,9 @@ struct SqliteSettingsStore::Impl {
     void StartWriter();
     void StopWriter();
     void WriterLoop();
-    // Hands the overlay's pending changes to the writer; returns the batch's number. Unless mayWait,
-    // never waits for the lock: returns 0 and leaves the changes pending when the writer holds it.
-    std::uint64_t Hand(SettingsOverlay& overlay, bool mayWait);
+    // Hands the overlay's pending changes to the writer; returns the batch's number. When the writer
+    // is still on the previous batch, first waits for it unless the caller waits for this one anyway.
+    std::uint64_t Hand(SettingsOverlay& overlay, bool callerWaits);
     // Writes one batch in one transaction; on failure rolls back and says why.
     bool WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes, std::string* error);
     // Logs the first failure of a run and the recovery, and publishes the save state.
@@ -763,19 +762,18 @@ void SqliteSettingsStore::Impl::StopWriter() {
     progress = nullptr;
 }
 
-std::uint64_t SqliteSettingsStore::Impl::Hand(SettingsOverlay& overlay, bool mayWait) {
+std::uint64_t SqliteSettingsStore::Impl::Hand(SettingsOverlay& overlay, bool callerWaits) {
     std::uint64_t gen;
     {
-        std::unique_lock lock(mutex, std::defer_lock);
-        if (mayWait) {
-            lock.lock();
-        } else if (!lock.try_lock()) {
-            // The writer holds the lock for a moment (or was preempted holding it): the changes stay
-            // pending and go with the next frame's.
-            deferredHandovers.fetch_add(1, std::memory_order_relaxed);
-            return 0;
+        // The lock is never held across an SQLite call, so taking it is a short wait at worst.
+        std::unique_lock lock(mutex);
+        if (writtenGen != handedGen) {
+            // The writer has not finished the previous batch: handing this one over now could leave
+            // two frames undurable at once, and a kill may lose only the last. The main thread waits
+            // for that batch (it had a whole frame; this is the rare frame after a slow commit).
+            ++lateHandovers;
+            if (!callerWaits) finished.wait(lock, [this] { return writtenGen == handedGen || stop; });
         }
-        if (writtenGen != handedGen) ++lateHandovers;
         queued.Absorb(overlay.TakePending());
         gen = ++handedGen;
         poke = true;
@@ -1063,7 +1061,7 @@ std::uint64_t SqliteSettingsStore::checkpointCount() const {
 bool SqliteSettingsStore::writerThread() const { return impl_->threaded(); }
 std::uint64_t SqliteSettingsStore::lateHandovers() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->lateHandovers + impl_->deferredHandovers.load(std::memory_order_relaxed);
+    return impl_->lateHandovers;
 }
 
 }  // namespace engine

@@ -49,8 +49,9 @@ struct SqliteStoreOptions {
 // loses nothing that Commit() returned true for, nothing the writer had finished writing, and never
 // leaves a half-written commit; only a power cut can lose the last commits, which is acceptable for
 // settings. With the writer thread a kill can also lose the batch it was writing: at one
-// CommitAsync() a frame, the last frame's (lateHandovers() counts the frames handed while an
-// earlier one was still being written, when a kill would lose more).
+// CommitAsync() a frame, the last frame's. It never loses more, because CommitAsync() does not hand
+// a batch over while the writer is still on the previous one: it waits for that one first
+// (lateHandovers() counts those frames; the only frames in which the main thread waits on a disk).
 // Checkpoints: automatic checkpointing is off, because it stalls the committing thread for a
 // dropped frame now and then. Instead, when a commit leaves the log longer than checkpointPages, a
 // background thread with its own connection runs PASSIVE checkpoints (they never wait for, nor
@@ -110,8 +111,7 @@ public:
     std::uint64_t checkpointCount() const;
     // Whether a writer thread writes the commits.
     bool writerThread() const;
-    // Frames whose handover found the writer behind: handed while it had not finished an earlier
-    // batch, or put off to the next frame because it held its lock at that moment.
+    // Frames whose handover found the writer behind, still writing an earlier batch.
     std::uint64_t lateHandovers() const;
 
 private:

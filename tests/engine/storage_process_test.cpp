@@ -77,9 +77,7 @@ std::int32_t ConsistentCounter(const SettingsStore& s) {
 class StorageKilledWriter : public ::testing::TestWithParam<bool> {};
 
 // Without the writer thread a frame's commit is durable when it returns: nothing reported is lost.
-// With it, a kill loses at most the last frame handed over while the writer was keeping up (it had
-// written the frame before); frames handed while it was behind are lost only back to the last
-// frame handed on time.
+// With it, a kill loses at most the last frame reported (handed over, perhaps not yet written).
 TEST_P(StorageKilledWriter, AKillLosesAtMostTheLastFrame) {
     const bool threaded = GetParam();
     TempDir dir;
@@ -121,7 +119,7 @@ TEST_P(StorageKilledWriter, AKillLosesAtMostTheLastFrame) {
         // At most the frame in flight at the kill is there in addition (handed, not yet reported);
         // with the writer, at most the last frame reported is missing.
         const std::int32_t committed = reported.value_or(previous);
-        const std::int32_t lowest = !threaded ? committed : lastOnTime ? *lastOnTime - 1 : previous;
+        const std::int32_t lowest = !threaded ? committed : reported ? committed - 1 : previous;
         EXPECT_TRUE(value >= lowest && value <= committed + 1)
             << value << " after " << committed << ", last on time " << lastOnTime.value_or(-1);
         if (reported) ++roundsWithCommits;

@@ -85,7 +85,9 @@ TEST(StorageWriter, AHandoverReturnsWhileTheWriterWaitsAndReadsSeeTheWritesAtOnc
     EXPECT_EQ(InFile(dir, "level"), "2");
 }
 
-// Frames handed over while the writer is held up are written together, in order.
+// Frames handed over while the writer is held up are written together, in order. The writer's
+// commit waits 50 ms for another connection's lock, fails and keeps its batch; each next frame waits
+// for that attempt (a kill may lose only the last frame), then joins the kept batch.
 TEST(StorageWriter, FramesHandedWhileTheWriterIsBusyAreMergedInOrder) {
     using Frame = std::function<void(SettingsStore&)>;
     struct Case {
@@ -114,14 +116,14 @@ TEST(StorageWriter, FramesHandedWhileTheWriterIsBusyAreMergedInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        auto s = OpenStore(dir, true, 5000);
+        auto s = OpenStore(dir, true, 50);
         s->SetString("kept", "old");
         ASSERT_TRUE(s->Commit());
         {
             WriteLock lock(dir);
             for (const Frame& frame : c.frames) {
                 frame(*s);
-                EXPECT_TRUE(s->CommitAsync());
+                (void)s->CommitAsync();  // false once the first attempt has failed
             }
             EXPECT_GE(s->lateHandovers(), c.frames.size() - 1);
         }
