@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play package bench asan-test tidy format clean
+.PHONY: deps configure build test play package bench soak asan-test tidy format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,6 +31,12 @@ package: build
 bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cafe_bench $(BENCH_ARGS)
+
+# A million monkey events over ten seeds, then a thousand SIGKILLs of a playing game on one data
+# folder; prints one summary line (long: not part of CI).
+soak: PRESET = release
+soak: build
+	@$(BUILD_DIR)/app/cafe_soak --cafe $(BUILD_DIR)/app/cafe --dir $(BUILD_DIR)/soak $(SOAK_ARGS)
 
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan

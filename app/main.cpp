@@ -1,8 +1,10 @@
 // The cafe executable: parses the flags, opens the stored settings, loads the start scene and runs
 // the game headless (a window comes with the frontend).
 #include "app/runner/AdFaults.h"
+#include "app/runner/CommitLog.h"
 #include "app/runner/FlagValues.h"
 #include "app/runner/InputScript.h"
+#include "app/runner/Replay.h"
 #include "app/runner/Runner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
@@ -32,10 +34,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +71,11 @@ struct Options {
     std::string adViewer;  // watch, close or person; empty: watch headless, person in the window
     // The numbers as given, read strictly once the flags are parsed.
     std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
-    std::string adFillText, adLatencyText;
+    std::string adFillText, adLatencyText, monkeyText;
+    long monkey = 0;           // random events of the seeded monkey
+    bool invariants = false;   // check the invariants every frame
+    std::string repro;         // where the monkey writes the shortest failing script
+    std::string commitLog;     // where every commit of the stored settings is written down
     double adFill = 0.9;
     double adLatency = 1.0;
     std::string adFaultsText;  // --ad-faults, read strictly into adFaults
@@ -92,7 +103,7 @@ private:
 // Reads the numeric flags strictly into `opt`, and refuses a file or folder flag given empty.
 // Empty when all is well, else the one line to show.
 std::string ReadNumbers(const CLI::App& app, Options& opt) {
-    for (const char* flag : {"--data-dir", "--events", "--input", "--record", "--screenshot", "--size"}) {
+    for (const char* flag : {"--data-dir", "--events", "--input", "--record", "--screenshot", "--size", "--repro", "--commit-log"}) {
         const std::string& value = app.get_option(flag)->as<std::string>();
         if (app.count(flag) > 0 && value.empty()) return std::string(flag) + " needs a non-empty value";
     }
@@ -124,6 +135,10 @@ std::string ReadNumbers(const CLI::App& app, Options& opt) {
         if (!cafe::ReadRealFlag("--bot-skill", opt.botSkillText, 0.0, 1.0, real, error)) return error;
         opt.botSkill = static_cast<float>(real);
     }
+    if (given("--monkey")) {
+        if (!cafe::ReadWholeFlag("--monkey", opt.monkeyText, 1, 100000000, whole, error)) return error;
+        opt.monkey = static_cast<long>(whole);
+    }
     if (given("--ad-fill")) {
         if (!cafe::ReadRealFlag("--ad-fill", opt.adFillText, 0.0, 1.0, real, error)) return error;
         opt.adFill = real;
@@ -139,14 +154,19 @@ std::string ReadNumbers(const CLI::App& app, Options& opt) {
 // Whether every output file can be written, and no two of the files (the script among them) are one.
 std::string CheckOutputs(const Options& opt) {
     const std::pair<const char*, const std::string*> outputs[] = {
-        {"--events", &opt.events}, {"--record", &opt.record}, {"--screenshot", &opt.screenshot}};
+        {"--events", &opt.events}, {"--record", &opt.record}, {"--screenshot", &opt.screenshot}, {"--repro", &opt.repro},
+        {"--commit-log", &opt.commitLog}};
     for (const auto& [flag, path] : outputs) {
         if (path->empty()) continue;
         if (std::string why = cafe::CheckOutputPath(*path); !why.empty())
             return fmt::format("{}: cannot write {}: {}", flag, cafe::Quote(*path, 48), why);
     }
-    const std::pair<const char*, const std::string*> files[] = {
-        {"--input", &opt.input}, {"--events", &opt.events}, {"--record", &opt.record}, {"--screenshot", &opt.screenshot}};
+    const std::pair<const char*, const std::string*> files[] = {{"--input", &opt.input},
+                                                                 {"--events", &opt.events},
+                                                                 {"--record", &opt.record},
+                                                                 {"--screenshot", &opt.screenshot},
+                                                                 {"--repro", &opt.repro},
+                                                                 {"--commit-log", &opt.commitLog}};
     for (std::size_t i = 0; i < std::size(files); ++i)
         for (std::size_t j = i + 1; j < std::size(files); ++j)
             if (!files[i].second->empty() && !files[j].second->empty() && cafe::SameFile(*files[i].second, *files[j].second))
@@ -167,6 +187,84 @@ void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
     else net.viewer = _opt.adViewer == "close" ? Viewer::Close : _opt.adViewer == "person" ? Viewer::Person : Viewer::Watch;
 }
 
+namespace fs = std::filesystem;
+
+// The stored settings' files of a data folder (the file and its log) copied into `_to`, which is
+// made afresh. False, with a line on stderr, when they could not be.
+bool CopySettingsFiles(const fs::path& _from, const fs::path& _to) {
+    std::error_code ec;
+    fs::remove_all(_to, ec);
+    fs::create_directories(_to, ec);
+    if (ec) {
+        std::fprintf(stderr, "cafe: monkey: cannot make %s: %s\n", cafe::Quote(_to.string(), 64).c_str(), ec.message().c_str());
+        return false;
+    }
+    for (const char* name : {"settings.db", "settings.db-wal"}) {
+        if (!fs::is_regular_file(_from / name, ec)) continue;
+        fs::copy_file(_from / name, _to / name, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "cafe: monkey: cannot copy %s: %s\n", name, ec.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// The flags a replay needs besides the script, as typed.
+std::string ReplayFlags(const Options& _opt) {
+    std::string flags = fmt::format("--headless --invariants --seed {}", _opt.seed);
+    if (!_opt.dtText.empty()) flags += " --dt " + _opt.dtText;
+    if (!_opt.ads.empty()) flags += " --ads " + _opt.ads;
+    if (!_opt.adFillText.empty()) flags += " --ad-fill " + _opt.adFillText;
+    if (!_opt.adLatencyText.empty()) flags += " --ad-latency " + _opt.adLatencyText;
+    if (!_opt.adViewer.empty()) flags += " --ad-viewer " + _opt.adViewer;
+    if (!_opt.lang.empty()) flags += " --lang " + _opt.lang;
+    if (!_opt.safeArea.empty()) flags += " --safe-area " + _opt.safeArea;
+    return flags;
+}
+
+// A broken invariant: the seed and the invariant, then (from the monkey) the shortest script found
+// that breaks it again, written with a copy of the stored settings the run began with.
+void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const fs::path& _snapshot,
+                   const std::function<void(engine::Engine&)>& _configure) {
+    const cafe::InvariantFailure& f = *_outcome.failure;
+    std::fprintf(stderr, "cafe: seed %llu: invariant %s broken at frame %llu (%.3f s): %s\n",
+                 static_cast<unsigned long long>(_opt.seed), f.invariant.c_str(),
+                 static_cast<unsigned long long>(f.frame), f.time, f.detail.c_str());
+    if (_opt.monkey <= 0) return;
+    cafe::ReplaySetup setup;
+    setup.seed = _opt.seed;
+    setup.dt = _opt.dt;
+    setup.configure = _configure;
+    int made = 0;
+    const fs::path replays = _snapshot.parent_path() / "replay";
+    setup.store = [&]() -> std::shared_ptr<engine::SettingsStore> {
+        const fs::path dir = replays / std::to_string(made++);
+        if (!CopySettingsFiles(_snapshot, dir)) return nullptr;
+        return engine::SqliteSettingsStore::Open(dir.string());
+    };
+    const cafe::Reproduction found = cafe::Reproduce(setup, f, _outcome.fed, 300.0, 2000);
+    const std::vector<cafe::ScriptAction>& script = found.script;
+    const fs::path path = _opt.repro.empty() ? fs::path(fmt::format("cafe-monkey-{}.txt", _opt.seed)) : fs::path(_opt.repro);
+    fs::path data = path;
+    data.replace_extension(".data");
+    std::ofstream out(path, std::ios::trunc);
+    out << cafe::ReproductionText(_opt.seed, f, script, data.filename().string());
+    out.close();
+    const bool written = !out.fail() && CopySettingsFiles(_snapshot, data);
+    if (!found.reproduced)
+        std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
+                             "run is written\n", script.size());
+    else
+        std::fprintf(stderr, "cafe: monkey: shrunk to %zu of %zu lines in %d replays\n", script.size(), _outcome.fed.size(), found.replays);
+    if (!written) {
+        std::fprintf(stderr, "cafe: monkey: cannot write the script %s\n", cafe::Quote(path.string(), 64).c_str());
+        return;
+    }
+    std::fprintf(stderr, "cafe: monkey: the script is %s; replay it with:\ncafe %s --input %s --data-dir %s\n",
+                 path.string().c_str(), ReplayFlags(_opt).c_str(), path.string().c_str(), data.string().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,8 +272,8 @@ int main(int argc, char** argv) {
     CLI::App app{"cafe: a coffee-machine game"};
     app.footer("Exit codes: 0 done; 1 no window, or the bot did not win its levels; 2 bad flags or input script; "
                "3 an output (--events, --record, --screenshot, the summary) could not be written in full; "
-               "4 progress could not be saved (a full disk, a data folder that cannot be written): one line on "
-               "stderr says why.");
+               "4 progress could not be saved (a full disk, a data folder that cannot be written); "
+               "5 an invariant was broken (--monkey, --invariants): one line on stderr says why.");
     app.add_flag("--headless", opt.headless, "run without a window or an audio device");
     // Numbers are plain decimals ("010" is ten; no hex, inf or nan), refused outside their range.
     app.add_option("--dt", opt.dtText, "frame time in seconds of a headless or offscreen run, 0.0001 to 1 (default 1/60)");
@@ -184,12 +282,24 @@ int main(int argc, char** argv) {
     app.add_option("--seed", opt.seedText, "seed of the random source, 0 to 2^64-1 (default 1)");
     app.add_option("--data-dir", opt.dataDir, "folder of the stored settings (default: the user's data folder)");
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
-    app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>; "
-                                         "seconds from 0 to 86400)");
+    app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
+                                         "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
+                                         "<seconds> resize WxH; seconds from 0 to 86400)");
     app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format "
                                            "(exit code 3 when a write fails)");
     app.add_option("--autoplay", opt.autoplayText, "let the built-in bot play this many levels, 1 to 100000");
     app.add_option("--bot-skill", opt.botSkillText, "the bot's timing accuracy, 0 to 1 (default 1)");
+    app.add_option("--monkey", opt.monkeyText,
+                   "headless: feed this many random events (touches, keys, clicks, focus changes, resizes), "
+                   "1 to 100000000, from the --seed, checking the invariants every frame");
+    app.add_flag("--invariants", opt.invariants,
+                 "headless: check the game's invariants after every frame; the first broken one ends the run "
+                 "with exit code 5");
+    app.add_option("--repro", opt.repro, "where the monkey writes the shortest script that breaks an invariant "
+                                         "(default cafe-monkey-SEED.txt)");
+    app.add_option("--commit-log", opt.commitLog,
+                   "write a JSON line before and after each commit of the stored settings into this file "
+                   "(what a killed run must have kept; exit code 3 when a write fails)");
     auto* headlessOpt = app.get_option("--headless");
     app.add_flag("--offscreen", opt.offscreen, "render without a display (SDL's offscreen driver)")->excludes(headlessOpt);
     app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen; "
@@ -233,8 +343,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if ((opt.monkey > 0 || opt.invariants) && !opt.headless) {
+        std::fprintf(stderr, "cafe: --monkey and --invariants need --headless\n");
+        return 2;
+    }
+    if (opt.monkey > 0 && opt.autoplay > 0) {
+        std::fprintf(stderr, "cafe: --monkey and --autoplay cannot be combined\n");
+        return 2;
+    }
     cafe::RunOptions run;
     run.dt = opt.dt;
+    run.seed = opt.seed;
+    run.monkeyEvents = opt.monkey;
+    run.checkInvariants = opt.invariants || opt.monkey > 0;
     if (opt.frames >= 0) run.frames = opt.frames;
     if (opt.seconds >= 0) run.seconds = opt.seconds;
     run.recordPath = opt.record;
@@ -292,7 +413,25 @@ int main(int argc, char** argv) {
 
     engine::Random::Seed(opt.seed);
     const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
-    engine::PlayerPrefs::Install(engine::SqliteSettingsStore::Open(dataDir));
+    // The monkey keeps the stored settings the run begins with, to replay from them.
+    fs::path work;
+    if (opt.monkey > 0) {
+        std::error_code ec;
+        work = fs::temp_directory_path(ec) / fmt::format("cafe-monkey-{}-{}", static_cast<long>(::getpid()), opt.seed);
+        if (!CopySettingsFiles(dataDir, work / "start")) return 2;
+    }
+    std::shared_ptr<engine::SettingsStore> store = engine::SqliteSettingsStore::Open(dataDir);
+    std::shared_ptr<cafe::CommitLogStore> commitLog;
+    if (!opt.commitLog.empty()) {
+        std::string why;
+        commitLog = cafe::CommitLogStore::Open(opt.commitLog, store, why);
+        if (!commitLog) {
+            std::fprintf(stderr, "cafe: --commit-log: cannot write %s: %s\n", cafe::Quote(opt.commitLog, 48).c_str(), why.c_str());
+            return 2;
+        }
+        store = commitLog;
+    }
+    engine::PlayerPrefs::Install(store);
     engine::Application::SetPersistentDataPath(dataDir);
     // Crash reports and analytics stay in the data folder.
     engine::CrashReports::InstallFatalSignalHandler(dataDir);
@@ -306,16 +445,23 @@ int main(int argc, char** argv) {
     int exitCode = 0;
     bool recordingWritten = true;
     bool outputFailed = false;  // an output that could not be written in full: exit code 3
+    const bool simulateNotch = app.count("--safe-area") > 0;
+    auto configure = [&](engine::Engine& _engine) {
+        scenes::RegisterScenes(_engine);
+        ApplyAdFlags(_engine, opt);
+        if (simulateNotch) Brelk::Notch::SimulateSafeArea(_engine, safeArea, safeWidth, safeHeight);
+        _engine.GetOrAddSystem<FrameTimeOverlay>().shown = opt.fps;
+    };
+    cafe::RunOutcome outcome;
     {
         engine::Engine engine;
-        scenes::RegisterScenes(engine);
-        ApplyAdFlags(engine, opt);
-        if (app.count("--safe-area") > 0) Brelk::Notch::SimulateSafeArea(engine, safeArea, safeWidth, safeHeight);
-        engine.GetOrAddSystem<FrameTimeOverlay>().shown = opt.fps;
+        configure(engine);
         nlohmann::json summary;
         if (opt.headless) {
             engine.LoadScene(scenes::kStartScene);
-            summary = cafe::RunHeadless(engine, run, &recordingWritten);
+            summary = cafe::RunHeadless(engine, run, outcome);
+            recordingWritten = outcome.recordingWritten;
+            if (opt.monkey > 0) summary["monkeyEvents"] = outcome.monkeyEvents;
             engine.Quit();
         } else {
             if (opt.untilPlay) {
@@ -366,6 +512,21 @@ int main(int argc, char** argv) {
         if (exitCode == 0 || exitCode == 1) exitCode = 4;
     }
     if (!engine::EventTrace::Close()) outputFailed = true;
+    if (outcome.failure) {
+        // The replays play on stores of their own; the run's store is given back afterwards.
+        ReportFailure(opt, outcome, work / "start", configure);
+        engine::PlayerPrefs::Install(store);
+        if (exitCode == 0 || exitCode == 1) exitCode = 5;
+    }
+    if (!work.empty()) {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+    }
+    if (commitLog && !commitLog->ok()) {
+        std::fprintf(stderr, "cafe: --commit-log: a write to %s failed: %s\n", cafe::Quote(opt.commitLog, 48).c_str(),
+                     std::strerror(commitLog->error()));
+        outputFailed = true;
+    }
     if (outputFailed && (exitCode == 0 || exitCode == 1)) exitCode = 3;
     return exitCode;
 }

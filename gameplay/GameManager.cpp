@@ -96,6 +96,7 @@ void GameManager::Start() {
 
     // Levels count from 1; a stored value that is no level reads as the nearest one (or 1).
     indexCurrentLevel = Brelk::Save::SaveManager::GetKeyChecked("CurrentLevel", 1, "GameManager", 1);
+    levelRead = true;
     if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
     ClearCompletedLevelsData();
     CreateDrink();

@@ -92,6 +92,8 @@ public:
     bool isGame = false;
 
     int IndexCurrentLevel() const { return indexCurrentLevel; }
+    // Whether Start has read the stored level (before it, the level is the default 1).
+    bool LevelRead() const { return levelRead; }
     void SetIndexCurrentLevel(int _level) { indexCurrentLevel = _level; }
     int indexCurrentSublevel = 0;
     engine::Signal<int>& OnLevelChange() { return onLevelChange; }
@@ -159,6 +161,7 @@ private:
     bool isTapSyrup = false;
     IdListPtr tapIds = std::make_shared<IdList>();
     int indexCurrentLevel = 1;
+    bool levelRead = false;
     engine::Signal<int> onLevelChange;
     bool isTutorialCup = false;
     std::vector<CoffeeController::CoffeeLayer> remainingLayers;

@@ -41,14 +41,65 @@ bool InputDriver::Apply(const ScriptAction& a) {
         case ScriptVerb::Click: return Click(a.argument);
         case ScriptVerb::KeyDown: return KeyDown(a.argument);
         case ScriptVerb::KeyUp: return KeyUp(a.argument);
+        case ScriptVerb::TouchDown:
+        case ScriptVerb::TouchMove:
+        case ScriptVerb::TouchUp: return PointTouch(a);
+        case ScriptVerb::Focus: return Focus(a.argument == "in");
+        case ScriptVerb::Resize:
+            engine::Screen::SetSize(a.width, a.height);
+            Record(a);
+            return true;
     }
     return false;
 }
 
-void InputDriver::Record(ScriptVerb verb, const std::string& arg) {
+void InputDriver::Record(ScriptVerb verb, const std::string& arg) { Record(ScriptAction{now_, verb, arg, 0}); }
+
+void InputDriver::Record(ScriptAction action) {
+    action.seconds = now_;
+    action.line = 0;
+    if (log_) log_->push_back(action);
     if (!record_) return;
-    (*record_) << FormatAction(ScriptAction{now_, verb, arg, 0}) << '\n';
+    (*record_) << FormatAction(action) << '\n';
     record_->flush();
+}
+
+bool InputDriver::PointTouch(const ScriptAction& a) {
+    const engine::Vec2 p(static_cast<float>(a.x), static_cast<float>(a.y));
+    const int id = kPointFingerBase + a.finger;
+    const bool down = pointDown_.contains(a.finger);
+    switch (a.verb) {
+        case ScriptVerb::TouchDown:
+            if (down) return false;
+            engine::Input::BeginTouch(id, p);
+            pointDown_[a.finger] = p;
+            break;
+        case ScriptVerb::TouchMove:
+            if (!down) return false;
+            engine::Input::MoveTouch(id, p);
+            pointDown_[a.finger] = p;
+            break;
+        default:
+            if (!down) return false;
+            engine::Input::EndTouch(id, p);
+            pointDown_.erase(a.finger);
+            break;
+    }
+    Record(a);
+    return true;
+}
+
+// As the window does: losing the focus pauses the game, and the paused input drops every finger and key.
+bool InputDriver::Focus(bool in) {
+    if (in == !engine_.paused()) return false;
+    if (!in) {
+        fingers_.clear();
+        pendingUps_.clear();
+        pointDown_.clear();
+    }
+    engine_.SetPaused(!in);
+    Record(ScriptVerb::Focus, in ? "in" : "out");
+    return true;
 }
 
 bool InputDriver::Down(const std::string& name) {

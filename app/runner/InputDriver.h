@@ -39,9 +39,17 @@ public:
     bool KeyDown(const std::string& key);
     bool KeyUp(const std::string& key);
     bool IsDown(const std::string& name) const { return fingers_.contains(name); }
+    // Any action of the script format, as a script line would feed it (the monkey).
+    bool Feed(const ScriptAction& action) { return Apply(action); }
+    // Point-touch fingers (0 to kMaxScriptFinger) that are down.
+    bool IsPointDown(int finger) const { return pointDown_.contains(finger); }
+    // The engine's finger id of a script's point-touch finger (clear of the named fingers' ids).
+    static constexpr int kPointFingerBase = 1000;
 
     // Records every action fed from here on, stamped with the run time of the frame it enters.
     void RecordTo(std::ostream* out) { record_ = out; }
+    // Also keeps every action fed from here on in `log` (nullptr: stops).
+    void LogTo(std::vector<ScriptAction>* log) { log_ = log; }
     void SetTime(double now) { now_ = now; }
 
     // Records the input that reached the engine in the frame just stepped (a person's fingers, mouse and
@@ -56,6 +64,9 @@ public:
 private:
     bool Apply(const ScriptAction& a);
     void Record(ScriptVerb verb, const std::string& arg);
+    void Record(ScriptAction action);
+    bool PointTouch(const ScriptAction& a);
+    bool Focus(bool in);
 
     engine::Engine& engine_;
     std::vector<ScriptAction> script_;
@@ -64,6 +75,8 @@ private:
     std::vector<std::string> pendingUps_;
     int nextFinger_ = 1;
     std::ostream* record_ = nullptr;
+    std::vector<ScriptAction>* log_ = nullptr;
+    std::map<int, engine::Vec2> pointDown_;  // point-touch finger -> its last position
     std::map<int, std::string> liveFingers_;  // finger id -> the name its touch went down on
     double now_ = 0;
 };

@@ -19,6 +19,11 @@ std::optional<ScriptVerb> VerbFrom(const std::string& word) {
     if (word == "click") return ScriptVerb::Click;
     if (word == "key-down") return ScriptVerb::KeyDown;
     if (word == "key-up") return ScriptVerb::KeyUp;
+    if (word == "touch-down") return ScriptVerb::TouchDown;
+    if (word == "touch-move") return ScriptVerb::TouchMove;
+    if (word == "touch-up") return ScriptVerb::TouchUp;
+    if (word == "focus") return ScriptVerb::Focus;
+    if (word == "resize") return ScriptVerb::Resize;
     return std::nullopt;
 }
 
@@ -38,11 +43,36 @@ std::string VerbName(ScriptVerb verb) {
         case ScriptVerb::Click: return "click";
         case ScriptVerb::KeyDown: return "key-down";
         case ScriptVerb::KeyUp: return "key-up";
+        case ScriptVerb::TouchDown: return "touch-down";
+        case ScriptVerb::TouchMove: return "touch-move";
+        case ScriptVerb::TouchUp: return "touch-up";
+        case ScriptVerb::Focus: return "focus";
+        case ScriptVerb::Resize: return "resize";
     }
     return "down";
 }
 
-std::string FormatAction(const ScriptAction& a) { return fmt::format("{} {} {}", a.seconds, VerbName(a.verb), a.argument); }
+bool IsPointTouch(ScriptVerb verb) {
+    return verb == ScriptVerb::TouchDown || verb == ScriptVerb::TouchMove || verb == ScriptVerb::TouchUp;
+}
+
+std::string FormatAction(const ScriptAction& a) {
+    if (IsPointTouch(a.verb)) return fmt::format("{} {} {} {} {}", a.seconds, VerbName(a.verb), a.finger, a.x, a.y);
+    if (a.verb == ScriptVerb::Resize) return fmt::format("{} resize {}x{}", a.seconds, a.width, a.height);
+    return fmt::format("{} {} {}", a.seconds, VerbName(a.verb), a.argument);
+}
+
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    std::uint64_t w = 0, h = 0;
+    if (ReadWhole(text.substr(0, x), w) != NumberRead::Ok || ReadWhole(text.substr(x + 1), h) != NumberRead::Ok) return false;
+    if (w < 1 || h < 1 || w > static_cast<std::uint64_t>(kMaxScreenSide) || h > static_cast<std::uint64_t>(kMaxScreenSide))
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 ScriptParseResult ParseInputScript(const std::string& text) {
     ScriptParseResult result;
@@ -60,21 +90,39 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         line = Trim(line);
         if (line.empty()) continue;
         std::istringstream words(line);
-        std::string time, verbWord, argument, extra;
+        std::string time, verbWord, argument, xWord, yWord, extra;
         words >> time >> verbWord >> argument;
+        const auto verb = VerbFrom(verbWord);
+        if (verb && IsPointTouch(*verb)) words >> xWord >> yWord;
         if (words >> extra) return fail(fmt::format("unexpected {} after the action", Quote(extra)));
         if (verbWord.empty()) return fail(fmt::format("{} needs an action and a name", Quote(line)));
         double seconds = 0;
         if (ReadReal(time, seconds) != NumberRead::Ok || seconds < 0 || seconds > kMaxRunSeconds)
             return fail(fmt::format("{} is not a time in seconds (a number from 0 to {})", Quote(time), kMaxRunSeconds));
-        auto verb = VerbFrom(verbWord);
         if (!verb)
-            return fail(fmt::format("unknown action {} (use down, up, click, key-down or key-up)", Quote(verbWord)));
+            return fail(fmt::format("unknown action {} (use down, up, click, key-*, touch-*, focus, resize)",
+                                    Quote(verbWord)));
         if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
+        ScriptAction action{seconds, *verb, argument, lineNo};
         if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
             engine::KeyFromName(argument) == engine::KeyCode::None)
             return fail(fmt::format("unknown key {}", Quote(argument)));
-        result.actions.push_back(ScriptAction{seconds, *verb, argument, lineNo});
+        if (IsPointTouch(*verb)) {
+            std::uint64_t finger = 0;
+            if (ReadWhole(argument, finger) != NumberRead::Ok || finger > static_cast<std::uint64_t>(kMaxScriptFinger))
+                return fail(fmt::format("{} is not a finger (0 to {})", Quote(argument), kMaxScriptFinger));
+            action.finger = static_cast<int>(finger);
+            for (auto [word, out] : {std::pair{&xWord, &action.x}, std::pair{&yWord, &action.y}}) {
+                if (word->empty()) return fail(fmt::format("{} needs a finger and a point x y", Quote(verbWord)));
+                if (ReadReal(*word, *out) != NumberRead::Ok || *out < 0 || *out > kMaxScreenSide)
+                    return fail(fmt::format("{} is not a pixel position (0 to {})", Quote(*word), kMaxScreenSide));
+            }
+        }
+        if (*verb == ScriptVerb::Focus && argument != "in" && argument != "out")
+            return fail(fmt::format("focus takes in or out (got {})", Quote(argument)));
+        if (*verb == ScriptVerb::Resize && !ParseScreenSize(argument, action.width, action.height))
+            return fail(fmt::format("resize takes WxH in whole pixels, 1 to {} (got {})", kMaxScreenSide, Quote(argument)));
+        result.actions.push_back(std::move(action));
     }
     std::stable_sort(result.actions.begin(), result.actions.end(),
                      [](const ScriptAction& a, const ScriptAction& b) { return a.seconds < b.seconds; });

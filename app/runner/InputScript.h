@@ -4,6 +4,12 @@
 //   3.0 click button_menu      down, then up in the next frame
 //   4.0 key-down 2             a key goes down / up (key names as in engine/input/KeyCode.h)
 //   4.4 key-up 2
+//   5.0 touch-down 0 540 960   finger 0 to 9 goes down at a point (pixels, origin bottom-left), moves,
+//   5.1 touch-move 0 600 900   and comes up (at a point); fingers of these lines are not the named ones
+//   5.2 touch-up 0 600 900
+//   6.0 focus out              the window loses the focus (the game pauses, every finger and key is
+//   6.0 focus in               dropped) and gets it back
+//   7.0 resize 720x1280        the screen changes size (whole pixels, 1 to 16384 each way)
 #pragma once
 
 #include <cstddef>
@@ -13,13 +19,22 @@
 
 namespace cafe {
 
-enum class ScriptVerb { Down, Up, Click, KeyDown, KeyUp };
+enum class ScriptVerb { Down, Up, Click, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Focus, Resize };
+
+// Point-touch fingers of a script: 0 to kMaxScriptFinger.
+inline constexpr int kMaxScriptFinger = 9;
+// The largest screen side a resize line may ask for.
+inline constexpr int kMaxScreenSide = 16384;
 
 struct ScriptAction {
     double seconds = 0;
     ScriptVerb verb = ScriptVerb::Down;
-    std::string argument;  // object name, or key name
+    std::string argument;  // object name, key name, finger number, "in"/"out", or WxH
     int line = 0;
+    // touch-*: the finger (0 to kMaxScriptFinger) and the point in pixels; resize: the size.
+    int finger = 0;
+    double x = 0, y = 0;
+    int width = 0, height = 0;
 };
 
 struct ScriptParseResult {
@@ -39,6 +54,10 @@ inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 ScriptParseResult LoadInputScript(const std::string& path);
 
 std::string VerbName(ScriptVerb verb);
+// Whether the verb is one of touch-down, touch-move, touch-up.
+bool IsPointTouch(ScriptVerb verb);
+// "WxH" in whole pixels, each 1 to kMaxScreenSide.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
 // One line of the script format, with the time written so that parsing it gives the same value.
 std::string FormatAction(const ScriptAction& action);
 

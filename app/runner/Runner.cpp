@@ -3,6 +3,7 @@
 #include "app/runner/Bot.h"
 #include "app/runner/GameLookup.h"
 #include "app/runner/InputDriver.h"
+#include "app/runner/Monkey.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "framework/currency/CurrencyManager.h"
@@ -11,6 +12,7 @@
 #include "progression/shop/ShopManager.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -72,12 +74,18 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
     }
     if (options.autoplayLevels > 0)
         bot_ = std::make_unique<Bot>(engine, *input_, BotOptions{options.autoplayLevels, options.botSkill});
+    if (options.monkeyEvents > 0) monkey_ = std::make_unique<Monkey>(options.seed, options.monkeyEvents);
+    if (options.checkInvariants || monkey_) {
+        checker_ = std::make_unique<InvariantChecker>();
+        for (const auto& [name, check] : options.extraChecks) checker_->Add(name, check);
+        input_->LogTo(&fed_);
+    }
 
     if (options.frames) {
         limit_ = *options.frames;
     } else if (options.seconds) {
         limit_ = ToFrameCount(std::ceil(*options.seconds / options.dt - 1e-9));
-    } else if (!bot_ && !options.script.empty()) {
+    } else if (!bot_ && !monkey_ && !options.script.empty()) {
         // A script alone runs until two seconds after its last action.
         limit_ = ToFrameCount(std::ceil((options.script.back().seconds + 2.0) / options.dt));
     }
@@ -87,16 +95,33 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
 
 RunSession::~RunSession() = default;
 
-void RunSession::BeforeFrame(long /*frame*/) {
-    // Script times are run time: the real time the engine has been stepped so far.
-    frameStart_ = engine_.time().unscaledTime;
-    input_->FeedDue(frameStart_);
-    if (bot_) bot_->BeforeFrame();
+double RunSession::Now() const { return engine_.time().unscaledTime + pausedTime_; }
+
+const std::optional<InvariantFailure>& RunSession::failure() const {
+    static const std::optional<InvariantFailure> none;
+    return checker_ ? checker_->failure() : none;
 }
 
-void RunSession::AfterFrame() {
+long RunSession::monkeyEvents() const { return monkey_ ? monkey_->fed() : 0; }
+
+void RunSession::BeforeFrame(long /*frame*/) {
+    // Script times are run time: the real time the engine has been stepped so far (and spent without
+    // the focus).
+    frameStart_ = Now();
+    input_->FeedDue(frameStart_);
+    if (monkey_) {
+        monkey_->BeforeFrame(frameStart_, engine_, *input_);
+        if (monkeyDoneAt_ < 0 && monkey_->Done()) monkeyDoneAt_ = frameStart_;
+    }
+    if (bot_ && !engine_.paused()) bot_->BeforeFrame();
+}
+
+void RunSession::SkipFrame() { pausedTime_ += options_.dt; }
+
+void RunSession::AfterFrame(double stepSeconds) {
     if (recordLive_) input_->ObserveLive(frameStart_);
     stats_.Observe(engine_);
+    if (checker_) checker_->AfterFrame(engine_, stepSeconds, frameStart_);
 }
 
 bool RunSession::FinishRecording() {
@@ -125,7 +150,13 @@ long ToFrameCount(double frames) {
 bool RunSession::botDone() const { return bot_ && bot_->Done(); }
 
 bool RunSession::Finished(long framesRun) const {
+    if (checker_ && checker_->failure()) return true;
     if (limit_ >= 0) return framesRun >= limit_;
+    // The monkey's run ends two seconds after its last event; a script beside it, after its last line.
+    if (monkey_) {
+        if (monkeyDoneAt_ < 0 || Now() < monkeyDoneAt_ + 2.0) return false;
+        return options_.script.empty() || Now() >= options_.script.back().seconds + 2.0;
+    }
     if (bot_) {
         if (bot_->Done()) return true;
         if (framesRun >= botLimit_) {
@@ -138,18 +169,35 @@ bool RunSession::Finished(long framesRun) const {
 }
 
 nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, bool* recordingWritten) {
+    RunOutcome outcome;
+    nlohmann::json summary = RunHeadless(engine, options, outcome);
+    if (recordingWritten) *recordingWritten = outcome.recordingWritten;
+    return summary;
+}
+
+nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, RunOutcome& outcome) {
     RunSession session(engine, options);
     // With nothing to end it, a headless run lasts one simulated minute.
-    const bool unbounded = !options.frames && !options.seconds && options.script.empty() && options.autoplayLevels <= 0;
+    const bool unbounded = !options.frames && !options.seconds && options.script.empty() &&
+                           options.autoplayLevels <= 0 && options.monkeyEvents <= 0;
     const long fallback = ToFrameCount(std::ceil(60.0 / options.dt));
     for (long frame = 0; !engine.quitRequested(); ++frame) {
         if (unbounded ? frame >= fallback : session.Finished(frame)) break;
+        if (unbounded && session.failure()) break;
         session.BeforeFrame(frame);
+        // Without the focus the window waits for it to come back: the game is not stepped.
+        if (engine.paused()) {
+            session.SkipFrame();
+            continue;
+        }
+        const auto start = std::chrono::steady_clock::now();
         engine.Step(options.dt);
-        session.AfterFrame();
+        session.AfterFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    const bool written = session.FinishRecording();
-    if (recordingWritten) *recordingWritten = written;
+    outcome.recordingWritten = session.FinishRecording();
+    outcome.failure = session.failure();
+    outcome.fed = session.fed();
+    outcome.monkeyEvents = session.monkeyEvents();
     return session.Summary();
 }
 

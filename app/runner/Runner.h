@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/runner/InputScript.h"
+#include "app/runner/Invariants.h"
 #include "engine/core/Object.h"
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,7 @@ namespace cafe {
 
 class Bot;
 class InputDriver;
+class Monkey;
 
 struct RunOptions {
     float dt = 1.0f / 60.0f;
@@ -32,6 +34,21 @@ struct RunOptions {
     std::string recordPath;
     int autoplayLevels = 0;
     float botSkill = 1.0f;
+    // The seeded monkey: this many random events (0: none), drawn from a stream seeded with `seed`.
+    long monkeyEvents = 0;
+    std::uint64_t seed = 1;
+    // Checks the invariants after every frame (always with the monkey); the first broken one ends the run.
+    bool checkInvariants = false;
+    // Checks added to the invariants' (tests).
+    std::vector<std::pair<std::string, InvariantChecker::Check>> extraChecks;
+};
+
+// What a headless run leaves beside its summary.
+struct RunOutcome {
+    bool recordingWritten = true;
+    std::optional<InvariantFailure> failure;  // the first broken invariant, when checked
+    std::vector<ScriptAction> fed;            // every action fed, stamped with its run time (invariants checked)
+    long monkeyEvents = 0;                    // events the monkey fed
 };
 
 // Watches the round controller for the summary: the levels won and every cup's score, in order.
@@ -58,7 +75,16 @@ public:
 
     // Feeds the input due before frame `frame` (from 0): script actions whose time has come, and the bot's.
     void BeforeFrame(long frame);
-    void AfterFrame();
+    // After the frame; `stepSeconds` is the wall-clock time its Step took.
+    void AfterFrame(double stepSeconds = 0);
+    // A loop turn in which the engine was not stepped (the focus is away): run time still passes.
+    void SkipFrame();
+    // Run time: the real time the engine has been stepped, plus the time spent without the focus.
+    double Now() const;
+    const std::optional<InvariantFailure>& failure() const;
+    // Every action fed, when the invariants are checked.
+    const std::vector<ScriptAction>& fed() const { return fed_; }
+    long monkeyEvents() const;
     // Whether the run has reached its limit (frames, seconds, the script's end, the bot's last level).
     bool Finished(long framesRun) const;
     nlohmann::json Summary() const { return stats_.Summary(engine_); }
@@ -72,6 +98,11 @@ private:
     RunOptions options_;
     std::unique_ptr<InputDriver> input_;
     std::unique_ptr<Bot> bot_;
+    std::unique_ptr<Monkey> monkey_;
+    std::unique_ptr<InvariantChecker> checker_;
+    std::vector<ScriptAction> fed_;
+    double pausedTime_ = 0;
+    double monkeyDoneAt_ = -1;
     std::ofstream record_;
     RunStats stats_;
     long limit_ = -1;
@@ -88,5 +119,6 @@ long ToFrameCount(double frames);
 // Runs the loaded engine headless until the session is finished. Returns the summary line's JSON;
 // `recordingWritten`, when given, is set to whether the recording was written in full.
 nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, bool* recordingWritten = nullptr);
+nlohmann::json RunHeadless(engine::Engine& engine, const RunOptions& options, RunOutcome& outcome);
 
 }  // namespace cafe

@@ -48,6 +48,7 @@ public:
 
     // Sets the save key the amount is read from and written to.
     void Init(const std::string& _saveKey);
+    const std::string& SaveKey() const { return saveKey; }
     // True when the amount is at least `_value` (any negative value); otherwise OnNotEnough and false.
     bool Check(int _value);
     // Earning shown by the fly animation: the amount rises by `_value` once, when the burst ends

@@ -4,6 +4,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+
+#include <algorithm>
 #include "framework/ui/Notification.h"
 #include "framework/ui/ScreenBackground.h"
 #include "framework/ui/UIDefaultAnimation.h"
@@ -135,6 +138,12 @@ void UIManager::ShowWindowLocal(engine::GameObject* _window) {
         engine::Log::Warning("UIManager: ShowWindow of a missing window ignored; the stack is unchanged");
         return;
     }
+    // Two taps on the button that opens a window (two fingers, or a tap during its fade) open it once.
+    for (const engine::Ref<engine::GameObject>& open : windows)
+        if (open.Get() == _window) {
+            engine::Log::Info("UIManager: ShowWindow of '{}', already in the stack, ignored", _window->Name());
+            return;
+        }
     // The blackout restarts from transparent even when it is already in view.
     if (engine::GameObject* blackout = blackoutWindows.Get())
         DefaultAnimation()->AddProcess(blackout, true, EnTypeUI::WINDOW);
@@ -144,6 +153,7 @@ void UIManager::ShowWindowLocal(engine::GameObject* _window) {
     ShowElement(*_window, EnTypeUI::WINDOW, nullptr);
     windows.emplace_back(_window);
     TraceWindow(*_window, "show");
+    ScheduleSettle();
     if (ChangeView.HasSubscribers()) ChangeView.Raise();
 }
 
@@ -151,6 +161,8 @@ void UIManager::HideWindowLocal() {
     if (windows.empty()) return;
     engine::Ref<engine::GameObject> top = windows.back();
     windows.pop_back();
+    closedWindows.push_back(top);
+    ScheduleSettle();
     if (engine::GameObject* closed = top.Get()) {
         HideElement(*closed, EnTypeUI::WINDOW);
         TraceWindow(*closed, "hide");
@@ -177,8 +189,41 @@ void UIManager::HideAllWindowsLocal() {
     }
     if (engine::GameObject* blackout = blackoutWindows.Get())
         DefaultAnimation()->AddProcess(blackout, false, EnTypeUI::WINDOW);
+    closedWindows.insert(closedWindows.end(), windows.begin(), windows.end());
     windows.clear();
+    ScheduleSettle();
     if (ChangeView.HasSubscribers()) ChangeView.Raise();
+}
+
+void UIManager::ScheduleSettle() {
+    engine::Tweens::Sequence().AppendInterval(timeAnimationWindow * 1.5f).OnComplete([this] { SettleWindows(); }).SetTarget(this);
+}
+
+void UIManager::SettleWindows() {
+    UIDefaultAnimation* fades = DefaultAnimation();
+    if (fades->ProcessCount() > 0) {
+        ScheduleSettle();  // not over yet
+        return;
+    }
+    auto ownAnimation = [](const engine::GameObject& _w) { return _w.GetComponent<UIOverrideAnimation>() != nullptr; };
+    auto inView = [](const engine::GameObject& _w) {
+        const auto* group = _w.GetComponent<engine::CanvasGroup>();
+        return _w.activeSelf() && (!group || group->alpha == 1.0f);
+    };
+    for (size_t i = 0; i < windows.size(); ++i) {
+        engine::GameObject* w = windows[i].Get();
+        if (!w || ownAnimation(*w)) continue;
+        const bool top = i + 1 == windows.size();
+        if (top && !inView(*w)) ShowElement(*w, EnTypeUI::WINDOW, nullptr);
+        if (!top && w->activeSelf()) HideElement(*w, EnTypeUI::WINDOW);
+    }
+    for (const engine::Ref<engine::GameObject>& ref : closedWindows) {
+        engine::GameObject* w = ref.Get();
+        if (!w || ownAnimation(*w) || !w->activeSelf()) continue;
+        if (std::any_of(windows.begin(), windows.end(), [w](const auto& _open) { return _open.Get() == w; })) continue;
+        HideElement(*w, EnTypeUI::WINDOW);
+    }
+    closedWindows.clear();
 }
 
 // ---------------------------------------------------------------- notification

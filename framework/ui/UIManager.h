@@ -76,6 +76,7 @@ public:
     static void ShowScreen(engine::GameObject* _screen, const ElementState* _viewBack = nullptr,
                            const ElementState* _viewMoney = nullptr, const ElementState* _viewSettings = nullptr,
                            std::function<void()> _func = nullptr);
+    // A window already in the stack (in view or covered) is not shown again: the call changes nothing.
     static void ShowWindow(engine::GameObject* _window);
     static void HideWindow();
     static void HideAllWindows();
@@ -97,6 +98,8 @@ public:
 
     engine::GameObject* CurrentScreen() const { return currentScreen.Get(); }
     int GetCountWindowInStack() const { return static_cast<int>(windows.size()); }
+    // The window stack, bottom first (the last is in view).
+    const std::vector<engine::Ref<engine::GameObject>>& WindowStack() const { return windows; }
     // The fade engine on this object; added (with a warning) when the object carries none.
     UIDefaultAnimation* DefaultAnimation();
     // Transition duration of a kind: timeAnimationNotification, timeAnimationWindow, or
@@ -111,10 +114,17 @@ private:
     // Shows or hides one element: through its UIOverrideAnimation when it has one, else by a fade.
     void ShowElement(engine::GameObject& _element, EnTypeUI _typeUI, std::function<void()> _func);
     void HideElement(engine::GameObject& _element, EnTypeUI _typeUI);
+    // A fade asked for while another of the same window runs is dropped (the fade engine's rule), so
+    // quick changes of the stack (a window closed during its own fade-in, one uncovered during its
+    // fade-out) can leave the top window out of view, or a closed one in view. Once the fades are
+    // over, the windows are brought in line with the stack: the top one in view, the others not.
+    void ScheduleSettle();
+    void SettleWindows();
 
     engine::Ref<UIDefaultAnimation> defaultAnimation;
     engine::Ref<engine::GameObject> currentScreen;
     std::vector<engine::Ref<engine::GameObject>> windows;  // bottom first; back() is in view
+    std::vector<engine::Ref<engine::GameObject>> closedWindows;  // taken off the stack since the last settle
 };
 
 }  // namespace Brelk::UI

@@ -139,7 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadValue{"record_folder", {"--record", "DIR"}},
         BadValue{"events_missing_folder", {"--events", "/nonexistent-cafe-folder/t.jsonl"}},
         BadValue{"record_missing_folder", {"--record", "/nonexistent-cafe-folder/r.txt"}},
-        BadValue{"frames_and_seconds", {"--frames", "3", "--seconds", "2"}}),
+        BadValue{"frames_and_seconds", {"--frames", "3", "--seconds", "2"}},
+        BadValue{"monkey_zero", {"--monkey", "0"}}, BadValue{"monkey_word", {"--monkey", "many"}},
+        BadValue{"monkey_over_the_most", {"--monkey", "100000001"}},
+        BadValue{"monkey_and_autoplay", {"--monkey", "10", "--autoplay", "1"}},
+        BadValue{"repro_empty", {"--monkey", "10", "--repro", ""}}, BadValue{"repro_folder", {"--monkey", "10", "--repro", "DIR"}},
+        BadValue{"commit_log_empty", {"--commit-log", ""}}, BadValue{"commit_log_folder", {"--commit-log", "DIR"}}),
     [](const ::testing::TestParamInfo<BadValue>& p) { return std::string(p.param.name); });
 
 TEST_F(CafeFlags, NumbersAreDecimal) {
@@ -255,5 +260,74 @@ TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {
         for (std::string line; std::getline(trace, line);)
             if (line.find("\"click\"") != std::string::npos && line.find("button_menu") != std::string::npos) tapped = true;
         EXPECT_TRUE(tapped) << "the menu was tapped at " << at;
+    }
+}
+
+// Ten thousand monkey events (in every CI run, the sanitizer build too): every invariant holds, the
+// recording replays the same game with the invariants checked, and the adverts' flags go with it.
+TEST_F(CafeFlags, TheMonkeyKeepsEveryInvariantAndItsRecordingReplays) {
+    const fs::path record = dir / "monkey.txt";
+    const Outcome r = Cafe(With(Headless(), {"--monkey", "10000", "--record", record.string()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    const json summary = Summary(r.out);
+    EXPECT_GE(summary.value("monkeyEvents", 0), 10000);
+    const Outcome again = Cafe({"--headless", "--seed", "5", "--data-dir", (dir / "data2").string(), "--invariants",
+                                "--input", record.string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err.substr(again.err.size() > 2000 ? again.err.size() - 2000 : 0);
+    const json replayed = Summary(again.out);
+    for (const char* field : {"level", "sublevel", "money", "cupsScored", "improvements", "levelsWon"})
+        EXPECT_EQ(replayed[field], summary[field]) << field;
+
+    const Outcome ads = Cafe({"--headless", "--monkey", "1000", "--seed", "9", "--data-dir", (dir / "data3").string(),
+                              "--ads", "max", "--ad-fill", "0.5", "--ad-latency", "0.2", "--ad-viewer", "close"});
+    EXPECT_EQ(ads.exitCode, 0) << ads.err.substr(ads.err.size() > 2000 ? ads.err.size() - 2000 : 0);
+}
+
+TEST_F(CafeFlags, TheMonkeyAndTheInvariantsNeedAHeadlessRun) {
+    for (const char* flag : {"--monkey", "--invariants"}) {
+        std::vector<std::string> args = {"--offscreen", "--data-dir", (dir / "data").string(), flag};
+        if (std::string(flag) == "--monkey") args.push_back("10");
+        const Outcome r = Cafe(args);
+        EXPECT_EQ(r.exitCode, 2) << flag << ": " << r.err;
+        EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    }
+}
+
+// The commit log: a line before and after each commit, and a write that fails is exit code 3.
+TEST_F(CafeFlags, TheCommitLogHoldsEveryCommitAndAFailedWriteIsExitCodeThree) {
+    const fs::path log = dir / "commits.jsonl";
+    const Outcome r = Cafe(With(Headless(), {"--autoplay", "1", "--commit-log", log.string()}));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(log);
+    int begins = 0, ends = 0;
+    bool level = false;
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << line;
+        if (j.contains("begin")) {
+            EXPECT_EQ(j["begin"], begins + 1);
+            ++begins;
+            level = level || j["writes"].contains("cafe_CurrentLevel");
+        }
+        if (j.contains("end")) {
+            EXPECT_EQ(j["end"], ++ends);
+        }
+    }
+    EXPECT_GT(begins, 0);
+    EXPECT_EQ(ends, begins);
+    EXPECT_TRUE(level) << "the won level was committed";
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const Outcome full = Cafe({"--headless", "--autoplay", "1", "--data-dir", (dir / "data2").string(), "--commit-log", "/dev/full"});
+    EXPECT_EQ(full.exitCode, 3) << full.err;
+    EXPECT_NE(full.err.find("No space left"), std::string::npos) << full.err;
+}
+
+// The bot through the adverts of either provider, an early-closing viewer among them, keeps every
+// invariant: a provider that holds the game as it asks for an interstitial is not a game left held.
+TEST_F(CafeFlags, TheBotKeepsEveryInvariantWithEitherProvider) {
+    for (const char* provider : {"google", "max"}) {
+        const Outcome r = Cafe({"--headless", "--autoplay", "2", "--invariants", "--ads", provider, "--ad-viewer", "close",
+                                "--data-dir", (dir / provider).string()});
+        EXPECT_EQ(r.exitCode, 0) << provider << ": " << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
     }
 }

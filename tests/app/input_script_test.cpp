@@ -46,6 +46,18 @@ TEST(InputScript, BadLinesNameTheirLine) {
         {"1e999 down a\n", "line 1: \"1e999\" is not a time"},
         {"0x10 down a\n", "line 1: \"0x10\" is not a time"},
         {"+1 down a\n", "line 1: \"+1\" is not a time"},
+        // Point touches take a finger of 0 to 9 and a point; focus takes in or out; resize WxH.
+        {"1 touch-down 10 5 5\n", "line 1: \"10\" is not a finger"},
+        {"1 touch-down -1 5 5\n", "line 1: \"-1\" is not a finger"},
+        {"1 touch-move 0 5\n", "line 1: \"touch-move\" needs a finger and a point"},
+        {"1 touch-up 0 5 nan\n", "line 1: \"nan\" is not a pixel position"},
+        {"1 touch-up 0 -2 5\n", "line 1: \"-2\" is not a pixel position"},
+        {"1 touch-down 0 5 5 5\n", "line 1: unexpected \"5\""},
+        {"1 focus away\n", "line 1: focus takes in or out"},
+        {"1 resize 0x10\n", "line 1: resize takes WxH"},
+        {"1 resize 100x99999\n", "line 1: resize takes WxH"},
+        {"1 resize 100\n", "line 1: resize takes WxH"},
+        {"1 resize 100x100 5\n", "line 1: unexpected \"5\""},
     };
     for (const auto& c : cases) {
         auto r = ParseInputScript(c.text);
@@ -92,4 +104,29 @@ TEST(InputScript, FormattedActionsParseBackTheSame) {
     auto t = ParseInputScript(FormatAction(tiny));
     ASSERT_TRUE(t.ok()) << FormatAction(tiny) << ": " << t.error;
     EXPECT_EQ(t.actions[0].seconds, tiny.seconds);
+}
+
+TEST(InputScript, PointTouchesFocusAndResizeRoundTrip) {
+    auto r = ParseInputScript("1 touch-down 3 10.5 20\n1.5 touch-move 3 11 21\n2 touch-up 3 12 22\n"
+                              "3 focus out\n3 focus in\n4 resize 720x1280\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_EQ(r.actions.size(), 6u);
+    EXPECT_EQ(r.actions[0].verb, ScriptVerb::TouchDown);
+    EXPECT_EQ(r.actions[0].finger, 3);
+    EXPECT_EQ(r.actions[0].x, 10.5);
+    EXPECT_EQ(r.actions[0].y, 20.0);
+    EXPECT_EQ(r.actions[3].argument, "out");
+    EXPECT_EQ(r.actions[5].width, 720);
+    EXPECT_EQ(r.actions[5].height, 1280);
+    for (const ScriptAction& a : r.actions) {
+        auto again = ParseInputScript(FormatAction(a));
+        ASSERT_TRUE(again.ok()) << FormatAction(a) << ": " << again.error;
+        const ScriptAction& b = again.actions[0];
+        EXPECT_EQ(FormatAction(b), FormatAction(a));
+        EXPECT_EQ(b.verb, a.verb);
+        EXPECT_EQ(b.finger, a.finger);
+        EXPECT_EQ(b.x, a.x);
+        EXPECT_EQ(b.y, a.y);
+        EXPECT_EQ(b.width, a.width);
+    }
 }

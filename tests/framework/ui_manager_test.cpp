@@ -137,6 +137,45 @@ TEST_F(UIManagerTest, WindowStackAsThePlayerSeesIt) {
     EXPECT_EQ(ops, (std::vector<std::string>{"Window1 show", "Window2 show", "Window2 hide", "Window1 hide"}));
 }
 
+// Two taps on a window's button (two fingers at once, the monkey found) open it once: a window
+// already in the stack, in view or covered, is not pushed again.
+TEST_F(UIManagerTest, AWindowAlreadyInTheStackIsNotShownAgain) {
+    UIManager::ShowWindow(window1);
+    UIManager::ShowWindow(window1);
+    EXPECT_EQ(manager->GetCountWindowInStack(), 1);
+    Settle();
+    UIManager::ShowWindow(window2);
+    Settle();
+    raised.clear();
+    UIManager::ShowWindow(window1);
+    EXPECT_EQ(manager->GetCountWindowInStack(), 2);
+    EXPECT_TRUE(raised.empty());
+    EXPECT_EQ(fade->ProcessCount(), 0);
+    UIManager::HideWindow();
+    Settle();
+    UIManager::HideWindow();
+    Settle();
+    EXPECT_EQ(manager->GetCountWindowInStack(), 0);
+    EXPECT_TRUE(Gone(window1));
+    EXPECT_TRUE(Gone(blackout));
+}
+
+// A window closed during its own fade-in, over one still fading out (the monkey's seed 7: the gift
+// window's reward closed it as it opened, over the lose window): the fade engine drops both fades,
+// and once the fades are over the stack is in view as it is.
+TEST_F(UIManagerTest, QuickStackChangesEndWithTheTopWindowInView) {
+    UIManager::ShowWindow(window1);
+    Settle();
+    UIManager::ShowWindow(window2);
+    Step(1);
+    UIManager::HideWindow();
+    Step(30);
+    EXPECT_EQ(manager->GetCountWindowInStack(), 1);
+    EXPECT_TRUE(Shown(window1));
+    EXPECT_TRUE(Gone(window2));
+    EXPECT_TRUE(Shown(blackout));
+}
+
 TEST_F(UIManagerTest, HideAllWindowsFadesOnlyTheTopAndTheBlackout) {
     for (engine::GameObject* w : {window1, window2, window3}) {
         UIManager::ShowWindow(w);

@@ -1,0 +1,181 @@
+#include "app/runner/Invariants.h"
+
+#include "app/runner/GameLookup.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/storage/SqliteSettingsStore.h"
+#include "framework/audio/AudioManager.h"
+#include "framework/currency/CurrencyManager.h"
+#include "framework/save/SaveManager.h"
+#include "framework/ui/UIDefaultAnimation.h"
+#include "framework/ui/UIManager.h"
+#include "gameplay/GameManager.h"
+#include "progression/improvements/SpawnerImprovementObjects.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace cafe {
+
+void InvariantChecker::Fail(const std::string& invariant, std::string detail) {
+    if (failure_) return;
+    failure_ = InvariantFailure{invariant, std::move(detail), frame_, now_};
+}
+
+void InvariantChecker::AfterFrame(engine::Engine& engine, double stepSeconds, double now) {
+    if (failure_) return;
+    frame_ = engine.time().frameCount;
+    now_ = now;
+    if (stepSeconds > kMaxFrameSeconds)
+        Fail("frame-time", fmt::format("one frame took {:.2f} s of wall clock (at most {} s)", stepSeconds, kMaxFrameSeconds));
+    CheckMoney(engine);
+    CheckLevel(engine);
+    CheckStored(engine);
+    CheckWindows(engine, now);
+    CheckTimeAndVolume(engine);
+    for (auto& [name, check] : extra_) {
+        if (failure_) break;
+        if (auto seen = check(engine)) Fail(name, *seen);
+    }
+}
+
+void InvariantChecker::CheckMoney(engine::Engine& engine) {
+    auto* currency = engine.FindFirstActive<Brelk::Currency::CurrencyManager>();
+    Brelk::Currency::Currency* money = currency ? currency->MoneyLocal() : nullptr;
+    if (!money) return;
+    const int value = money->Value();
+    if (value < 0) Fail("money-range", fmt::format("the money is {}", value));
+    if (money != currency_.Get()) {
+        // A new Currency reads the stored amount: it must be the one the last Currency left.
+        if (lastMoney_ && value != *lastMoney_)
+            Fail("money-currency", fmt::format("a new Currency starts at {}, the last one ended at {}", value, *lastMoney_));
+        currency_ = money;
+    }
+    lastMoney_ = value;
+}
+
+void InvariantChecker::CheckLevel(engine::Engine& engine) {
+    GameManager* previous = gm_.Get();
+    GameManager* gm = FindGameManager(engine, gm_);
+    if (!gm || !gm->LevelRead()) return;
+    const int level = gm->IndexCurrentLevel();
+    if (level < 1) Fail("level-by-win", fmt::format("the level is {}", level));
+    if (lastLevel_ && level != *lastLevel_) {
+        if (gm != previous) {
+            Fail("level-by-win", fmt::format("a new round controller starts at level {}, the last one was at {}", level, *lastLevel_));
+        } else if (level < *lastLevel_) {
+            Fail("level-by-win", fmt::format("the level fell from {} to {}", *lastLevel_, level));
+        } else if (level != *lastLevel_ + 1) {
+            Fail("level-by-win", fmt::format("the level rose from {} to {} in one frame", *lastLevel_, level));
+        } else {
+            // A win leaves the day's results in place until the next day starts.
+            const int cups = std::clamp(gm->countSublevelsInLevel, 1, GameManager::kMaxSublevels);
+            for (int i = 0; i < cups && i < static_cast<int>(gm->completedLevelsData.size()); ++i) {
+                const int percent = gm->completedLevelsData[static_cast<size_t>(i)].percent;
+                if (percent < gm->percentForComplete) {
+                    Fail("level-by-win", fmt::format("the level rose from {} to {} with cup {} of the day at {} %",
+                                                     *lastLevel_, level, i + 1, percent));
+                    break;
+                }
+            }
+        }
+    }
+    lastLevel_ = level;
+}
+
+void InvariantChecker::Compare(const std::string& what, const std::string& storedKey, int game) {
+    const std::optional<std::int32_t> stored = engine::PlayerPrefs::Store().GetInt(storedKey);
+    auto [it, added] = first_.try_emplace(storedKey, FirstSeen{stored, game});
+    if (stored && *stored == game) return;
+    if (stored == it->second.stored && game == it->second.game) return;  // as read at the start
+    Fail("stored-values", fmt::format("{}: the game has {}, the store {} ({})", what, game,
+                                      stored ? std::to_string(*stored) : std::string("nothing"), storedKey));
+}
+
+void InvariantChecker::CheckStored(engine::Engine& engine) {
+    if (failure_) return;
+    if (Brelk::Save::SaveManager::isBanSaveRuntime) return;
+    engine::SettingsStore& store = engine::PlayerPrefs::Store();
+    bool pending = store.HasPendingWrites();
+    // A writer thread commits the frame's writes after the frame: handed over to it is committed as
+    // far as this frame can tell (the store reports a failed commit through its save state).
+    if (auto* sqlite = dynamic_cast<engine::SqliteSettingsStore*>(&store); sqlite && sqlite->writerThread())
+        pending = sqlite->OverlaySettingsStore::HasPendingWrites();
+    if (pending) {
+        // The frame's commit has run: what it left is a failure the store must own up to.
+        if (store.saveState() == engine::SettingsStore::SaveState::Saving)
+            Fail("stored-values", "writes are left pending after the frame's commit, and the store reports no failure");
+        return;
+    }
+    const std::string prefix = Brelk::Save::SaveManager::GetKeyProject();
+    if (auto* currency = engine.FindFirstActive<Brelk::Currency::CurrencyManager>())
+        if (Brelk::Currency::Currency* money = currency->MoneyLocal())
+            Compare("money", prefix + money->SaveKey(), money->Value());
+    if (GameManager* gm = FindGameManager(engine, gm_); gm && gm->LevelRead())
+        Compare("level", prefix + "CurrentLevel", gm->IndexCurrentLevel());
+    engine.ForEachActive<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& line) {
+        Compare("room line " + line.key, prefix + line.SaveKey(), line.Level());
+    });
+    if (auto* audio = engine.FindFirstActive<Brelk::Audio::AudioManager>()) {
+        Compare("sound", prefix + "Sound", audio->soundState ? 1 : 0);
+        Compare("music", prefix + "Music", audio->musicState ? 1 : 0);
+    }
+    if (failure_ && failure_->invariant == "stored-values" && failure_->detail.starts_with("money"))
+        failure_->invariant = "money-currency";
+}
+
+void InvariantChecker::CheckWindows(engine::Engine& engine, double /*runTime*/) {
+    if (failure_) return;
+    // Quiet is counted in frames stepped: time without the focus lets no fade end.
+    const double now = engine.time().unscaledTime;
+    auto* ui = engine.FindFirstActive<Brelk::UI::UIManager>();
+    if (!ui) return;
+    const auto& stack = ui->WindowStack();
+    for (size_t i = 0; i < stack.size(); ++i) {
+        engine::GameObject* w = stack[i].Get();
+        if (!w) return Fail("windows", fmt::format("window {} of {} in the stack is destroyed", i + 1, stack.size()));
+        for (size_t j = i + 1; j < stack.size(); ++j)
+            if (stack[j].Get() == w)
+                return Fail("windows", fmt::format("'{}' is in the window stack twice (stack of {})", w->Name(), stack.size()));
+    }
+    engine::GameObject* screen = ui->CurrentScreen();
+    bool changed = screen != lastScreen_.Get() || stack.size() != lastStack_.size();
+    for (size_t i = 0; !changed && i < stack.size(); ++i) changed = stack[i].Get() != lastStack_[i].Get();
+    const auto* fades = ui->gameObject().GetComponent<Brelk::UI::UIDefaultAnimation>();
+    if (changed || (fades && fades->ProcessCount() > 0)) {
+        quietSince_ = now;
+        lastScreen_ = screen;
+        lastStack_ = stack;
+        return;
+    }
+    if (now - quietSince_ < 1.0) return;
+    if (screen && !screen->activeInHierarchy())
+        return Fail("windows", fmt::format("the current screen '{}' is not active, with no fade running", screen->Name()));
+    if (!stack.empty())
+        if (engine::GameObject* top = stack.back().Get(); top && !top->activeInHierarchy())
+            Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
+}
+
+void InvariantChecker::CheckTimeAndVolume(engine::Engine& engine) {
+    if (failure_) return;
+    const int held = heldFrames_;
+    heldFrames_ = 0;
+    if (auto* network = engine.FindSystem<engine::AdNetwork>())
+        for (const engine::PresentedAd& ad : network->OnScreen())
+            if (ad.format == engine::AdFormat::Interstitial) return;
+    const float scale = engine.time().timeScale;
+    const float volume = engine::AudioListener::volume();
+    if (scale == 1.0f && volume == 1.0f) return;
+    // A provider may hold the game as it asks for the show; the advert is on the screen a frame later.
+    heldFrames_ = held + 1;
+    if (heldFrames_ < 2) return;
+    Fail("time-volume", fmt::format("no interstitial is on the screen, and the time scale is {}, the volume {}", scale, volume));
+}
+
+}  // namespace cafe

@@ -1,0 +1,91 @@
+// What must hold after every frame of the game, whatever the input: the monkey's judge, and what
+// `cafe --invariants` checks in any headless run.
+//
+//   money-range         the money is within [0, INT32_MAX]
+//   money-currency      the money changes only through Currency: the stored amount is Currency's, and a
+//                       new Currency (a reloaded scene) starts at the amount the last one had
+//   level-by-win        the level never falls, and rises only by a won day (every cup of it passed),
+//                       by one; a new round controller starts at the level the last one had
+//   stored-values       after the frame's commit nothing is left pending (unless the store reports
+//                       failing commits), and the stored money, level, room lines, sound and music
+//                       equal the game's
+//   windows             the window stack holds live windows, each once; the current screen lives; once
+//                       no fade has run for a second of stepped time, the current screen and the top
+//                       window are active
+//   time-volume         with no interstitial advert on the screen, the time scale and the global volume
+//                       are 1 (from the frame after a show was asked for: the advert opens a frame later)
+//   frame-time          no frame (one Engine::Step, wall clock) takes over 5 s
+#pragma once
+
+#include "engine/core/Object.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+class GameObject;
+}
+class GameManager;
+namespace Brelk::Currency {
+class Currency;
+}
+
+namespace cafe {
+
+struct InvariantFailure {
+    std::string invariant;  // one of the names above
+    std::string detail;     // what was seen
+    std::uint64_t frame = 0;
+    double time = 0;        // run time, seconds
+};
+
+class InvariantChecker {
+public:
+    static constexpr double kMaxFrameSeconds = 5.0;
+
+    // Checks the frame just stepped. `stepSeconds` is the wall-clock time Step took; `now` the run
+    // time. After the first failure, nothing more is checked.
+    void AfterFrame(engine::Engine& engine, double stepSeconds, double now);
+    const std::optional<InvariantFailure>& failure() const { return failure_; }
+
+    // An extra check, run after the others each frame: it returns what it saw when broken.
+    using Check = std::function<std::optional<std::string>(engine::Engine&)>;
+    void Add(std::string name, Check check) { extra_.push_back({std::move(name), std::move(check)}); }
+
+private:
+    void Fail(const std::string& invariant, std::string detail);
+    void CheckMoney(engine::Engine& engine);
+    void CheckLevel(engine::Engine& engine);
+    void CheckStored(engine::Engine& engine);
+    void CheckWindows(engine::Engine& engine, double now);
+    void CheckTimeAndVolume(engine::Engine& engine);
+    // A stored integer against the game's value: equal, or both as they were when first seen (a
+    // stored value the game read as a sound stand-in is left until the game changes it).
+    void Compare(const std::string& what, const std::string& storedKey, int game);
+
+    std::optional<InvariantFailure> failure_;
+    std::uint64_t frame_ = 0;
+    double now_ = 0;
+    std::vector<std::pair<std::string, Check>> extra_;
+
+    engine::Ref<Brelk::Currency::Currency> currency_;
+    std::optional<int> lastMoney_;
+    engine::Ref<GameManager> gm_;
+    std::optional<int> lastLevel_;
+    struct FirstSeen {
+        std::optional<std::int32_t> stored;
+        int game = 0;
+    };
+    std::map<std::string, FirstSeen> first_;
+    std::vector<engine::Ref<engine::GameObject>> lastStack_;
+    engine::Ref<engine::GameObject> lastScreen_;
+    double quietSince_ = 0;
+    int heldFrames_ = 0;  // frames in a row held (time scale or volume not 1) with no interstitial shown
+};
+
+}  // namespace cafe
