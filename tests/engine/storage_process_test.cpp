@@ -98,15 +98,21 @@ TEST_P(StorageKilledWriter, AKillLosesAtMostTheLastFrame) {
             KilledWriter(dir.str(), threaded, fds[1]);
         }
         ::close(fds[1]);
+        // The last value the child saw committed, and the last frame handed over on time.
+        std::optional<std::int32_t> reported, lastOnTime;
+        FrameReport r{};
+        // Every other round the clock starts at the child's first frame, so that however slow the
+        // machine is at opening the store, half the kills land in the middle of the writing.
+        if (round % 2 == 1 && ::read(fds[0], &r, sizeof r) == sizeof r) {
+            reported = r.n;
+            if (r.onTime) lastOnTime = r.n;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
 
-        // The last value the child saw committed, and the last frame handed over on time.
-        std::optional<std::int32_t> reported, lastOnTime;
-        FrameReport r{};
         while (::read(fds[0], &r, sizeof r) == sizeof r) {
             reported = r.n;
             if (r.onTime) lastOnTime = r.n;
@@ -130,7 +136,7 @@ TEST_P(StorageKilledWriter, AKillLosesAtMostTheLastFrame) {
         EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA integrity_check"), "ok");
     }
     // The kills must also have hit writers in the middle of their work, not only at start-up.
-    EXPECT_GT(roundsWithCommits, 50);
+    EXPECT_GE(roundsWithCommits, 50);
     if (!threaded) {
         EXPECT_EQ(roundsLosingTheLastFrame, 0);
     }
