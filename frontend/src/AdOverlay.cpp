@@ -165,14 +165,22 @@ void AdOverlay::Fill(const AdRect& r, Shape shape, const engine::Color& top, con
                        {r.x, r.y + r.h, 0, 1, 0, r.h},
                        {r.x + r.w, r.y + r.h, 1, 1, r.w, r.h},
                        {r.x + r.w, r.y, 1, 0, r.w, 0}};
-    UiQuadBuffer::Upload(v);
-    glBindTexture(GL_TEXTURE_2D, texture ? texture : white_);
-    glUniform4f(uTop_, top.r, top.g, top.b, top.a);
-    glUniform4f(uBottom_, bottom.r, bottom.g, bottom.b, bottom.a);
-    glUniform2f(uSize_, r.w, r.h);
-    glUniform1i(uShape_, shape);
-    glUniform1f(uParam_, param);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    draws_.push_back({quads_.Add(v), texture ? texture : white_, top, bottom, r.w, r.h, param, shape});
+}
+
+void AdOverlay::DrawQuads() {
+    quads_.Upload();
+    const QuadDraw* last = nullptr;
+    for (const QuadDraw& d : draws_) {
+        if (!last || d.texture != last->texture) glBindTexture(GL_TEXTURE_2D, d.texture);
+        if (!last || d.top != last->top) glUniform4f(uTop_, d.top.r, d.top.g, d.top.b, d.top.a);
+        if (!last || d.bottom != last->bottom) glUniform4f(uBottom_, d.bottom.r, d.bottom.g, d.bottom.b, d.bottom.a);
+        if (!last || d.w != last->w || d.h != last->h) glUniform2f(uSize_, d.w, d.h);
+        if (!last || d.shape != last->shape) glUniform1i(uShape_, d.shape);
+        if (!last || d.param != last->param) glUniform1f(uParam_, d.param);
+        UiQuadBuffer::Draw(d.quad);
+        last = &d;
+    }
 }
 
 void AdOverlay::Label(const std::string& text, const std::string& font, float pixelSize, const AdRect& box,
@@ -260,9 +268,11 @@ void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glUseProgram(program_);
     const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
     glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
-    quads_.Bind();
     glActiveTexture(GL_TEXTURE0);
+    quads_.Clear();
+    draws_.clear();
     for (const engine::PresentedAd& ad : ads) DrawAd(ad, LayoutAd(ad, w, h, BottomInset(h)), texts, dp);
+    DrawQuads();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     CheckGl("the adverts");

@@ -14,6 +14,7 @@
 #include "engine/platform/AdNetwork.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace frontend {
@@ -82,8 +83,10 @@ public:
 private:
     using Vert = UiQuadVertex;
     enum Shape { kBox = 0, kText = 1, kEllipse = 2, kRing = 3, kCross = 4 };
+    // Collects one quad; Draw uploads the frame's quads together and draws them in order.
     void Fill(const AdRect& r, Shape shape, const engine::Color& top, const engine::Color& bottom, float param = 0,
               GLuint texture = 0);
+    void DrawQuads();
     void Label(const std::string& text, const std::string& font, float pixelSize, const AdRect& box,
                const engine::Color& color);
     void DrawCup(const AdRect& r, bool steam);
@@ -93,6 +96,14 @@ private:
     TextCache& text_;
     GLuint program_ = 0, white_ = 0;
     UiQuadBuffer quads_;
+    struct QuadDraw {
+        int quad;
+        GLuint texture;
+        engine::Color top, bottom;
+        float w, h, param;
+        Shape shape;
+    };
+    std::vector<QuadDraw> draws_;
     GLint uProj_ = -1, uTop_ = -1, uBottom_ = -1, uSize_ = -1, uShape_ = -1, uParam_ = -1;
     std::map<int, int> held_;  // finger -> the advert whose close control it pressed (0: none)
 };

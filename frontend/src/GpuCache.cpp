@@ -56,6 +56,7 @@ const GpuMesh* GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
                      mesh->indices().data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         e.gpu.indexCount = static_cast<GLsizei>(mesh->indices().size());
+        e.gpu.serial = ++uploads_;
     }
     return &e.gpu;
 }
@@ -70,6 +71,7 @@ GLuint GpuCache::Texture(const std::shared_ptr<engine::Texture>& texture) {
     if (!e.id) glGenTextures(1, &e.id);
     if (e.version != texture->version()) {
         e.version = texture->version();
+        ++textureUploads_;
         glBindTexture(GL_TEXTURE_2D, e.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (e.w == texture->width() && e.h == texture->height())

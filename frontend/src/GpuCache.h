@@ -15,6 +15,8 @@ namespace frontend {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    // Different for every upload the cache has made (of any mesh): equal serials, equal contents.
+    std::uint64_t serial = 0;
 };
 
 // GpuCache: owns the GL buffers and textures; watches the assets through weak pointers (it never
@@ -31,6 +33,8 @@ public:
     // The texture (0 for none); `white()` stands in for a missing one.
     GLuint Texture(const std::shared_ptr<engine::Texture>& texture);
     GLuint white() const { return white_; }
+    // Texture uploads so far. An upload binds the texture to the active unit.
+    std::uint64_t textureUploads() const { return textureUploads_; }
     // Frees what belongs to destroyed assets; call once per frame.
     void Sweep();
 
@@ -49,6 +53,8 @@ private:
     std::unordered_map<const engine::Mesh*, MeshEntry> meshes_;
     std::unordered_map<const engine::Texture*, TextureEntry> textures_;
     GLuint white_ = 0;
+    std::uint64_t uploads_ = 0;
+    std::uint64_t textureUploads_ = 0;
 };
 
 }  // namespace frontend

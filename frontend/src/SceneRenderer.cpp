@@ -68,8 +68,16 @@ Lighting GatherLights(engine::Engine& engine) {
     return l;
 }
 
+// Whether every fragment a blended slot draws has alpha 1: the bottle's shader takes the larger of
+// its colour's alpha and the label's, so an opaque colour makes the whole bottle opaque.
+bool CoversFully(ShaderKind kind, const engine::Material& m) {
+    return kind == ShaderKind::Bottle && m.GetColor(engine::Material::kMainColor, engine::Color::White()).a >= 1.0f;
+}
+
 std::vector<DrawItem> GatherDraws(engine::Engine& engine, GpuCache& cache) {
     std::vector<DrawItem> out;
+    std::vector<SlotInfo> slots;
+    std::vector<ShaderKind> kinds;
     for (engine::MeshRenderer* r : engine.FindAllActive<engine::MeshRenderer>()) {
         if (!r->enabled()) continue;
         auto* filter = r->gameObject().GetComponent<engine::MeshFilter>();
@@ -78,10 +86,21 @@ std::vector<DrawItem> GatherDraws(engine::Engine& engine, GpuCache& cache) {
         if (!gpu) continue;
         const engine::Mat4 model = r->gameObject().transform().LocalToWorldMatrix();
         const engine::Vec3 center = engine::Vec3(model * engine::Vec4(filter->mesh()->bounds().center(), 1.0f));
-        for (const auto& m : r->sharedMaterials()) {
+        const int n = r->materialCount();
+        slots.assign(static_cast<size_t>(n), SlotInfo{});
+        kinds.assign(static_cast<size_t>(n), ShaderKind::Standard);
+        for (int i = 0; i < n; ++i) {
+            const std::shared_ptr<engine::Material>& m = r->sharedMaterialAt(i);
             if (!m) continue;
             const ShaderKind kind = KindForName(m->shader() ? std::string_view(m->shader()->name()) : "Standard");
-            out.push_back({r, gpu, m, kind, model, center, m->transparent() || KindIsTransparent(kind)});
+            kinds[static_cast<size_t>(i)] = kind;
+            slots[static_cast<size_t>(i)] = {m->transparent() || KindIsTransparent(kind), m->renderQueue(), CoversFully(kind, *m)};
+        }
+        const std::vector<bool> visible = VisibleSlots(slots);
+        for (int i = 0; i < n; ++i) {
+            const std::shared_ptr<engine::Material>& m = r->sharedMaterialAt(i);
+            if (!m || !visible[static_cast<size_t>(i)]) continue;
+            out.push_back({r, gpu, m, kinds[static_cast<size_t>(i)], model, center, slots[static_cast<size_t>(i)].transparent});
         }
     }
     return out;
@@ -106,48 +125,77 @@ void SetColor(GLint loc, const engine::Color& c) {
     if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
 }
 
-void Bind(const SurfaceProgram& p, const DrawItem& d, const Lighting& l, GpuCache& cache, const engine::Mat4& viewProj,
-          const engine::Vec3& eye, float time) {
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+// The draw's first texture: what BindDraw binds to unit 0 (none reads as white).
+std::shared_ptr<engine::Texture> FirstTexture(const DrawItem& d) {
+    const engine::Material& m = *d.material;
+    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo) {
+        std::shared_ptr<engine::Texture> t = m.GetTexture("_FirstTex");
+        return t ? t : m.mainTexture();
+    }
+    std::shared_ptr<engine::Texture> t = m.mainTexture();
+    if (!t && d.kind == ShaderKind::Bottle) t = m.GetTexture("_LabelTex");
+    return t;
+}
+
+bool HasFirstTexture(const DrawItem& d) { return FirstTexture(d) != nullptr; }
+
+// The uniforms that stay the same for a whole camera pass.
+void BindPass(const SurfaceProgram& p, const Lighting& l, const engine::Mat4& viewProj, const engine::Vec3& eye, float time) {
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
     glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, glm::value_ptr(l.lightViewProj));
     glUniform3fv(p.cameraPos, 1, glm::value_ptr(eye));
     glUniform3fv(p.lightDir, 1, glm::value_ptr(l.dir));
     glUniform3fv(p.lightColor, 1, glm::value_ptr(l.color));
     glUniform3fv(p.ambientSky, 1, glm::value_ptr(kAmbientSky));
     glUniform3fv(p.ambientGround, 1, glm::value_ptr(kAmbientGround));
-    glUniform1i(p.pointCount, l.points);
     if (l.points > 0) {
         glUniform4fv(p.pointPos, l.points, glm::value_ptr(l.pointPos[0]));
         glUniform3fv(p.pointColor, l.points, glm::value_ptr(l.pointColor[0]));
     }
-    int mode = 0;
-    if (l.shadowReady && d.renderer->receiveShadows) mode = l.shadows == engine::LightShadows::Soft ? 2 : 1;
-    glUniform1i(p.shadowMode, mode);
     glUniform1f(p.shadowTexel, 1.0f / static_cast<float>(SceneRenderer::kShadowSize));
     glUniform1f(p.time, time);
+}
+
+// What the draw calls of a camera pass last set, so that each is only set again when it changes.
+struct PassState {
+    GLuint program = 0;
+    GLuint tex0 = ~0u, tex1 = ~0u;
+    GLuint vao = ~0u;
+    int blended = -1;  // -1 unknown, 0 opaque, 1 blended
+    GLuint shadowMap = 0;  // on unit 2
+};
+
+void BindDraw(const SurfaceProgram& p, const DrawItem& d, GpuCache& cache, PassState& st) {
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
 
     const engine::Material& m = *d.material;
     const engine::Color base = m.GetColor(engine::Material::kMainColor, engine::Color::White());
     SetColor(p.baseColor, base);
-    std::shared_ptr<engine::Texture> t0, t1;
+    const std::shared_ptr<engine::Texture> t0 = FirstTexture(d);
+    std::shared_ptr<engine::Texture> t1;
     if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo) {
-        t0 = m.GetTexture("_FirstTex");
         t1 = m.GetTexture("_SecondTex");
-        if (!t0) t0 = m.mainTexture();
         if (!t1) t1 = t0;
-    } else {
-        t0 = m.mainTexture();
-        if (!t0 && d.kind == ShaderKind::Bottle) t0 = m.GetTexture("_LabelTex");
     }
-    glUniform1f(p.hasTex0, t0 ? 1.0f : 0.0f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, cache.Texture(t0));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, cache.Texture(t1));
+    const std::uint64_t uploads = cache.textureUploads();
+    const GLuint id0 = cache.Texture(t0), id1 = cache.Texture(t1);
+    if (cache.textureUploads() != uploads) {  // an upload bound its texture to whichever unit was active
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, st.shadowMap);
+        st.tex0 = st.tex1 = ~0u;
+    }
+    if (id0 != st.tex0) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, id0);
+        st.tex0 = id0;
+    }
+    if (id1 != st.tex1) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, id1);
+        st.tex1 = id1;
+    }
     glUniform1f(p.tilingY, m.GetFloat("_TilingY", 1.0f));
     glUniform1f(p.offsetY, m.GetFloat("_OffsetY", 0.0f));
     glUniform1f(p.offset, m.GetFloat("_Offset", 0.0f));
@@ -200,6 +248,7 @@ bool SceneRenderer::EnsureShadowMap() {
 }
 
 void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
+    drawCalls_ = 0;
     std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
 
@@ -231,8 +280,18 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
             const engine::Mat4 view = glm::lookAt(c - light.dir * (r * 2.0f), c, up);
             const engine::Mat4 proj = glm::ortho(-r, r, -r, r, 0.01f, r * 4.0f);
             light.lightViewProj = proj * view;
+            // Each renderer once (its slots all draw the same mesh at the same place).
+            keysNow_.clear();
+            const engine::MeshRenderer* previous = nullptr;
+            for (const DrawItem& d : draws) {
+                if (d.transparent || !d.renderer->castShadows || d.renderer == previous) continue;
+                previous = d.renderer;
+                keysNow_.push_back({d.mesh->serial, d.model});
+            }
             GLuint prog = shaders_.depthProgram();
-            if (prog) {
+            if (prog && shadowValid_ && light.lightViewProj == shadowLightViewProj_ && keysNow_ == shadowKeys_) {
+                light.shadowReady = true;  // the map from an earlier frame shows the same
+            } else if (prog) {
                 glDisable(GL_SCISSOR_TEST);
                 glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
                 glViewport(0, 0, kShadowSize, kShadowSize);
@@ -242,14 +301,21 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 glDisable(GL_CULL_FACE);
                 glUseProgram(prog);
                 glUniformMatrix4fv(shaders_.depthLightViewProj(), 1, GL_FALSE, glm::value_ptr(light.lightViewProj));
+                previous = nullptr;
                 for (const DrawItem& d : draws) {
-                    if (d.transparent || !d.renderer->castShadows) continue;
+                    if (d.transparent || !d.renderer->castShadows || d.renderer == previous) continue;
+                    previous = d.renderer;
                     glUniformMatrix4fv(shaders_.depthModel(), 1, GL_FALSE, glm::value_ptr(d.model));
                     glBindVertexArray(d.mesh->vao);
                     glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                    ++drawCalls_;
                 }
                 glBindFramebuffer(GL_FRAMEBUFFER, 0);
                 light.shadowReady = true;
+                shadowValid_ = true;
+                shadowLightViewProj_ = light.lightViewProj;
+                std::swap(shadowKeys_, keysNow_);
+                ++shadowPasses_;
                 glViewport(x, y, w, h);
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(x, y, w, h);
@@ -269,50 +335,96 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glFrontFace(GL_CW);  // outward faces are clockwise on screen (the view matrix mirrors z)
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool first = true;
+    // The programs whose pass uniforms this camera has set.
+    std::vector<GLuint> passSet;
+    PassState st;
+    st.shadowMap = light.shadowReady ? shadowTex_ : 0;
     for (engine::Camera* cam : cameras) {
         if (!first) glClear(GL_DEPTH_BUFFER_BIT);
         first = false;
+        passSet.clear();
         const engine::Mat4 viewProj = cam->ProjectionMatrix() * cam->ViewMatrix();
         const engine::Vec3 eye = cam->gameObject().transform().position();
         const engine::Vec3 fwd = cam->gameObject().transform().forward();
         for (DrawItem& d : draws) d.distance = glm::dot(d.center - eye, fwd);
         std::stable_sort(draws.begin(), draws.end(), [](const DrawItem& a, const DrawItem& b) {
             if (a.transparent != b.transparent) return !a.transparent;
-            if (!a.transparent) return a.material->renderQueue() < b.material->renderQueue();
+            if (!a.transparent) {
+                // Nearest first: what lies behind then fails the depth test before it is shaded.
+                if (a.material->renderQueue() != b.material->renderQueue())
+                    return a.material->renderQueue() < b.material->renderQueue();
+                return a.distance < b.distance;
+            }
             if (a.renderer->sortingOrder != b.renderer->sortingOrder) return a.renderer->sortingOrder < b.renderer->sortingOrder;
             return a.distance > b.distance;
         });
         for (const DrawItem& d : draws) {
-            const SurfaceProgram& p = shaders_.Get(d.kind);
+            int mode = 0;  // the main light's shadow on this draw: none, hard or soft
+            if (light.shadowReady && d.renderer->receiveShadows) mode = light.shadows == engine::LightShadows::Soft ? 2 : 1;
+            const SurfaceProgram& p = shaders_.Get(d.kind, {mode, HasFirstTexture(d), light.points});
             if (!p.id) continue;
-            Bind(p, d, light, cache_, viewProj, eye, time);
-            glBindVertexArray(d.mesh->vao);
+            if (p.id != st.program) {
+                glUseProgram(p.id);
+                st.program = p.id;
+            }
+            if (std::find(passSet.begin(), passSet.end(), p.id) == passSet.end()) {
+                BindPass(p, light, viewProj, eye, time);
+                passSet.push_back(p.id);
+            }
+            BindDraw(p, d, cache_, st);
+            if (d.mesh->vao != st.vao) {
+                glBindVertexArray(d.mesh->vao);
+                st.vao = d.mesh->vao;
+            }
+            const int blended = d.transparent ? 1 : 0;
+            if (blended != st.blended) {
+                if (blended) {
+                    glEnable(GL_BLEND);
+                    glDepthMask(GL_FALSE);
+                } else {
+                    glDisable(GL_BLEND);
+                    glDepthMask(GL_TRUE);
+                    glCullFace(GL_BACK);
+                }
+                st.blended = blended;
+            }
             if (!d.transparent) {
-                glDisable(GL_BLEND);
-                glDepthMask(GL_TRUE);
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_BACK);
                 glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                ++drawCalls_;
             } else {
                 // Inner side first, then the outer: a glass shows its far wall behind its near one.
-                glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-                glDepthMask(GL_FALSE);
-                glEnable(GL_CULL_FACE);
                 glCullFace(GL_FRONT);
                 glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
                 glCullFace(GL_BACK);
                 glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                drawCalls_ += 2;
             }
         }
     }
     glBindVertexArray(0);
+    glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     CheckGl("the scene");
+}
+
+std::vector<bool> VisibleSlots(const std::vector<SlotInfo>& slots) {
+    const size_t n = slots.size();
+    std::vector<bool> visible(n, true);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n && visible[i]; ++j) {
+            const SlotInfo& a = slots[i];
+            const SlotInfo& b = slots[j];
+            if (!a.transparent && !b.transparent && b.queue >= a.queue) visible[i] = false;
+            if (a.transparent && b.transparent && b.coversFully) visible[i] = false;
+        }
+    return visible;
 }
 
 }  // namespace frontend

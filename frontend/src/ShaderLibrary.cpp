@@ -35,8 +35,10 @@ void main() {
 )";
 
 // Shared by every surface: soft lighting (hemisphere ambient, wrapped diffuse, a gentle highlight),
-// point lights, and the main light's shadow (0 none, 1 hard, 2 soft).
-const char* kPrelude = R"(#version 300 es
+// point lights, and the main light's shadow (SHADOW_MODE 0 none, 1 hard, 2 soft), after the version
+// line and the mode's #define.
+const char* kVersion = "#version 300 es\n";
+const char* kPrelude = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -50,17 +52,25 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
-uniform int uShadowMode;
 uniform sampler2DShadow uShadowMap;
 uniform float uShadowTexel;
 uniform float uTime;
 uniform vec4 uBaseColor;
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform float uHasTex0;
+// HAS_TEX0 and POINT_COUNT are fixed when the program is built, like SHADOW_MODE: the missing
+// texture reads as white (exactly what sampling the 1 x 1 white stand-in gives), and the lamp loop
+// runs a known number of times.
+const float kHasTex0 = float(HAS_TEX0);
+vec4 Tex0(vec2 uv) {
+#if HAS_TEX0
+    return texture(uTex0, uv);
+#else
+    return vec4(1.0);
+#endif
+}
 uniform float uTilingY;
 uniform float uOffsetY;
 uniform float uOffset;
@@ -70,17 +80,25 @@ uniform vec4 uColor2;
 uniform float uSelect;
 const float PI = 3.14159265;
 
+// SHADOW_MODE is fixed when the program is built: software GL runs both sides of a branch on a
+// uniform, so a mode chosen at run time would pay for every tap of every mode.
 float Shadow(vec3 n) {
-    if (uShadowMode == 0) return 1.0;
+#if SHADOW_MODE == 0
+    return 1.0;
+#else
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.004 * (1.0 - abs(dot(n, uLightDir)));
     p.z -= bias;
-    if (uShadowMode == 1) return texture(uShadowMap, p);
+#if SHADOW_MODE == 1
+    return texture(uShadowMap, p);
+#else
     vec2 o = vec2(uShadowTexel * 1.2, uShadowTexel * 0.4);
     float s = texture(uShadowMap, p + vec3(o.x, o.y, 0.0)) + texture(uShadowMap, p + vec3(-o.y, o.x, 0.0)) +
               texture(uShadowMap, p + vec3(-o.x, -o.y, 0.0)) + texture(uShadowMap, p + vec3(o.y, -o.x, 0.0));
     return s * 0.25;
+#endif
+#endif
 }
 
 vec3 Light(vec3 albedo, vec3 n, float shininess, float specular) {
@@ -92,8 +110,7 @@ vec3 Light(vec3 albedo, vec3 n, float shininess, float specular) {
     vec3 h = normalize(l + v);
     float highlight = pow(max(dot(n, h), 0.0), shininess) * specular;
     vec3 c = albedo * (ambient + uLightColor * wrap * wrap * sh) + uLightColor * highlight * sh;
-    for (int i = 0; i < 4; ++i) {
-        if (i >= uPointCount) break;
+    for (int i = 0; i < POINT_COUNT; ++i) {
         vec3 d = uPointPos[i].xyz - vWorld;
         float dist = length(d);
         float fall = clamp(1.0 - dist / max(uPointPos[i].w, 0.001), 0.0, 1.0);
@@ -114,18 +131,18 @@ float Bands(float around, float along) {
 
 const char* kStandard = R"(
 vec4 SurfaceStandard() {
-    vec4 c = uBaseColor * texture(uTex0, vUv);
+    vec4 c = uBaseColor * Tex0(vUv);
     return vec4(Light(c.rgb, Normal(), 32.0, 0.12), c.a);
 }
 )";
 
 const char* kUnlit = R"(
-vec4 SurfaceUnlit() { return uBaseColor * texture(uTex0, vUv); }
+vec4 SurfaceUnlit() { return uBaseColor * Tex0(vUv); }
 )";
 
 const char* kLayer = R"(
 vec4 SurfaceLayer() {
-    vec4 c = uBaseColor * texture(uTex0, SliceUv());
+    vec4 c = uBaseColor * Tex0(SliceUv());
     return vec4(Light(c.rgb, Normal(), 48.0, 0.25), c.a);
 }
 )";
@@ -147,7 +164,7 @@ vec4 SurfaceLayerTwo() {
 const char* kTopPlane = R"(
 vec4 SurfaceTopPlane() {
     float level = clamp(0.5 + uOffset, 0.01, 0.99);
-    vec4 c = uBaseColor * texture(uTex0, vec2(0.5, level));
+    vec4 c = uBaseColor * Tex0(vec2(0.5, level));
     float r = length(vUv - 0.5) * 2.0;
     c.rgb *= mix(1.06, 0.92, smoothstep(0.0, 1.0, r));  // a lighter centre, like a drink's surface
     return vec4(Light(c.rgb, Normal(), 64.0, 0.12), c.a);
@@ -179,7 +196,7 @@ vec4 SurfaceCupSide() {
 
 const char* kCupFront = R"(
 vec4 SurfaceCupFront() {
-    vec4 t = uHasTex0 > 0.5 ? texture(uTex0, vUv) : vec4(1.0, 1.0, 1.0, 0.0);
+    vec4 t = kHasTex0 > 0.5 ? Tex0(vUv) : vec4(1.0, 1.0, 1.0, 0.0);
     vec4 c = vec4(uBaseColor.rgb, 1.0) * t;
     return vec4(Light(c.rgb, Normal(), 64.0, 0.3), c.a * uBaseColor.a);
 }
@@ -200,8 +217,8 @@ const char* kBottle = R"(
 vec4 SurfaceBottle() {
     vec3 n = Normal();
     vec3 glass = Light(uBaseColor.rgb, n, 96.0, 0.8) + vec3(0.2) * Fresnel(n);
-    float band = step(0.28, vUv.y) * step(vUv.y, 0.72) * uHasTex0;
-    vec4 label = texture(uTex0, vec2(vUv.x * 2.0, (vUv.y - 0.28) / 0.44));
+    float band = step(0.28, vUv.y) * step(vUv.y, 0.72) * kHasTex0;
+    vec4 label = Tex0(vec2(vUv.x * 2.0, (vUv.y - 0.28) / 0.44));
     vec3 c = mix(glass, Light(label.rgb, n, 16.0, 0.05), label.a * band);
     return vec4(c, max(uBaseColor.a, label.a * band));
 }
@@ -210,7 +227,7 @@ vec4 SurfaceBottle() {
 const char* kShopHighlight = R"(
 vec4 SurfaceShopHighlight() {
     vec3 n = Normal();
-    vec4 c = uBaseColor * texture(uTex0, vUv);
+    vec4 c = uBaseColor * Tex0(vUv);
     float glow = clamp(uSelect, 0.0, 1.0);
     vec3 lit = Light(c.rgb, n, 32.0, 0.15);
     lit += vec3(1.0, 0.78, 0.35) * glow * (0.35 + 0.5 * Fresnel(n));
@@ -304,22 +321,29 @@ bool KindIsTransparent(ShaderKind kind) {
 }
 
 ShaderLibrary::~ShaderLibrary() {
-    for (SurfaceProgram& p : programs_)
+    for (auto& [key, p] : programs_)
         if (p.id) glDeleteProgram(p.id);
     if (depth_) glDeleteProgram(depth_);
 }
 
-const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind) {
-    const size_t i = static_cast<size_t>(kind);
-    SurfaceProgram& p = programs_[i];
-    if (!tried_[i]) {
-        tried_[i] = true;
-        // One small program per kind: software GL compiles every branch of a program, so one
-        // program with every kind in it would cost seconds on the first frame.
+const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind, const SurfaceVariant& variant) {
+    SurfaceVariant v = variant;
+    v.shadowMode = std::clamp(v.shadowMode, 0, 2);
+    v.points = std::clamp(v.points, 0, kMaxPoints);
+    const int key = ((static_cast<int>(kind) * 3 + v.shadowMode) * 2 + (v.texture ? 1 : 0)) * (kMaxPoints + 1) + v.points;
+    auto [it, added] = programs_.try_emplace(key);
+    SurfaceProgram& p = it->second;
+    if (added) {
+        // One small program per kind and variant: software GL compiles every branch of a program,
+        // so one program with every kind in it would cost seconds on the first frame.
         const Body body = BodyOf(kind);
-        const std::string fragment =
-            std::string(kPrelude) + body.source + "void main() { fragColor = " + body.entry + "(); }\n";
-        const std::string name(KindName(kind));
+        const std::string fragment = std::string(kVersion) + "#define SHADOW_MODE " + std::to_string(v.shadowMode) +
+                                     "\n#define HAS_TEX0 " + (v.texture ? "1" : "0") + "\n#define POINT_COUNT " +
+                                     std::to_string(v.points) + "\n" + kPrelude + body.source +
+                                     "void main() { fragColor = " + body.entry + "(); }\n";
+        static constexpr const char* kModeNames[3] = {"no shadow", "hard shadow", "soft shadow"};
+        const std::string name = std::string(KindName(kind)) + " (" + kModeNames[v.shadowMode] +
+                                 (v.texture ? ", texture, " : ", no texture, ") + std::to_string(v.points) + " lamps)";
         p.id = cache_.Build(name.c_str(), kVertex, fragment.c_str());
         if (p.id) {
             auto loc = [&](const char* u) { return glGetUniformLocation(p.id, u); };
@@ -332,17 +356,14 @@ const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind) {
             p.lightColor = loc("uLightColor");
             p.ambientSky = loc("uAmbientSky");
             p.ambientGround = loc("uAmbientGround");
-            p.pointCount = loc("uPointCount");
             p.pointPos = loc("uPointPos");
             p.pointColor = loc("uPointColor");
-            p.shadowMode = loc("uShadowMode");
             p.shadowMap = loc("uShadowMap");
             p.shadowTexel = loc("uShadowTexel");
             p.time = loc("uTime");
             p.baseColor = loc("uBaseColor");
             p.tex0 = loc("uTex0");
             p.tex1 = loc("uTex1");
-            p.hasTex0 = loc("uHasTex0");
             p.tilingY = loc("uTilingY");
             p.offsetY = loc("uOffsetY");
             p.offset = loc("uOffset");
@@ -356,7 +377,7 @@ const SurfaceProgram& ShaderLibrary::Get(ShaderKind kind) {
             glUniform1i(p.shadowMap, 2);
         }
     }
-    if (!p.id && kind != ShaderKind::Standard) return Get(ShaderKind::Standard);
+    if (!p.id && kind != ShaderKind::Standard) return Get(ShaderKind::Standard, v);
     return p;
 }
 

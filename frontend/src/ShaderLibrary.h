@@ -4,7 +4,7 @@
 #include "Gl.h"
 #include "ProgramCache.h"
 
-#include <array>
+#include <unordered_map>
 
 #include <string_view>
 
@@ -38,10 +38,18 @@ struct SurfaceProgram {
     GLuint id = 0;
     GLint model = -1, viewProj = -1, normalMat = -1, lightViewProj = -1;
     GLint cameraPos = -1, lightDir = -1, lightColor = -1, ambientSky = -1, ambientGround = -1;
-    GLint pointCount = -1, pointPos = -1, pointColor = -1;
-    GLint shadowMode = -1, shadowMap = -1, shadowTexel = -1;
-    GLint time = -1, baseColor = -1, tex0 = -1, tex1 = -1, hasTex0 = -1;
+    GLint pointPos = -1, pointColor = -1;
+    GLint shadowMap = -1, shadowTexel = -1;
+    GLint time = -1, baseColor = -1, tex0 = -1, tex1 = -1;
     GLint tilingY = -1, offsetY = -1, offset = -1, alpha = -1, color1 = -1, color2 = -1, select = -1;
+};
+
+// What a surface program is built for, fixed in its source: software GL runs both sides of every
+// branch, so choices made by uniforms would cost every fragment the work of each side.
+struct SurfaceVariant {
+    int shadowMode = 0;    // the main light's shadow: 0 none, 1 hard (one comparison), 2 soft (four filtered)
+    bool texture = true;   // the first texture is sampled (without it, it reads as white)
+    int points = 0;        // point lights, 0 to 4
 };
 
 // ShaderLibrary: owns the GL programs; builds each on first use (so a kind the scene does not show
@@ -54,8 +62,10 @@ public:
     ShaderLibrary(const ShaderLibrary&) = delete;
     ShaderLibrary& operator=(const ShaderLibrary&) = delete;
 
-    // The program of a kind; when it fails to build (logged), Standard's (id 0 if that fails too).
-    const SurfaceProgram& Get(ShaderKind kind);
+    // The program of a kind in a variant, each built once on first use; when it fails to build
+    // (logged), Standard's (id 0 if that fails too).
+    const SurfaceProgram& Get(ShaderKind kind, const SurfaceVariant& variant = {});
+    static constexpr int kMaxPoints = 4;
     // Depth only, for the shadow map: uniforms "uLightViewProj" and "uModel".
     GLuint depthProgram();
     GLint depthModel() const { return depthModel_; }
@@ -63,8 +73,7 @@ public:
 
 private:
     ProgramCache& cache_;
-    std::array<SurfaceProgram, static_cast<size_t>(ShaderKind::Count)> programs_{};
-    std::array<bool, static_cast<size_t>(ShaderKind::Count)> tried_{};
+    std::unordered_map<int, SurfaceProgram> programs_;  // by kind and variant; id 0: failed to build
     GLuint depth_ = 0;
     GLint depthModel_ = -1, depthLvp_ = -1;
 };

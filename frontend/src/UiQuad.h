@@ -1,9 +1,14 @@
-// The one-quad buffer the interface passes draw through (the interface and the adverts): four
-// vertices of a position, texture coordinates and the position inside the quad, refilled for each
-// quad, and the vertex shader that reads them.
+// The quad buffer the interface passes draw through (the interface and the adverts): four vertices
+// a quad of a position, texture coordinates and the position inside the quad, and the vertex shader
+// that reads them. A pass collects its quads, uploads them in one go, then draws them one by one:
+// software GL finishes every pending draw before a buffer they read is written again, so a buffer
+// refilled for each quad would wait for the whole picture so far at every quad.
 #pragma once
 
 #include "Gl.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace frontend {
 
@@ -34,13 +39,23 @@ public:
     UiQuadBuffer(const UiQuadBuffer&) = delete;
     UiQuadBuffer& operator=(const UiQuadBuffer&) = delete;
 
-    // Binds the vertex array and its buffer for the quads that follow.
-    void Bind() const;
-    // Refills the bound buffer with one quad.
-    static void Upload(const UiQuadVertex (&_v)[4]);
+    // Forgets the quads collected so far (the storage is kept).
+    void Clear() { verts_.clear(); }
+    // Collects one quad; returns its index for Draw.
+    int Add(const UiQuadVertex (&v)[4]);
+    int size() const { return static_cast<int>(verts_.size() / 4); }
+    // Uploads the collected quads and binds the vertex array for the draws that follow.
+    void Upload();
+    // Draws collected quad `index` (after Upload).
+    static void Draw(int index);
+    // Buffer uploads so far (one per Upload with quads in it).
+    int uploads() const { return uploads_; }
 
 private:
     GLuint vao_ = 0, vbo_ = 0;
+    std::vector<UiQuadVertex> verts_;
+    std::size_t capacity_ = 0;  // vertices the GL buffer holds
+    int uploads_ = 0;
 };
 
 }  // namespace frontend

@@ -75,12 +75,22 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style) {
-    UiQuadBuffer::Upload(v);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform4f(uColor_, color.r, color.g, color.b, color.a);
-    glUniform2f(uSize_, w, h);
-    glUniform1i(uStyle_, style);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, style});
+}
+
+void UiRenderer::DrawQuads() {
+    quads_.Upload();
+    // Each uniform and the texture only when it changes from the quad before.
+    const QuadDraw* last = nullptr;
+    for (const QuadDraw& d : draws_) {
+        if (!last || d.texture != last->texture) glBindTexture(GL_TEXTURE_2D, d.texture);
+        if (!last || d.color != last->color) glUniform4f(uColor_, d.color.r, d.color.g, d.color.b, d.color.a);
+        if (!last || d.w != last->w || d.h != last->h) glUniform2f(uSize_, d.w, d.h);
+        if (!last || d.style != last->style) glUniform1i(uStyle_, d.style);
+        if (!last || d.radius != last->radius) glUniform1f(uRadius_, d.radius);
+        UiQuadBuffer::Draw(d.quad);
+        last = &d;
+    }
 }
 
 void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
@@ -100,8 +110,9 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         glUseProgram(program_);
         const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
         glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
-        quads_.Bind();
         glActiveTexture(GL_TEXTURE0);
+        quads_.Clear();
+        draws_.clear();
 
         for (const engine::UIDrawItem& item : items) {
             if (item.color.a <= 0.001f) continue;
@@ -154,7 +165,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const GLuint texId = tex ? cache_.Texture(sp->texture) : cache_.white();
                 if (button) {
                     const float radius = std::min({rw, rh}) * 0.22f;
-                    glUniform1f(uRadius_, radius);
+                    radius_ = radius;
                     // A soft shadow a little below the button, so that it stands off the panel.
                     const float drop = std::max(2.0f, rh * 0.06f);
                     Vert s[4];
@@ -195,6 +206,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 Quad(v, tt->id, item.color, tw, th, kText);
             }
         }
+        DrawQuads();
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }

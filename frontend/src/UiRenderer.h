@@ -30,13 +30,25 @@ public:
 private:
     using Vert = UiQuadVertex;
     enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3 };
+    // Collects one quad; the frame's quads are uploaded together and drawn in order at the end.
     void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style);
+    void DrawQuads();
+
+    struct QuadDraw {
+        int quad;
+        GLuint texture;
+        engine::Color color;
+        float w, h, radius;
+        Style style;
+    };
 
     GpuCache& cache_;
     TextCache text_;
     GLuint program_ = 0;
     UiQuadBuffer quads_;
     GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
+    std::vector<QuadDraw> draws_;
+    float radius_ = 0;  // the rounding the next button quads get
     std::vector<engine::UIDrawItem> items_;  // the interface as last changed, copied into the same buffer
     std::uint64_t itemsVersion_ = 0;  // the draw list's version items_ holds
 };

@@ -390,6 +390,8 @@ int Window::glErrorCount() const { return GlErrorTotal(); }
 std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
 int Window::programsLoaded() const { return renderer_ ? renderer_->programs.loaded() : 0; }
 int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
+std::uint64_t Window::shadowPasses() const { return renderer_ ? renderer_->scene.shadowPasses() : 0; }
+int Window::sceneDrawCalls() const { return renderer_ ? renderer_->scene.drawCalls() : 0; }
 
 int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep) {
     if (!options.offscreen) {

@@ -88,6 +88,10 @@ public:
     // Programs taken from the program cache file, and compiled from source, since Open.
     int programsLoaded() const;
     int programsCompiled() const;
+    // Depth passes drawn into the main light's shadow map since Open (it is drawn again only when a
+    // caster or the light changed), and the scene's draw calls in the last frame.
+    std::uint64_t shadowPasses() const;
+    int sceneDrawCalls() const;
     // The refresh rate of the display the window is on, in Hz; 0 when unknown.
     double RefreshRate() const;
     int pictureWidth() const { return picture_.w; }

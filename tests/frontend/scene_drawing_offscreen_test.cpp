@@ -1,0 +1,172 @@
+// How the scene pass saves work without changing the picture: the shadow map is drawn again only
+// when a caster or the light changed (and then shows the change), and a renderer's slots that a
+// later slot draws over are left out.
+#include "DemoScene.h"
+#include "frontend/Window.h"
+#include "frontend/src/SceneRenderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/MeshBuilder.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+
+namespace {
+
+int Differing(const frontend::RgbaImage& a, const frontend::RgbaImage& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+    return n;
+}
+
+std::shared_ptr<engine::Material> Flat(unsigned hex, std::string_view shader = "Standard", float alpha = 1.0f) {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find(shader));
+    m->SetColor(engine::Color::FromHex(hex, alpha));
+    if (alpha < 1.0f) m->SetTransparent(true);
+    return m;
+}
+
+class SceneDrawing : public ::testing::Test {
+public:
+    void SetUp() override { Open(); }
+    void TearDown() override {
+        EXPECT_FALSE(log.Contains("GL error")) << "GL errors were logged";
+        EXPECT_EQ(window.glErrorCount(), 0);
+        window.Close();
+    }
+    void Open() {
+        frontend::WindowOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        o.width = 270;
+        o.height = 480;
+        o.keepPrograms = false;
+        ASSERT_TRUE(window.Open(o));
+    }
+    // The demo scene with a box that casts its shadow over the cups.
+    void Build(engine::Engine& e) {
+        scene = demo::BuildDemoScene(e);
+        scene.light->shadows = engine::LightShadows::Soft;
+        caster = e.CreateObject("caster");
+        caster->transform().SetPosition({0.3f, 1.6f, 0.2f});
+        caster->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Box({0.5f, 0.5f, 0.5f}));
+        caster->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(Flat(0x3366AA));
+    }
+    frontend::RgbaImage Frame() { return Frame(engine); }
+    frontend::RgbaImage Frame(engine::Engine& e) {
+        window.Render(e);
+        return window.ReadPicture();
+    }
+
+    engine::LogCapture log;
+    engine::Engine engine;
+    frontend::Window window;
+    demo::DemoScene scene;
+    engine::GameObject* caster = nullptr;
+};
+
+TEST_F(SceneDrawing, TheShadowMapIsKeptWhileNothingMoves) {
+    Build(engine);
+    Frame();  // the first frame has no shadow yet
+    const frontend::RgbaImage first = Frame();
+    const std::uint64_t passes = window.shadowPasses();
+    EXPECT_EQ(passes, 1u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Differing(Frame(), first), 0) << "frame " << i;
+    EXPECT_EQ(window.shadowPasses(), passes);
+}
+
+// Each change is drawn into a fresh map, and the picture is what a new window draws of the changed
+// scene from scratch.
+TEST_F(SceneDrawing, TheShadowMapIsDrawnAgainWhenACasterOrTheLightChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneDrawing&)> change;
+    };
+    const Case cases[] = {
+        {"the caster moves (within the bounds of all casters)", [](SceneDrawing& t) { t.caster->transform().SetPosition({0.1f, 1.6f, 0.2f}); }},
+        {"the caster moves far", [](SceneDrawing& t) { t.caster->transform().SetPosition({-0.2f, 1.5f, 0.1f}); }},
+        {"the caster turns", [](SceneDrawing& t) { t.caster->transform().SetEulerAngles({0, 40, 20}); }},
+        {"the caster's mesh changes", [](SceneDrawing& t) {
+             t.caster->GetComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Box({0.9f, 0.2f, 0.5f}));
+         }},
+        {"the caster stops casting", [](SceneDrawing& t) { t.caster->GetComponent<engine::MeshRenderer>()->castShadows = false; }},
+        {"the light turns", [](SceneDrawing& t) { t.scene.light->gameObject().transform().SetEulerAngles({60, 20, 0}); }},
+    };
+    for (const Case& c : cases) {
+        engine::Engine e;
+        Build(e);
+        Frame(e);
+        const frontend::RgbaImage before = Frame(e);
+        const std::uint64_t passes = window.shadowPasses();
+        c.change(*this);
+        const frontend::RgbaImage after = Frame(e);
+        EXPECT_EQ(window.shadowPasses(), passes + 1) << c.name;
+        EXPECT_GT(Differing(after, before), 0) << c.name;
+
+        window.Close();  // the changed scene drawn by a new window, whose first map is fresh
+        Open();
+        Frame(e);
+        EXPECT_EQ(Differing(Frame(e), after), 0) << c.name << ": the kept map is not what the scene shows";
+    }
+}
+
+// A slot drawn over by a later one changes nothing: the renderer draws as if it had the later
+// slots only, with fewer draw calls.
+TEST_F(SceneDrawing, SlotsALaterSlotDrawsOverAreLeftOut) {
+    scene = demo::BuildDemoScene(engine);
+    engine::GameObject* go = engine.CreateObject("bottle");
+    go->transform().SetPosition({0.0f, 1.2f, -0.5f});
+    go->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Cylinder(16, 0.2f, 0.6f));
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<engine::Material>> all, shown;
+    };
+    auto red = Flat(0xCC2222), green = Flat(0x22CC22);
+    auto glass = Flat(0xFFFFFF, "Cafe/Bottle", 0.9f), label = Flat(0xFFFFFF, "Cafe/Bottle");
+    const Case cases[] = {
+        {"opaque over opaque", {red, green}, {green}},
+        {"an opaque bottle over its glass", {glass, label}, {label}},
+    };
+    for (const Case& c : cases) {
+        r->SetSharedMaterials(c.shown);
+        Frame();
+        Frame();  // the shadow map drawn: the frames compared draw the same map
+        const frontend::RgbaImage expected = Frame();
+        const int calls = window.sceneDrawCalls();
+        r->SetSharedMaterials(c.all);
+        EXPECT_EQ(Differing(Frame(), expected), 0) << c.name;
+        EXPECT_EQ(window.sceneDrawCalls(), calls) << c.name;
+    }
+}
+
+TEST(VisibleSlots, ALaterSlotHidesAnEarlierOneOnlyWhenItReplacesItsFragments) {
+    using frontend::SlotInfo;
+    const SlotInfo opaque{false, 2000, false}, opaqueEarlierQueue{false, 1000, false};
+    const SlotInfo blended{true, 3000, false}, covering{true, 3000, true};
+    struct Case {
+        const char* name;
+        std::vector<SlotInfo> slots;
+        std::vector<bool> visible;
+    };
+    const Case cases[] = {
+        {"one slot", {opaque}, {true}},
+        {"opaque, then opaque", {opaque, opaque}, {false, true}},
+        {"opaque, then opaque drawn earlier", {opaque, opaqueEarlierQueue}, {true, true}},
+        {"blended, then a blended one that covers", {blended, covering}, {false, true}},
+        {"blended, then a blended one that does not cover", {blended, blended}, {true, true}},
+        {"opaque, then one that covers (it writes no depth)", {opaque, covering}, {true, true}},
+        {"blended, then opaque (the blended one draws later, over it)", {blended, opaque}, {true, true}},
+        {"three opaque", {opaque, opaque, opaque}, {false, false, true}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frontend::VisibleSlots(c.slots), c.visible) << c.name;
+}
+
+}  // namespace
