@@ -262,6 +262,29 @@ TEST_F(AnalyticsTest, TheCheckAnswersOnAnotherThreadAndTheStartRunsOnTheMainThre
     EXPECT_EQ(sdk->calls()[3].millis, 30 * 60 * 1000);
 }
 
+TEST_F(AnalyticsTest, SingleThreadedTheAnswerWaitsForWaitForChecksOnTheCallersThread) {
+    struct SingleThreaded {
+        SingleThreaded() { engine::AnalyticsSdk::SetSingleThreaded(true); }
+        ~SingleThreaded() { engine::AnalyticsSdk::SetSingleThreaded(false); }
+    } singleThreaded;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> answeredOn;
+    sdk->CheckDependencies([&](DependencyStatus) { answeredOn.push_back(std::this_thread::get_id()); });
+    EXPECT_TRUE(answeredOn.empty()) << "never before the call has returned";
+    sdk->WaitForChecks();
+    sdk->WaitForChecks();
+    ASSERT_EQ(answeredOn.size(), 1u) << "answered once";
+    EXPECT_EQ(answeredOn[0], mainThread);
+
+    // The game's start goes through the same path: the answer reaches it in the frame after.
+    Nimb::Analytics* module = AddModule(false);
+    engine.Step(kDt);
+    EXPECT_FALSE(module->firebaseInitialized);
+    sdk->WaitForChecks();
+    engine.Step(kDt);
+    EXPECT_TRUE(module->firebaseInitialized);
+}
+
 TEST_F(AnalyticsTest, DebugDescribesTheStart) {
     AddModule(true);
     engine::LogCapture log;
