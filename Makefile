@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play package bench soak asan-test tidy format clean
+.PHONY: deps configure build test play package bench soak asan-test tidy format clean web web-serve web-test web-bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -47,6 +47,32 @@ tidy: deps
 
 format:
 	@find engine framework gameplay screens progression services effects scene app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# The browser build (emscripten, from Debian): build/web/ holds the page, cafe.js, cafe.wasm and
+# cafe.data. SDL2, SDL2_ttf, FreeType and SQLite are compiled for it once from Debian's source
+# packages into build/web-libs/. WEB_JOBS (default 4) bounds the compile jobs.
+WEB_JOBS ?= 4
+WEB_PORT ?= 8080
+# Emscripten's tools need Debian's node modules; its fetch-less test runs need the flag.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+web:
+	@bash scripts/install-web-deps.sh
+	@bash scripts/build-web-libs.sh build/web-libs $(WEB_JOBS)
+	@$(WEB_ENV) emcmake cmake -S web -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@$(WEB_ENV) cmake --build build/web-cmake -j $(WEB_JOBS)
+
+web-serve:
+	@test -f build/web/index.html || $(MAKE) --no-print-directory web
+	@node web/serve.js build/web $(WEB_PORT)
+
+# The web unit tests under node and the browser test in headless Chromium.
+web-test: web
+	@$(WEB_ENV) NODE_OPTIONS=--no-experimental-fetch ctest --test-dir build/web-cmake --output-on-failure -j 2
+
+# Load times, frame times and the transfer size in headless Chromium (docs/PERFORMANCE.md, "Web").
+web-bench: web
+	@node web/test/web-bench.js build/web
 
 clean:
 	rm -rf build

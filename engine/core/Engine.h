@@ -5,7 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
-#include <coroutine>
+#include "engine/core/Compat.h"
 #include <exception>
 #include <functional>
 #include <map>

@@ -14,7 +14,7 @@
 // destroyed or its object deactivated, and its locals are destroyed then.
 #pragma once
 
-#include <coroutine>
+#include "engine/core/Compat.h"
 #include <cstdint>
 #include <functional>
 #include <utility>

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -55,22 +56,34 @@ std::string_view DependencyStatusName(DependencyStatus status) {
 
 AnalyticsSdk::~AnalyticsSdk() { WaitForChecks(); }
 
+namespace {
+std::atomic<bool> g_singleThreaded{false};
+}
+
+void AnalyticsSdk::SetSingleThreaded(bool singleThreaded) { g_singleThreaded.store(singleThreaded); }
+bool AnalyticsSdk::singleThreaded() { return g_singleThreaded.load(); }
+
 void AnalyticsSdk::CheckDependencies(std::function<void(DependencyStatus)> done) {
     const DependencyStatus status = ResolveDependencies();
-    std::lock_guard lock(checksMutex_);
-    checks_.emplace_back([status, done = std::move(done)] {
+    auto answer = [status, done = std::move(done)] {
         if (done) done(status);
-    });
+    };
+    std::lock_guard lock(checksMutex_);
+    if (singleThreaded()) waiting_.emplace_back(std::move(answer));
+    else checks_.emplace_back(std::move(answer));
 }
 
 void AnalyticsSdk::WaitForChecks() {
     std::vector<std::thread> running;
+    std::vector<std::function<void()>> waiting;
     {
         std::lock_guard lock(checksMutex_);
         running.swap(checks_);
+        waiting.swap(waiting_);
     }
     for (auto& t : running)
         if (t.joinable()) t.join();
+    for (auto& answer : waiting) answer();
 }
 
 AnalyticsSdk& AnalyticsSdk::Current() { return *Installed(); }

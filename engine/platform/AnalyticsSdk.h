@@ -55,9 +55,16 @@ public:
 
     // Starts the dependency check. `done` is called once with the answer, on another thread (never
     // on the caller's, never before this call has returned): it must only hand the answer over.
+    // Single-threaded (SetSingleThreaded), the answer waits instead until WaitForChecks() delivers
+    // it on the thread calling that.
     void CheckDependencies(std::function<void(DependencyStatus)> done);
-    // Blocks until every check started so far has called its `done` (tests).
+    // Blocks until every check started so far has called its `done` (tests). Single-threaded, calls
+    // the waiting `done`s itself; a platform without threads calls this once a frame.
     void WaitForChecks();
+    // Whether checks answer on a thread of their own (the default) or are delivered by WaitForChecks()
+    // on the caller's thread (the browser, which has no threads). Process-wide; set before any check.
+    static void SetSingleThreaded(bool singleThreaded);
+    static bool singleThreaded();
 
     virtual void SetAnalyticsCollectionEnabled(bool enabled) = 0;
     virtual void SetUserProperty(const std::string& name, const std::string& value) = 0;
@@ -78,6 +85,7 @@ protected:
 private:
     std::mutex checksMutex_;
     std::vector<std::thread> checks_;
+    std::vector<std::function<void()>> waiting_;  // single-threaded: answers not yet delivered
 };
 
 // RecordingAnalyticsSdk: keeps the last `kKept` calls in memory (what tests read); writes nothing.

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <execinfo.h>
+#include "engine/core/Compat.h"
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

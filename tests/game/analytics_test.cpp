@@ -73,6 +73,10 @@ std::vector<std::string> FileLines(const fs::path& _file) {
 class AnalyticsTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The dependency check answers when the test says (WaitForChecks), not whenever its thread
+        // gets there: a test that acts between the first frame and the answer must not race it.
+        // The thread itself is covered by the tests that turn this off.
+        engine::AnalyticsSdk::SetSingleThreaded(true);
         auto recording = std::make_unique<RecordingAnalyticsSdk>();
         sdk = recording.get();
         previousSdk_ = engine::AnalyticsSdk::Install(std::move(recording));
@@ -83,6 +87,7 @@ protected:
     }
     void TearDown() override {
         sdk->WaitForChecks();
+        engine::AnalyticsSdk::SetSingleThreaded(false);
         engine::AnalyticsSdk::Install(std::move(previousSdk_));
         engine::CrashReporter::Install(std::move(previousReporter_));
     }
@@ -230,6 +235,7 @@ TEST(AnalitycsEvent, SkipsMissingEntriesAndKeepsTheOrder) {
 // --- start ---
 
 TEST_F(AnalyticsTest, TheCheckAnswersOnAnotherThreadAndTheStartRunsOnTheMainThread) {
+    engine::AnalyticsSdk::SetSingleThreaded(false);  // the answer on the check's own thread
     const std::thread::id mainThread = std::this_thread::get_id();
     std::thread::id answeredOn;
     sdk->CheckDependencies([&](DependencyStatus) { answeredOn = std::this_thread::get_id(); });
@@ -260,6 +266,25 @@ TEST_F(AnalyticsTest, TheCheckAnswersOnAnotherThreadAndTheStartRunsOnTheMainThre
     EXPECT_EQ(sdk->calls()[1].text, Nimb::Analytics::RuntimePlatformName());
     EXPECT_EQ(sdk->calls()[2].millis, 10000);
     EXPECT_EQ(sdk->calls()[3].millis, 30 * 60 * 1000);
+}
+
+TEST_F(AnalyticsTest, SingleThreadedTheAnswerWaitsForWaitForChecksOnTheCallersThread) {
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> answeredOn;
+    sdk->CheckDependencies([&](DependencyStatus) { answeredOn.push_back(std::this_thread::get_id()); });
+    EXPECT_TRUE(answeredOn.empty()) << "never before the call has returned";
+    sdk->WaitForChecks();
+    sdk->WaitForChecks();
+    ASSERT_EQ(answeredOn.size(), 1u) << "answered once";
+    EXPECT_EQ(answeredOn[0], mainThread);
+
+    // The game's start goes through the same path: the answer reaches it in the frame after.
+    Nimb::Analytics* module = AddModule(false);
+    engine.Step(kDt);
+    EXPECT_FALSE(module->firebaseInitialized);
+    sdk->WaitForChecks();
+    engine.Step(kDt);
+    EXPECT_TRUE(module->firebaseInitialized);
 }
 
 TEST_F(AnalyticsTest, DebugDescribesTheStart) {
@@ -348,6 +373,7 @@ TEST_F(AnalyticsTest, ADisabledCompanionIsNotStarted) {
 }
 
 TEST_F(AnalyticsTest, SubscribingFromAnotherThreadWhileTheStartIsRaisedIsSafe) {
+    engine::AnalyticsSdk::SetSingleThreaded(false);  // the answer on the check's own thread
     AddModule(false);
     std::atomic<bool> stop{false};
     std::thread other([&] {

@@ -1,0 +1,281 @@
+// The game in a browser: the page's program. It mounts the stored files from IndexedDB, sets the
+// platform up from the page (URL parameters, language, safe area, vibration, sharing, links), and
+// then runs the frontend's window one frame per animation frame (emscripten's main-loop callback);
+// the browser has no threads, so every part runs on this one.
+//
+// URL parameters: ?lang=ru|en (else navigator.language), ?ads=google|max|none, ?seed=N,
+// ?fps=1 (the frame-time overlay), ?trace=1 (the event trace handed to the page as it happens).
+//
+// The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
+// frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
+#include "WebPlatform.h"
+
+#include "app/runner/Bot.h"
+#include "app/runner/InputDriver.h"
+
+#include "effects/FPSDisplay.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/AnalyticsSdk.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/CrashReports.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/storage/SqliteSettingsStore.h"
+#include "framework/currency/CurrencyManager.h"
+#include "framework/notch/SafeAreaSimulation.h"
+#include "frontend/Window.h"
+#include "gameplay/GameManager.h"
+#include "scene/MainAds.h"
+#include "scene/Scenes.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kDataDir = "/data";
+
+// clang-format off
+EM_JS(void, js_phase, (const char* phase), { if (window.cafe) window.cafe.setPhase(UTF8ToString(phase)); });
+EM_JS(void, js_frame, (double stepMs, double drawMs, int scene), { if (window.cafe) window.cafe.frame(stepMs, drawMs, scene); });
+EM_JS(void, js_trace, (const char* line), { if (window.cafe) window.cafe.trace.push(JSON.parse(UTF8ToString(line))); });
+EM_JS(int, js_gesture_seen, (), { return window.cafe && window.cafe.gesture ? 1 : 0; });
+EM_JS(int, js_hidden, (), { return document.hidden ? 1 : 0; });
+// clang-format on
+
+// Everything the frames share; lives for the page's lifetime.
+struct WebGame {
+    engine::Engine engine;
+    frontend::Window window;
+    bool trace = false;
+    bool audioOpen = false;
+    bool started = false;
+    long frame = 0;
+    double last = 0;
+    int lastScene = -1;
+    engine::Ref<GameManager> gameManager;
+    std::unique_ptr<cafe::InputDriver> locator;
+    // The built-in player, when the page asks for it (cafe_web_autoplay): plays through its own fingers.
+    std::unique_ptr<cafe::InputDriver> botInput;
+    std::unique_ptr<cafe::Bot> bot;
+};
+std::unique_ptr<WebGame> g_game;
+
+// 0 the start scene (its loading screen), 1 the game's scene, -1 none.
+int SceneCode(engine::Engine& engine) {
+    const std::string& name = engine.activeScene().name();
+    if (name == scenes::kMainScene) return 1;
+    if (name == scenes::kStartScene) return 0;
+    return -1;
+}
+
+void ForwardTrace() {
+    if (!engine::EventTrace::Enabled() || engine::EventTrace::Records().empty()) return;
+    for (const nlohmann::json& record : engine::EventTrace::Records()) js_trace(record.dump().c_str());
+    // Handed over: start an empty capture so the page's copy is the only one kept.
+    engine::EventTrace::Close();
+    engine::EventTrace::StartCapture();
+}
+
+void Frame() {
+    WebGame& g = *g_game;
+    if (!g.started) return;
+    const double now = emscripten_get_now();
+    auto& engine = g.engine;
+    if (!g.window.PollEvents(engine)) {  // the page is being left: keep what was written
+        engine::PlayerPrefs::Save();
+        return;
+    }
+    // Browsers start sound only after a touch or a key: the first one opens the audio device.
+    if (!g.audioOpen && js_gesture_seen()) {
+        g.window.OpenAudio(engine);
+        g.audioOpen = true;
+    }
+    // A hidden tab pauses the game (the settings are committed on pause) until it shows again.
+    const bool hidden = js_hidden() != 0;
+    if (hidden != engine.paused()) engine.SetPaused(hidden);
+    if (engine.paused()) {
+        g.last = now;
+        return;
+    }
+    int canvasW = 1, canvasH = 1;
+    emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
+    auto& safe = engine.GetOrAddSystem<Brelk::Notch::SimulatedSafeArea>();
+    safe.area = web::PictureSafeArea(canvasW, canvasH, web::SafeAreaInsets(), web::DevicePixelRatio());
+    safe.referenceWidth = std::max(1, g.window.pictureWidth());
+    safe.referenceHeight = std::max(1, g.window.pictureHeight());
+
+    const float dt = g.frame == 0 ? 1.0f / 60.0f : std::clamp(static_cast<float>((now - g.last) / 1000.0), 1e-4f, 0.1f);
+    g.last = now;
+    if (g.bot) {
+        if (g.bot->Done()) {
+            g.bot.reset();
+            g.botInput.reset();
+        } else {
+            g.bot->BeforeFrame();
+        }
+    }
+    const double stepStart = emscripten_get_now();
+    engine.Step(dt);
+    engine::AnalyticsSdk::Current().WaitForChecks();  // single-threaded: delivers the answers here
+    ++g.frame;
+    const double drawStart = emscripten_get_now();
+    g.window.RenderAndPresent(engine);
+    const double drawEnd = emscripten_get_now();
+    ForwardTrace();
+    const int scene = SceneCode(engine);
+    js_frame(drawStart - stepStart, drawEnd - drawStart, scene);
+    if (scene != g.lastScene) {
+        g.lastScene = scene;
+        js_phase(scene == 1 ? "playing" : scene == 0 ? "loading" : "other");
+    }
+}
+
+void Start(int mounted) {
+    if (!mounted) engine::Log::Warning("web: no IndexedDB: progress is kept for this page only");
+    WebGame& g = *g_game;
+    // The page has no threads: every commit is written on the main thread (and then synced).
+    engine::SqliteStoreOptions storeOptions;
+    storeOptions.writerThread = false;
+    engine::PlayerPrefs::Install(
+        std::make_shared<web::SyncedSettingsStore>(engine::SqliteSettingsStore::Open(kDataDir, storeOptions)));
+    engine::Application::SetPersistentDataPath(kDataDir);
+    engine::AnalyticsSdk::Install(std::make_unique<engine::LocalAnalyticsSdk>(kDataDir));
+    engine::CrashReporter::Install(std::make_unique<engine::LocalCrashReporter>(kDataDir));
+
+    frontend::WindowOptions options;
+    options.keepPrograms = false;  // WebGL has no program binaries
+    if (!g.window.Open(options)) {
+        js_phase("failed");
+        return;
+    }
+    // After the window, which installs its own (game controller) bridge.
+    engine::JavaBridge::Install(std::make_unique<web::VibrateBridge>());
+    web::InstallShareAndLinks();
+    g.engine.LoadScene(scenes::kStartScene);
+    g.started = true;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void cafe_web_mounted(int ok) { Start(ok); }
+
+// The page's view of the game: {"scene", "frame", "level", "money", "syncs"} as JSON (valid until the
+// next call).
+EMSCRIPTEN_KEEPALIVE const char* cafe_web_state() {
+    static std::string text;
+    nlohmann::json j;
+    if (g_game) {
+        j["scene"] = g_game->engine.activeScene().name();
+        j["frame"] = g_game->frame;
+        GameManager* gm = g_game->gameManager.Get();
+        if (!gm || !gm->gameObject().activeInHierarchy()) {
+            gm = g_game->engine.FindFirstActive<GameManager>();
+            g_game->gameManager = engine::Ref<GameManager>(gm);
+        }
+        j["level"] = gm ? gm->IndexCurrentLevel() : 0;
+        auto* money = Brelk::Currency::CurrencyManager::Money();
+        j["money"] = money ? money->Value() : 0;
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+// Where a person would touch the named object (an interface element's centre, else the object's
+// screen position), in CSS pixels of the page from its top left: {"x", "y"}, or null.
+EMSCRIPTEN_KEEPALIVE const char* cafe_web_locate(const char* name) {
+    static std::string text;
+    nlohmann::json j;
+    if (g_game && g_game->started) {
+        WebGame& g = *g_game;
+        if (!g.locator) g.locator = std::make_unique<cafe::InputDriver>(g.engine);
+        if (auto p = g.locator->ScreenPositionOf(name)) {
+            int canvasW = 1, canvasH = 1;
+            emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
+            const double ratio = web::DevicePixelRatio();
+            const double offsetX = (canvasW - g.window.pictureWidth()) / 2;
+            const double offsetY = (canvasH - g.window.pictureHeight()) / 2;
+            j["x"] = (offsetX + p->x) / ratio;
+            j["y"] = (canvasH - (offsetY + p->y)) / ratio;
+        }
+    }
+    text = j.dump();
+    return text.c_str();
+}
+
+// Lets the built-in player (cafe --autoplay's) play on from here until it has won `levels` levels,
+// then hands the game back. 0 stops it.
+EMSCRIPTEN_KEEPALIVE void cafe_web_autoplay(int levels) {
+    if (!g_game || !g_game->started) return;
+    WebGame& g = *g_game;
+    g.bot.reset();
+    g.botInput.reset();
+    if (levels <= 0) return;
+    g.botInput = std::make_unique<cafe::InputDriver>(g.engine);
+    g.bot = std::make_unique<cafe::Bot>(g.engine, *g.botInput, cafe::BotOptions{levels, 1.0f});
+}
+
+// A stored setting's value by its whole key (as the "setting" trace records name it), as JSON; null
+// when absent.
+EMSCRIPTEN_KEEPALIVE const char* cafe_web_stored(const char* key) {
+    static std::string text;
+    nlohmann::json j;
+    const engine::SettingsStore& store = engine::PlayerPrefs::Store();
+    if (auto i = store.GetInt(key)) j = *i;
+    else if (auto f = store.GetFloat(key)) j = *f;
+    else if (auto s = store.GetString(key)) j = *s;
+    text = j.dump();
+    return text.c_str();
+}
+
+}  // extern "C"
+
+int main() {
+    g_game = std::make_unique<WebGame>();
+    WebGame& g = *g_game;
+    std::uint64_t seed = 1;
+    if (auto text = web::UrlParameter("seed")) {
+        std::uint64_t v = 0;
+        auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+        if (ec == std::errc() && end == text->data() + text->size()) seed = v;
+        else engine::Log::Warning("web: ?seed takes a whole number (got \"{}\"); seed 1", *text);
+    }
+    engine::Random::Seed(seed);
+    const std::string lang = web::UrlParameter("lang").value_or("");
+    if (lang == "ru" || lang == "en") engine::Device::SetSystemLanguage(lang == "ru" ? "Russian" : "English");
+    else engine::Device::SetSystemLanguage(engine::Device::LanguageFromLocale(web::BrowserLanguage()));
+    engine::Device::SetOperatingSystem("Web");
+    engine::Device::SetDeviceModel("Browser");
+    g.trace = web::UrlParameter("trace").value_or("") == "1";
+    if (g.trace) engine::EventTrace::StartCapture();
+    // No threads in the page.
+    engine::AnalyticsSdk::SetSingleThreaded(true);
+
+    scenes::RegisterScenes(g.engine);
+    if (auto ads = web::UrlParameter("ads")) {
+        scenes::AdProvider provider = scenes::AdProvider::None;
+        if (scenes::ParseAdProvider(*ads, provider)) scenes::SetAdProviderOverride(provider);
+        else engine::Log::Warning("web: ?ads takes google, max or none (got \"{}\")", *ads);
+    }
+    auto& net = g.engine.GetOrAddSystem<engine::AdNetwork>().settings;
+    net.viewer = engine::AdNetworkSettings::Viewer::Person;
+    g.engine.GetOrAddSystem<FrameTimeOverlay>().shown = web::UrlParameter("fps").value_or("") == "1";
+
+    emscripten_set_main_loop(Frame, 0, 0);
+    web::MountPersistentFolder(kDataDir);
+    return 0;
+}

@@ -1,0 +1,202 @@
+// The web build in a real browser: headless Chromium on a phone's viewport plays the first tutorial
+// cup with a touch, and the progress it saved is there after a reload.
+//
+//   node web/test/browser-test.js [build/web]
+//
+// Exit codes: 0 passed, 1 failed, 77 skipped (no Chromium, no web build or no puppeteer-core: one
+// line says which).
+// CHROMIUM names the browser (default: chromium on the PATH).
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
+
+const SKIP = 77;
+const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
+const chromium = findChromium();
+if (!chromium) {
+  console.log("SKIP: no Chromium found (install Debian's chromium, or set CHROMIUM)");
+  process.exit(SKIP);
+}
+if (!fs.existsSync(path.join(folder, "index.html")) || !fs.existsSync(path.join(folder, "cafe.wasm"))) {
+  console.log(`SKIP: no web build in ${folder} (make web)`);
+  process.exit(SKIP);
+}
+if (!hasPuppeteer()) {
+  console.log("SKIP: puppeteer-core is not installed in web/test (scripts/install-web-deps.sh installs it)");
+  process.exit(SKIP);
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+// The screenshot's pixels, decoded by the browser itself: size, the letterbox bars' colour at the
+// top and bottom edges, and how varied the picture is.
+async function pixelFacts(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+    // The 9:16 picture inside the screen, as the game letterboxes it.
+    const ph = Math.round(img.width * 16 / 9), py = Math.floor((img.height - ph) / 2);
+    const colours = new Set();
+    let warm = 0, samples = 0;
+    for (let y = py + 4; y < py + ph - 4; y += 16)
+      for (let x = 2; x < img.width - 2; x += 16) {
+        const [r, gr, b] = at(x, y);
+        colours.add((r >> 3) * 1024 + (gr >> 3) * 32 + (b >> 3));
+        if (r > gr && gr > b && r > 150) warm++;  // the café's warm wall, counter and cups
+        samples++;
+      }
+    return { width: img.width, height: img.height, top: at(img.width >> 1, 2), bottom: at(img.width >> 1, img.height - 3),
+             pictureTop: py, colours: colours.size, warmShare: warm / samples };
+  }, png.toString("base64"));
+}
+
+async function main() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-chromium-"));
+  const session = await launchPhone(chromium, folder, profile);
+  try {
+    const page = session.page;
+    // First visit: a new player (empty IndexedDB).
+    const first = await openGame(page, session.url("?trace=1&ads=none"));  // no advert between the bot and its reward
+    check(first.marks.loading !== undefined, `the loading screen was drawn (${Math.round(first.marks.loading)} ms)`);
+    if (!check(first.phase === "playing", `the game started (${Math.round(first.marks.playing || -1)} ms)`)) {
+      console.log((await page.evaluate(() => window.cafe.log)).join("\n"));
+      return;
+    }
+    await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
+    const cupStart = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-start"));
+    check(cupStart.level === 1, `the first cup is day 1's (level ${cupStart.level})`);
+
+    // A screenshot at the phone's size shows the café, letterboxed.
+    const shot = await page.screenshot({ type: "png" });
+    fs.writeFileSync(path.join(folder, "..", "web-test-shot.png"), shot);
+    const px = await pixelFacts(page, shot);
+    check(px.width === 390 * 3 && px.height === 844 * 3, `the screenshot is the phone's ${px.width}x${px.height}`);
+    const bar = [0x1e, 0x14, 0x10];
+    const isBar = (c) => c.every((v, i) => Math.abs(v - bar[i]) <= 6);
+    check(isBar(px.top) && isBar(px.bottom), `letterbox bars above and below the picture (${px.top} / ${px.bottom})`);
+    check(px.colours >= 40, `the picture is a scene, not a flat fill (${px.colours} colours)`);
+    check(px.warmShare > 0.3, `the café's warm colours fill the picture (${Math.round(px.warmShare * 100)} %)`);
+
+    // Hold the coffee button with a finger until the cup is scored.
+    const button = await page.evaluate(() => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], ["button_coffee"])));
+    if (!check(button && button.x > 0 && button.y > 0, `the coffee button is on the screen (${JSON.stringify(button)})`)) return;
+    await page.touchscreen.touchStart(button.x, button.y);
+    let scored = null;
+    for (let waited = 0; !scored && waited < 90000; waited += 100) {
+      await sleep(100);
+      scored = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-scored") || null);
+    }
+    await page.touchscreen.touchEnd();
+    if (!check(scored !== null, "holding the coffee button filled the cup and it was scored")) return;
+    check(scored.level === 1 && scored.cup === 0, `the scored cup is day 1's first (level ${scored.level}, cup ${scored.cup})`);
+    check(typeof scored.percent === "number" && scored.percent >= 90,
+          `the tutorial's coffee cup passes (${scored.percent} %)`);
+    const poured = scored.layers || [];
+    check(poured.length === 1 && poured[0].start === 0 && poured[0].end === 100,
+          `one layer fills the cup from 0 to 100 % (${JSON.stringify(poured)})`);
+
+    // The built-in player plays the rest of the day; a finger takes the day's reward on the win
+    // window. The won day stores the next level, the reward the money. Polled from here: a long
+    // wait inside the page would time out.
+    const dayStart = await page.evaluate(() => window.cafe.state());
+    const until = async (what, ms) => {
+      for (let waited = 0; waited < ms; waited += 250) {
+        const s = await what();
+        if (s) return s;
+        await sleep(250);
+      }
+      return null;
+    };
+    const state = () => page.evaluate(() => window.cafe.state());
+    const locate = (name) => page.evaluate((n) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [n])), name);
+    await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number"], [1]));
+    await until(async () => (await state()).level === 2, 240000);
+    await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number"], [0]));
+    const take = await until(() => locate("button_get_money"), 30000);
+    if (check(take !== null, `the win window's take button is on the screen (${JSON.stringify(take)})`)) {
+      await sleep(1500);  // the window's entrance
+      await page.touchscreen.touchStart(take.x, take.y);
+      await sleep(200);
+      await page.touchscreen.touchEnd();
+      await until(async () => (await state()).money > dayStart.money, 60000);
+    }
+    await sleep(500);
+    const before = await state();
+    check(before.level === 2 && before.money > dayStart.money,
+          `the day was won and its reward taken (level ${dayStart.level} -> ${before.level}, money ${dayStart.money} -> ${before.money})`);
+    // What the game stored, the last value of each key, once the files are in IndexedDB.
+    const stored = await page.evaluate(() => {
+      const last = {};
+      for (const r of window.cafe.trace) if (r.type === "setting" && r.op === "set") last[r.key] = r.value;
+      return last;
+    });
+    check(Object.keys(stored).length > 0, `the day stored progress (${Object.keys(stored).length} keys)`);
+    await page.waitForFunction(() => window.cafe.synced > 0 && !(Module.cafeSync && Module.cafeSync.running),
+                               { timeout: 10000 });
+
+    // Reload: the same day, the same money, every stored value.
+    const again = await openGame(page, session.url("?ads=none"));
+    check(again.phase === "playing", "the game started again after the reload");
+    await sleep(300);
+    const after = await page.evaluate(() => window.cafe.state());
+    check(after.level === before.level && after.money === before.money,
+          `the reload kept the level and the money (level ${before.level} -> ${after.level}, money ${before.money} -> ${after.money})`);
+    const differing = await page.evaluate((keys) => {
+      const out = [];
+      for (const [key, value] of Object.entries(keys)) {
+        const now = JSON.parse(Module.ccall("cafe_web_stored", "string", ["string"], [key]));
+        if (JSON.stringify(now) !== JSON.stringify(value)) out.push(`${key}: ${JSON.stringify(value)} -> ${JSON.stringify(now)}`);
+      }
+      return out;
+    }, stored);
+    check(differing.length === 0, `every stored value survived the reload${differing.length ? ": " + differing.join(", ") : ""}`);
+
+    // Turned sideways, the canvas follows and the picture is pillarboxed.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+    await page.waitForFunction(() => window.cafe.frames.length > 0, { timeout: 10000 });
+    const turnedAt = await page.evaluate(() => performance.now());
+    await page.waitForFunction((t) => window.cafe.frames.filter((f) => f.at > t).length >= 3, { timeout: 30000 }, turnedAt);
+    const sideways = await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = "data:image/png;base64," + b64;
+      await img.decode();
+      const c = document.createElement("canvas");
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext("2d");
+      g.drawImage(img, 0, 0);
+      const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+      const y = img.height >> 1;
+      return { width: img.width, height: img.height, left: at(2, y), right: at(img.width - 3, y), middle: at(img.width >> 1, y) };
+    }, (await page.screenshot({ type: "png" })).toString("base64"));
+    check(sideways.width === 844 * 3 && isBar(sideways.left) && isBar(sideways.right) && !isBar(sideways.middle),
+          `turned sideways: bars left and right of the picture (${sideways.left} | ${sideways.middle} | ${sideways.right})`);
+  } finally {
+    await session.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main()
+  .catch((e) => {
+    failures.push(String(e && e.stack || e));
+    console.log(`FAIL ${e && e.stack || e}`);
+  })
+  .finally(() => {
+    console.log(failures.length ? `browser test: ${failures.length} check(s) failed` : "browser test: all checks passed");
+    process.exit(failures.length ? 1 : 0);
+  });
