@@ -96,6 +96,7 @@ private:
     void Advance(int id, double dt);
 
     std::vector<std::pair<int, Ad>> ads_;  // by id, in the order loaded
+    std::vector<int> tickIds_;              // Tick's list of ids, kept for its memory
     int nextId_ = 1;
     std::mt19937_64 generator_;
     std::uint64_t seededWith_ = 0;
