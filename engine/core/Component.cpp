@@ -13,7 +13,11 @@
 namespace engine {
 
 Component::Component(const Component& other)
-    : Object(other), cloner_(other.cloner_), methods_(other.methods_), enabled_(other.enabled_) {}
+    : Object(other),
+      componentType_(other.componentType_),
+      cloner_(other.cloner_),
+      methods_(other.methods_),
+      enabled_(other.enabled_) {}
 
 Component::~Component() = default;
 

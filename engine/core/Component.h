@@ -15,6 +15,7 @@
 // the next frame. A component destroyed during a frame gets no further calls of that frame.
 #pragma once
 
+#include "engine/core/ComponentType.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -74,13 +75,19 @@ public:
     // Type name used by single-instance lookups and logs; defaults to the C++ type name.
     virtual std::string TypeName() const;
 
+    // The record of this component's class (set when it is added to an object; null before).
+    const ComponentType* componentType() const { return componentType_; }
+
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
-    virtual void OnGUI() {}
+    // The engine calls a class's own Update, LateUpdate and OnGUI only: these defaults say, when
+    // first called, that the class has none, and the engine stops calling them (so an override
+    // never calls them).
+    virtual void Update() { unusedPhases_ |= kUpdatePhase; }
+    virtual void LateUpdate() { unusedPhases_ |= kLateUpdatePhase; }
+    virtual void OnGUI() { unusedPhases_ |= kGuiPhase; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
@@ -100,6 +107,7 @@ private:
     }
 
     GameObject* gameObject_ = nullptr;  // the owner; set when attached
+    const ComponentType* componentType_ = nullptr;  // of the most-derived class; set when attached
     std::shared_ptr<Component> (*cloner_)(const Component&) = nullptr;
     std::unordered_map<std::string, std::function<void(Component&)>> methods_;
     bool enabled_ = true;
@@ -108,6 +116,46 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     int liveIndex_ = -1;  // slot in the engine's update list
+    enum : std::uint8_t { kUpdatePhase = 1, kLateUpdatePhase = 2, kGuiPhase = 4 };
+    std::uint8_t unusedPhases_ = 0;  // the per-frame calls this class does not override
 };
+
+namespace detail {
+template <typename T>
+std::int32_t LearnCast(const ComponentType& type, std::uint32_t id, Component* c) {
+    T* t = dynamic_cast<T*>(c);
+    const std::int32_t offset =
+        t ? static_cast<std::int32_t>(reinterpret_cast<const char*>(t) - reinterpret_cast<const char*>(c))
+          : ComponentType::kNotA;
+    type.Learn(id, offset);
+    return offset;
+}
+}  // namespace detail
+
+// `c` as a T (a component class or an interface it implements), or nullptr: what dynamic_cast<T*>
+// answers, from the class's table after the first asking. Destroyed components are not skipped here.
+template <typename T>
+T* ComponentCast(Component* c) {
+    if (!c) return nullptr;
+    const ComponentType* type = c->componentType();
+    constexpr bool kStatic = requires(Component* p) { static_cast<T*>(p); };
+    if constexpr (kStatic) {
+        if (type == &ComponentTypeOf<T>()) return static_cast<T*>(c);
+        // A final class has no subclasses: any other class is not one.
+        if constexpr (std::is_final_v<T>) return type ? nullptr : dynamic_cast<T*>(c);
+    }
+    if (!type) return dynamic_cast<T*>(c);
+    const std::uint32_t id = ComponentTypeOf<T>().id();
+    std::int32_t offset = type->OffsetOf(id);
+    if (offset == ComponentType::kUnknown) offset = detail::LearnCast<T>(*type, id, c);
+    if (offset == ComponentType::kNotA) return nullptr;
+    if constexpr (kStatic) return static_cast<T*>(c);
+    else return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+}
+
+template <typename T>
+const T* ComponentCast(const Component* c) {
+    return ComponentCast<const T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

@@ -20,6 +20,7 @@ Engine::Engine()
     if (gCurrent) Log::Warning("a second Engine was created; Engine::Current() now returns the new one");
     gCurrent = this;
     live_.reserve(1024);
+    for (auto& list : phaseLists_) list.reserve(1024);
     added_.reserve(256);
     startQueue_.reserve(256);
     startScratch_.reserve(256);
@@ -73,13 +74,27 @@ void Engine::SetTimeScale(float scale) {
 // ---------------------------------------------------------------- the frame
 
 template <typename F>
-void Engine::ForEachLive(F&& fn) {
-    const size_t count = live_.size();
+void Engine::ForEachInPhase(int phase, F&& fn) {
+    if (phasesDirty_) RebuildPhaseLists();
+    const std::vector<Component*>& list = phaseLists_[phase];
+    const auto bit = static_cast<std::uint8_t>(1 << phase);
+    const size_t count = list.size();  // components started from here on are called next frame
     for (size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
-        if (!c || !c->started_ || !c->enabled_ || c->IsDestroyed() || !c->gameObject_->activeInHierarchy_) continue;
+        Component* c = list[i];
+        if (!c->started_ || !c->enabled_ || c->IsDestroyed() || !c->gameObject_->activeInHierarchy_) continue;
         fn(*c);
+        if (c->unusedPhases_ & bit) phasesDirty_ = true;
     }
+}
+
+void Engine::RebuildPhaseLists() {
+    for (auto& list : phaseLists_) list.clear();
+    for (Component* c : live_) {
+        if (!c || c->IsDestroyed()) continue;
+        for (int phase = 0; phase < 3; ++phase)
+            if (!(c->unusedPhases_ & (1 << phase))) phaseLists_[phase].push_back(c);
+    }
+    phasesDirty_ = false;
 }
 
 void Engine::Step(float dt) {
@@ -100,13 +115,13 @@ void Engine::Step(float dt) {
 
     TickSystems(FramePhase::FrameStart);
     RunStartPhase();
-    ForEachLive([](Component& c) { c.Update(); });
+    ForEachInPhase(0, [](Component& c) { c.Update(); });
     RunRoutines(false);
     RunInvokes();
     TickSystems(FramePhase::AfterUpdate);
-    ForEachLive([](Component& c) { c.LateUpdate(); });
+    ForEachInPhase(1, [](Component& c) { c.LateUpdate(); });
     TickSystems(FramePhase::AfterLateUpdate);
-    ForEachLive([](Component& c) { c.OnGUI(); });
+    ForEachInPhase(2, [](Component& c) { c.OnGUI(); });
     RunRoutines(true);
 
     AdvanceAsyncLoad();
@@ -137,6 +152,8 @@ void Engine::RunStartPhase() {
             if (!c) continue;
             c->liveIndex_ = static_cast<int>(live_.size());
             live_.push_back(c);
+            if (!phasesDirty_)
+                for (auto& list : phaseLists_) list.push_back(c);
         }
         added_.clear();
         if (startQueue_.empty()) return;
@@ -248,6 +265,7 @@ void Engine::DestroyComponentNow(Component& c) {
     StopRoutinesOf(c);  // OnDestroy may have started one
     CancelInvokes(c, nullptr);
     c.destroyed_ = true;
+    phasesDirty_ = true;
     NotifyDestroyed(c);
 
     if (c.liveIndex_ >= 0 && static_cast<size_t>(c.liveIndex_) < live_.size() && live_[static_cast<size_t>(c.liveIndex_)] == &c) {
@@ -391,6 +409,19 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
     return root;
 }
 
+namespace {
+// Depth-first below `g`, which the caller has found live and active: `g` or an active descendant.
+GameObject* FindActiveByName(GameObject& g, std::string_view name) {
+    if (g.Name() == name) return &g;
+    for (int i = 0; i < g.childCount(); ++i) {
+        GameObject* child = g.GetChild(i);
+        if (child->IsDestroyed() || !child->activeInHierarchy()) continue;
+        if (GameObject* found = FindActiveByName(*child, name)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
 GameObject* Engine::Find(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     for (const Scene* s : {activeScene_.get(), persistentScene_.get()}) {
@@ -402,17 +433,7 @@ GameObject* Engine::Find(std::string_view nameOrPath) const {
                 if (g && g->activeInHierarchy_) return g;
                 continue;
             }
-            GameObject* found = nullptr;
-            std::function<void(GameObject&)> search = [&](GameObject& g) {
-                if (found || g.IsDestroyed() || !g.activeInHierarchy_) return;
-                if (g.Name() == nameOrPath) {
-                    found = &g;
-                    return;
-                }
-                for (auto& c : g.children_) search(*c);
-            };
-            search(*root);
-            if (found) return found;
+            if (GameObject* found = FindActiveByName(*root, nameOrPath)) return found;
         }
     }
     return nullptr;

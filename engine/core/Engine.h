@@ -259,8 +259,11 @@ private:
     bool InBuildingScene(const Component& c) const;
     void CompactLists();
     void TickSystems(FramePhase phase);
+    // Calls `fn` on every started, enabled and active component of the phase's list (Update,
+    // LateUpdate or OnGUI), in creation order.
     template <typename F>
-    void ForEachLive(F&& fn);
+    void ForEachInPhase(int phase, F&& fn);
+    void RebuildPhaseLists();
 
     RoutineId StartRoutineFor(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -288,6 +291,11 @@ private:
     std::vector<Component*> startScratch_;
     std::vector<Component*> builtDuringLoad_;
     bool liveDirty_ = false;
+    // live_ without the components whose class has no Update / LateUpdate / OnGUI of its own.
+    // Rebuilt before a pass when a component was destroyed or found to lack the call; destroyed
+    // components in it are skipped (their memory lasts until the frame's end).
+    std::vector<Component*> phaseLists_[3];
+    bool phasesDirty_ = false;
 
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::shared_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end
@@ -319,7 +327,7 @@ void VisitActive(const GameObject& go, F& fn) {
     for (int i = 0; i < go.componentCount(); ++i) {
         Component* c = go.GetComponentAt(i);
         if (c->IsDestroyed()) continue;
-        if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+        if (auto* t = ComponentCast<T>(c)) fn(*t);
     }
     for (int i = 0; i < go.childCount(); ++i) VisitActive<T>(*go.GetChild(i), fn);
 }

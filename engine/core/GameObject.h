@@ -54,6 +54,9 @@ public:
     std::string Path() const;
 
     // --- components ---
+    // Lookups by type match derived classes (GetComponent<Base> finds a Derived) and interfaces a
+    // component implements, in the order the components were added; destroyed ones are skipped.
+    // They cost no dynamic_cast after the first lookup of a type on a class (ComponentType.h).
     // Adds a component. `init` runs before Awake, the way scene data is set on a loaded object.
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args);
@@ -71,6 +74,11 @@ public:
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <typename T>
     T* GetComponentInParent() const;
+    // The same lookups appending to `out` (whose memory is reused; nothing is cleared).
+    template <typename T>
+    void AppendComponents(std::vector<T*>& out) const;
+    template <typename T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     int componentCount() const { return static_cast<int>(components_.size()); }
     Component* GetComponentAt(int index) const;
@@ -107,6 +115,7 @@ T* GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     c->cloner_ = &Component::CloneAs<T>;
+    c->componentType_ = &ComponentTypeOf<T>();
     return static_cast<T*>(AttachComponent(std::move(c), {}));
 }
 
@@ -115,6 +124,7 @@ T* GameObject::AddComponentWith(const std::function<void(T&)>& init) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
     auto c = std::make_shared<T>();
     c->cloner_ = &Component::CloneAs<T>;
+    c->componentType_ = &ComponentTypeOf<T>();
     return static_cast<T*>(AttachComponent(std::move(c), [&init](Component& base) { init(static_cast<T&>(base)); }));
 }
 
@@ -122,17 +132,22 @@ template <typename T>
 T* GameObject::GetComponent() const {
     for (const auto& c : components_)
         if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
 template <typename T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
+    AppendComponents(out);
+    return out;
+}
+
+template <typename T>
+void GameObject::AppendComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
         if (!c->IsDestroyed())
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
+            if (T* t = ComponentCast<T>(c.get())) out.push_back(t);
 }
 
 template <typename T>
@@ -149,13 +164,18 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <typename T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (auto* t : GetComponents<T>()) out.push_back(t);
+    AppendComponentsInChildren(out, includeInactive);
+    return out;
+}
+
+template <typename T>
+void GameObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    AppendComponents(out);
     for (const auto& child : children_) {
         if (child->IsDestroyed()) continue;
-        for (auto* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        child->AppendComponentsInChildren(out, includeInactive);
     }
-    return out;
 }
 
 template <typename T>

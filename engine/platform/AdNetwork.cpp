@@ -165,11 +165,13 @@ void AdNetwork::Tick(FramePhase phase, const Time& time) {
         for (Pending& p : due) Send(std::move(p.event));
     }
     ReleaseHeldBack();
-    // The ids first: a callback may load, show or destroy adverts.
-    std::vector<int> ids;
-    ids.reserve(ads_.size());
+    // The ids first: a callback may load, show or destroy adverts. The list's memory is reused
+    // from frame to frame (taken out while the callbacks run, should one of them tick again).
+    std::vector<int> ids = std::move(tickIds_);
+    ids.clear();
     for (const auto& e : ads_) ids.push_back(e.first);
     for (int id : ids) Advance(id, time.unscaledDeltaTime);
+    tickIds_ = std::move(ids);
     WaitForThread();
 }
 

@@ -209,6 +209,7 @@ private:
     bool threadStop_ = false;
 
     std::vector<std::pair<int, Ad>> ads_;  // by id, in the order loaded
+    std::vector<int> tickIds_;              // Tick's list of ids, kept for its memory
     int nextId_ = 1;
     std::mt19937_64 generator_;
     std::uint64_t seededWith_ = 0;

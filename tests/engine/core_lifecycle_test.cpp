@@ -286,3 +286,69 @@ TEST_F(LifecycleTest, FindFirstActiveSkipsInactiveObjects) {
     EXPECT_EQ(engine.Find("on"), on);
     EXPECT_EQ(engine.Find("off"), nullptr);
 }
+
+namespace {
+// Components with only one of the per-frame calls of their own (the engine leaves the class out of
+// the passes it has none for), logging as "tag:call".
+template <int Phase>
+class OnlyOne : public Component {
+public:
+    std::string tag;
+    std::function<void()> then;
+
+protected:
+    void Update() override {
+        if constexpr (Phase == 0) Note("update");
+        else Component::Update();
+    }
+    void LateUpdate() override {
+        if constexpr (Phase == 1) Note("late");
+        else Component::LateUpdate();
+    }
+    void OnGUI() override {
+        if constexpr (Phase == 2) Note("gui");
+        else Component::OnGUI();
+    }
+
+private:
+    void Note(const char* what) {
+        if (gLog) gLog->push_back(tag + ":" + what);
+        if (auto f = then) f();
+    }
+};
+using OnlyUpdate = OnlyOne<0>;
+using OnlyLate = OnlyOne<1>;
+using OnlyGui = OnlyOne<2>;
+}  // namespace
+
+TEST_F(LifecycleTest, EachPassCallsTheClassesThatHaveItsCallInCreationOrder) {
+    auto make = [&]<typename T>(T*, const char* tag) {
+        return engine.CreateObject(tag)->AddComponentWith<T>([tag](T& c) { c.tag = tag; });
+    };
+    OnlyUpdate* a = make(static_cast<OnlyUpdate*>(nullptr), "a");
+    OnlyLate* b = make(static_cast<OnlyLate*>(nullptr), "b");
+    make(static_cast<OnlyGui*>(nullptr), "c");
+    OnlyUpdate* d = make(static_cast<OnlyUpdate*>(nullptr), "d");
+    const Lines steady = {"a:update", "d:update", "b:late", "c:gui"};
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.Step(0.016f);
+        EXPECT_EQ(Take(), steady) << "frame " << frame + 1;
+    }
+
+    // Mid-frame: b is destroyed and e made during a's Update; d is disabled, then enabled again.
+    OnlyLate* e = nullptr;
+    a->then = [&] {
+        a->then = nullptr;
+        engine.DestroyImmediate(b);
+        e = make(static_cast<OnlyLate*>(nullptr), "e");
+        d->SetEnabled(false);
+    };
+    engine.Step(0.016f);
+    EXPECT_EQ(Take(), (Lines{"a:update", "c:gui"}));
+    engine.Step(0.016f);
+    EXPECT_EQ(Take(), (Lines{"a:update", "e:late", "c:gui"}));
+    d->SetEnabled(true);
+    engine.Step(0.016f);
+    EXPECT_EQ(Take(), (Lines{"a:update", "d:update", "e:late", "c:gui"}));
+    ASSERT_NE(e, nullptr);
+}

@@ -119,6 +119,34 @@ TEST_F(TweenSequenceTest, RestartLoopsReplayCallbacksAndYoyoPlaysBack) {
     EXPECT_EQ(completes, 1);
 }
 
+// A looping child plays its cycles inside a sequence as it does on its own: Restart from the start,
+// Yoyo backwards on every other cycle.
+TEST_F(TweenSequenceTest, LoopingChildrenPlayTheirCyclesAsOnTheirOwn) {
+    struct Case {
+        const char* name;
+        int loops;
+        LoopType type;
+        float dt;
+        std::vector<float> values;  // after each frame
+    };
+    const Case cases[] = {
+        {"restart", 2, LoopType::Restart, 0.25f, {0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"yoyo twice", 2, LoopType::Yoyo, 0.25f, {0.25f, 0.5f, 0.75f, 1.0f, 0.75f, 0.5f, 0.25f, 0.0f}},
+        {"yoyo three times", 3, LoopType::Yoyo, 0.375f, {0.375f, 0.75f, 0.875f, 0.5f, 0.125f, 0.25f, 0.625f, 1.0f}},
+    };
+    // The values a lone tween shows (TweenTest.LoopsRestartAndYoyo).
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        float value = 0.0f;
+        Tweens::Sequence().Append(Tweens::To(&value, 1.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type));
+        for (size_t f = 0; f < c.values.size(); ++f) {
+            engine.Step(c.dt);
+            EXPECT_NEAR(value, c.values[f], 1e-5f) << "frame " << f + 1;
+        }
+        EXPECT_EQ(Tweens::System().ActiveCount(), 0);
+    }
+}
+
 TEST_F(TweenSequenceTest, KillAndCompleteTheWholeSequence) {
     struct Case {
         bool complete;

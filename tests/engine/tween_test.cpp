@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/tween/ShakePath.h"
 #include "engine/tween/Tweens.h"
 
 #include <gtest/gtest.h>
@@ -340,6 +341,64 @@ TEST_F(TweenTest, ShakesReturnExactlyToTheStart) {
     const auto again = run(7);
     EXPECT_EQ(first.first, again.first);
     EXPECT_EQ(first.second, again.second);
+}
+
+// Only integer tweens round: a float, a vector or a colour halfway between whole numbers stays there.
+TEST_F(TweenTest, OnlyIntegerTweensRound) {
+    float f = 0.0f;
+    Vec2 v2(0.0f);
+    Vec3 v3(0.0f);
+    Color color = Color::Black();
+    int whole = 0;
+    Tweens::To<float>([&] { return f; }, [&](float x) { f = x; }, 7.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::To<Vec2>([&] { return v2; }, [&](Vec2 x) { v2 = x; }, Vec2(3, -5), 1.0f).SetEase(Ease::Linear);
+    Tweens::To<Vec3>([&] { return v3; }, [&](Vec3 x) { v3 = x; }, Vec3(1, 0, 9), 1.0f).SetEase(Ease::Linear);
+    Tweens::To<Color>([&] { return color; }, [&](Color x) { color = x; }, Color(1, 1, 1, 0), 1.0f).SetEase(Ease::Linear);
+    Tweens::To<int>([&] { return whole; }, [&](int x) { whole = x; }, 7, 1.0f).SetEase(Ease::Linear);
+    engine.Step(0.5f);
+    EXPECT_NEAR(f, 3.5f, 1e-5f);
+    EXPECT_NEAR(v2.x, 1.5f, 1e-5f);
+    EXPECT_NEAR(v2.y, -2.5f, 1e-5f);
+    EXPECT_NEAR(v3.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(v3.z, 4.5f, 1e-5f);
+    EXPECT_NEAR(color.r, 0.5f, 1e-5f);
+    EXPECT_NEAR(color.a, 0.5f, 1e-5f);
+    EXPECT_EQ(whole, 4);  // 3.5 rounds to 4
+}
+
+// A shake moves along its path: the value at each frame is the start plus the path's offset at the
+// eased progress (the same seed draws the same path), for the scale and for the rotation.
+TEST_F(TweenTest, ShakesFollowTheirPathFromTheStart) {
+    const float duration = 0.5f, randomness = 45.0f;
+    const int vibrato = 12;
+    const Vec3 strength(0.3f, 0.2f, 0.1f);
+    for (ShakeChannel channel : {ShakeChannel::Scale, ShakeChannel::Rotation}) {
+        SCOPED_TRACE(channel == ShakeChannel::Scale ? "scale" : "rotation");
+        GameObject* go = engine.CreateObject("shaken");
+        Transform& t = go->transform();
+        t.SetLocalScale(Vec3(1.5f, 2.0f, 1.0f));
+        t.SetLocalEulerAngles(Vec3(10, 20, 30));
+        const Vec3 startScale = t.localScale();
+        const Quat startRotation = t.localRotation();
+        Random::Seed(11);
+        const std::vector<Vec3> path = MakeShakePath(duration, strength, vibrato, randomness, false);
+        Random::Seed(11);
+        if (channel == ShakeChannel::Scale) Tweens::ShakeScale(t, duration, strength, vibrato, randomness, false);
+        else Tweens::ShakeRotation(t, duration, strength, vibrato, randomness, false);
+        for (int frame = 1; frame <= 4; ++frame) {
+            engine.Step(0.1f);
+            const Vec3 offset = SampleShakePath(path, Evaluate(kDefaultEase, 0.2f * static_cast<float>(frame)));
+            ASSERT_GT(glm::length(offset), 0.01f);
+            if (channel == ShakeChannel::Scale) {
+                const Vec3 d = t.localScale() - (startScale + offset);
+                EXPECT_LT(glm::length(d), 1e-5f) << "frame " << frame;
+            } else {
+                const Quat want = startRotation * QuatFromEuler(offset);
+                EXPECT_GT(std::fabs(glm::dot(t.localRotation(), want)), 1.0f - 1e-6f) << "frame " << frame;
+            }
+        }
+        engine.DestroyImmediate(go);
+    }
 }
 
 TEST_F(TweenTest, BadInputIsRefusedWithAWarning) {
