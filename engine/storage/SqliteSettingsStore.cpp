@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#if !defined(__EMSCRIPTEN__)
 #include <sys/syscall.h>
+#endif
 #include <system_error>
 #include <thread>
 #include <time.h>
@@ -349,14 +351,21 @@ WriterProgress g_progress[kProgressSlots];
 // How long the fatal-signal hook waits, in all, for the writers to finish what they were handed.
 constexpr long kFatalFlushMs = 1000;
 
-long CurrentThreadId() { return static_cast<long>(::syscall(SYS_gettid)); }
+// The kernel's id of the calling thread (async-signal-safe). A build without threads has one.
+long CurrentThreadId() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    return static_cast<long>(::syscall(SYS_gettid));
+#endif
+}
 
 // Runs in the fatal-signal handler: the writer threads are healthy and commit what they were handed
 // before the signal; this only waits (polling atomics, nanosleep) until they have, for at most
 // kFatalFlushMs. It moves nothing itself: the writes of the frame in progress, not yet handed over,
 // would need allocation and locks. A signal taken by a writer itself does not wait for it.
 void FlushWritersOnFatalSignal() noexcept {
-    const long self = ::syscall(SYS_gettid);
+    const long self = CurrentThreadId();
     long waitedMs = 0;
     for (auto& slot : g_progress) {
         if (!slot.used.load() || slot.thread.load() == self) continue;
