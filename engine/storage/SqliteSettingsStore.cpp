@@ -400,8 +400,8 @@ bool SettingsWriterThreadDefault() {
         if (v == "0" || v == "OFF" || v == "off" || v == "false") return false;
         if (v == "1" || v == "ON" || v == "on" || v == "true") return true;
     }
-#if defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD
-    return false;
+#if (defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
+    return false;  // built without the writer thread, or for a browser page, which has no threads
 #else
     return true;
 #endif
