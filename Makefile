@@ -7,7 +7,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play bench asan-test format clean
+.PHONY: deps configure build test play bench asan-test fuzz format clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -31,8 +31,13 @@ bench: build
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60); see scripts/fuzz.sh.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@bash scripts/fuzz.sh
+
 format:
-	@find engine framework gameplay screens progression services effects scene app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find engine framework gameplay screens progression services effects scene app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

@@ -71,6 +71,9 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         if (!verb)
             return fail(fmt::format("unknown action {} (use down, up, click, key-down or key-up)", Quote(verbWord)));
         if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
+        // The name reaches the run's messages: no byte there may steer a terminal.
+        if (std::any_of(argument.begin(), argument.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
+            return fail(fmt::format("the name {} holds control characters", Quote(argument)));
         if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
             engine::KeyFromName(argument) == engine::KeyCode::None)
             return fail(fmt::format("unknown key {}", Quote(argument)));

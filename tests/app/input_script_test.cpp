@@ -46,6 +46,9 @@ TEST(InputScript, BadLinesNameTheirLine) {
         {"1e999 down a\n", "line 1: \"1e999\" is not a time"},
         {"0x10 down a\n", "line 1: \"0x10\" is not a time"},
         {"+1 down a\n", "line 1: \"+1\" is not a time"},
+        // A name is echoed in the run's messages: control characters (a terminal's escapes) are refused.
+        {"1 click a\x1b]0;title\x07\n", "line 1: the name \"a?]0;title?\" holds control characters"},
+        {"1 down \x7f\n", "line 1: the name \"?\" holds control characters"},
     };
     for (const auto& c : cases) {
         auto r = ParseInputScript(c.text);
