@@ -8,7 +8,7 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play package bench soak asan-test tidy format clean web web-serve web-test web-bench
+.PHONY: deps configure build test play package bench soak asan-test tidy fuzz format clean web web-serve web-test web-bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -45,8 +45,13 @@ asan-test:
 tidy: deps
 	@JOBS=$(JOBS) bash scripts/tidy.sh
 
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS (default 60); see scripts/fuzz.sh.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@bash scripts/fuzz.sh
+
 format:
-	@find engine framework gameplay screens progression services effects scene app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find engine framework gameplay screens progression services effects scene app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 # The browser build (emscripten, from Debian): build/web/ holds the page, cafe.js, cafe.wasm and
 # cafe.data. SDL2, SDL2_ttf, FreeType and SQLite are compiled for it once from Debian's source

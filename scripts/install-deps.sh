@@ -17,6 +17,11 @@ PACKAGES=(
   dpkg-dev desktop-file-utils appstream
 )
 
+# `install-deps.sh fuzz`: also clang and its fuzzing runtime, for `make fuzz` (the tests need neither).
+if [ "${1:-}" = fuzz ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

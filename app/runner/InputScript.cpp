@@ -103,6 +103,9 @@ ScriptParseResult ParseInputScript(const std::string& text) {
             return fail(fmt::format("unknown action {} (use down, up, click, key-*, touch-*, focus, resize)",
                                     Quote(verbWord)));
         if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
+        // The name reaches the run's messages: no byte there may steer a terminal.
+        if (std::any_of(argument.begin(), argument.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
+            return fail(fmt::format("the name {} holds control characters", Quote(argument)));
         ScriptAction action{seconds, *verb, argument, lineNo};
         if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
             engine::KeyFromName(argument) == engine::KeyCode::None)

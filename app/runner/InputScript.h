@@ -48,7 +48,8 @@ ScriptParseResult ParseInputScript(const std::string& text);
 inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
 
 // A time is a plain decimal number of seconds from 0 to a day (kMaxRunSeconds); anything else, like
-// an unknown action or key, is a bad line, and the error quotes a short, printable part of it.
+// an unknown action or key, or a name holding control characters, is a bad line, and the error
+// quotes a short, printable part of it.
 // Reads and parses a file; a missing, unreadable or too large file, or a folder, is an error like a
 // bad line.
 ScriptParseResult LoadInputScript(const std::string& path);

@@ -184,7 +184,10 @@ void LocalCrashReporter::RecordNonFatal(const std::string& type, const std::stri
     const fs::path temp = fs::path(file).concat(".tmp");
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << nlohmann::json{{"fatal", false}, {"type", type}, {"message", message}, {"time", stamp}}.dump() << '\n';
+        // The texts may hold any bytes: what is not UTF-8 is replaced, so the report is still JSON.
+        out << nlohmann::json{{"fatal", false}, {"type", type}, {"message", message}, {"time", stamp}}.dump(
+                   -1, ' ', false, nlohmann::json::error_handler_t::replace)
+            << '\n';
         out.close();
         if (!out) {
             fs::remove(temp, ec);
@@ -246,7 +249,8 @@ std::vector<std::string> WaitingFatalReports(std::string_view dataFolder) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(ReportFolder(dataFolder), ec)) {
         const std::string n = entry.path().filename().string();
-        if (n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt")) out.push_back(n);
+        if (n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt") && entry.is_regular_file(ec))
+            out.push_back(n);
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -259,8 +263,13 @@ int AnnounceWaitingReports(std::string_view dataFolder) {
     else Log::Warning("crash reports: {} reports of earlier crashes are waiting in {}", waiting.size(), kFolder);
     const fs::path dir = ReportFolder(dataFolder);
     for (const auto& n : waiting) {
+        // A report already seen under that name stays: the first free name "<name>[-k].seen.txt" is taken.
+        const std::string stem = n.substr(0, n.size() - 4);
+        std::string seen = stem + ".seen.txt";
         std::error_code ec;
-        fs::rename(dir / n, dir / (n.substr(0, n.size() - 4) + ".seen.txt"), ec);
+        for (int k = 2; fs::symlink_status(dir / seen, ec).type() != fs::file_type::not_found && k < 1000; ++k)
+            seen = stem + "-" + std::to_string(k) + ".seen.txt";
+        if (fs::symlink_status(dir / seen, ec).type() == fs::file_type::not_found) fs::rename(dir / n, dir / seen, ec);
     }
     return static_cast<int>(waiting.size());
 }

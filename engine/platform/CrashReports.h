@@ -43,7 +43,8 @@ public:
 
 // LocalCrashReporter: each non-fatal report is a file "nonfatal-<UTC time>-<n>.json" in
 // `<folder>/crash-reports` ({"fatal": false, "type", "message", "time"}), written to a temporary name
-// and renamed, so a report is whole or absent. At most kKeptNonFatal are kept; older ones go first.
+// and renamed, so a report is whole or absent (bytes of the texts that are not UTF-8 are written as
+// U+FFFD). At most kKeptNonFatal are kept; older ones go first.
 class LocalCrashReporter : public CrashReporter {
 public:
     static constexpr std::size_t kKeptNonFatal = 50;
@@ -77,7 +78,9 @@ bool InstallFatalSignalHandler(std::string_view dataFolder);
 std::vector<std::string> WaitingFatalReports(std::string_view dataFolder);
 
 // At start: when fatal reports of an earlier run are waiting, logs one line saying so and marks them
-// announced ("fatal-...txt" becomes "fatal-...seen.txt"; the files stay). Returns how many there were.
+// announced ("fatal-...txt" becomes "fatal-...seen.txt", or "fatal-...-2.seen.txt" and so on when that
+// name is taken; the files stay, none is written over). Only files count as reports. Returns how many
+// there were.
 int AnnounceWaitingReports(std::string_view dataFolder);
 
 }  // namespace CrashReports

@@ -88,6 +88,8 @@ struct OpenResult {
     // row. The newest row of each key (the highest rowid) is its value.
     bool rowsPerKey = false;
     int rc = SQLITE_OK;  // SQLite's answer, when it gave one
+    // The file is refused, but the values it holds are sound: they are carried into the new file.
+    bool carryValues = false;
 };
 
 // Reads every value; with rowsPerKey, the newest row of each key only.
@@ -634,7 +636,16 @@ OpenResult SqliteSettingsStore::Impl::CheckSchema(sqlite3* conn, bool create) {
         if (rc != SQLITE_OK) return fail(Classify(conn, rc, path, "reading the settings table's keys"));
         if (uniqueKeys == 0) {
             OpenResult r{OpenFault::BadFile, "the settings table has lost its unique key"};
-            r.rowsPerKey = true;
+            r.rowsPerKey = r.carryValues = true;
+            return fail(r);
+        }
+        // A trigger (never in a file of ours) could change or undo what a save writes.
+        std::int64_t triggers = 0;
+        rc = readInt("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'", &triggers);
+        if (rc != SQLITE_OK) return fail(Classify(conn, rc, path, "reading the schema"));
+        if (triggers > 0) {
+            OpenResult r{OpenFault::BadFile, "it holds triggers"};
+            r.carryValues = true;
             return fail(r);
         }
     }
@@ -676,7 +687,7 @@ std::optional<SettingsOverlay::ValueMap> SqliteSettingsStore::Impl::ReadOnly(std
             sqlite3_busy_timeout(conn.get(), options.busyTimeoutMs);
             check = CheckReadable(conn.get());
         }
-        if (check.fault == OpenFault::None || check.rowsPerKey)
+        if (check.fault == OpenFault::None || check.carryValues)
             return LoadValues(conn.get(), check.rowsPerKey ? kSelectNewestValues : kSelectValues);
         if (firstWhy.empty()) firstWhy = check.reason;
         // A damaged, foreign or newer file reads no better alone; a file another process holds locked
@@ -960,7 +971,8 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
         // A table that lost its unique key still holds every save: its newest row of each key goes to
         // the fresh file.
         std::optional<SettingsOverlay::ValueMap> kept;
-        if (result.rowsPerKey && impl.db) kept = impl.LoadValues(impl.db.get(), kSelectNewestValues);
+        if (result.carryValues && impl.db)
+            kept = impl.LoadValues(impl.db.get(), result.rowsPerKey ? kSelectNewestValues : kSelectValues);
         impl.Close();
         std::string error;
         if (auto moved = MoveAside(impl.path, &error)) {

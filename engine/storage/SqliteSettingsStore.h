@@ -64,7 +64,8 @@ struct SqliteStoreOptions {
 // Bad files: a file that is not one of our settings files, or is damaged, is moved aside (with its
 // -wal and -shm) as "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty. A settings table that
 // lost its unique key (so every save added a row) is moved aside the same way, and the newest row of
-// each key is written to the new file. A log (-wal, -shm) that makes a sound file look bad (another
+// each key is written to the new file; so is a file holding a trigger (which could undo saves), with
+// its values. A log (-wal, -shm) that makes a sound file look bad (another
 // database's log, a folder in its place) is moved aside alone as "<file>-wal.corrupt-..." and the
 // file is kept.
 // Files that cannot be written: a folder that cannot be written, another process holding the lock

@@ -27,7 +27,8 @@ std::optional<std::int64_t> ParseInteger(const std::string& _text) {
     if (first == last) return std::nullopt;
     const char* begin = _text.data() + first;
     const char* end = _text.data() + last;
-    if (*begin == '+') ++begin;
+    // One sign at most: from_chars would take the '-' of "+-7".
+    if (*begin == '+' && ++begin != end && *begin == '-') return std::nullopt;
     std::int64_t value = 0;
     auto [stop, ec] = std::from_chars(begin, end, value);
     if (stop != end) return std::nullopt;

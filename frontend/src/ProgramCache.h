@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Gl.h"
+#include "ProgramCacheFile.h"
 
 #include <cstdint>
 #include <string>
@@ -33,14 +34,10 @@ public:
     bool usable() const { return usable_; }     // the driver can hand out program binaries
 
     // The file's header names the driver; entries beyond this many (oldest first) are dropped.
-    static constexpr size_t kMaxEntries = 64;
+    static constexpr size_t kMaxEntries = kMaxProgramCacheEntries;
 
 private:
-    struct Entry {
-        std::uint64_t key = 0;  // hash of both sources
-        std::uint32_t format = 0;
-        std::vector<std::uint8_t> binary;
-    };
+    using Entry = ProgramCacheEntry;
     void Load();
     Entry* Find(std::uint64_t key);
 

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -144,6 +145,25 @@ TEST(CrashReportStart, AStartWithoutReportsSaysNothing) {
     EXPECT_EQ(RunCafeOnce(dir.path).find("crash reports:"), std::string::npos);
 }
 
+// What an earlier run (or a person) left in the folder: a report already seen under the name a waiting
+// one would take, a folder under a report's name.
+TEST(CrashReportStart, AnnouncingKeepsEveryFileAndTakesOnlyFiles) {
+    TempDir dir;
+    const fs::path reports = engine::CrashReports::ReportFolder(dir.path.string());
+    fs::create_directories(reports / "fatal-2-2.txt");
+    std::ofstream(reports / "fatal-1-1.txt") << "new";
+    std::ofstream(reports / "fatal-1-1.seen.txt") << "old";
+    EXPECT_EQ(engine::CrashReports::WaitingFatalReports(dir.path.string()), std::vector<std::string>{"fatal-1-1.txt"});
+    EXPECT_EQ(engine::CrashReports::AnnounceWaitingReports(dir.path.string()), 1);
+    EXPECT_TRUE(engine::CrashReports::WaitingFatalReports(dir.path.string()).empty());
+    std::vector<std::string> contents;
+    for (const auto& e : fs::directory_iterator(reports))
+        if (e.is_regular_file()) contents.push_back(ReadAll(e.path()));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"new", "old"})) << "no report is written over";
+    EXPECT_TRUE(fs::is_directory(reports / "fatal-2-2.txt"));
+}
+
 TEST(NonFatalReports, AreSmallWholeFilesAndTheOldestGo) {
     TempDir dir;
     engine::LocalCrashReporter reporter(dir.path.string());
@@ -164,6 +184,21 @@ TEST(NonFatalReports, AreSmallWholeFilesAndTheOldestGo) {
         EXPECT_LT(fs::file_size(f), 512u);
     }
     EXPECT_TRUE(engine::CrashReports::WaitingFatalReports(dir.path.string()).empty()) << "non-fatal reports are not crashes";
+}
+
+// An exception's text can hold any bytes (a file name, a system message): the report is still written,
+// the bad bytes replaced, and the game goes on.
+TEST(NonFatalReports, TakeTextThatIsNotUtf8) {
+    TempDir dir;
+    engine::LocalCrashReporter reporter(dir.path.string());
+    ASSERT_NO_THROW(reporter.RecordNonFatal("std::runtime_error\xff", "cannot open \xc3\x28 data"));
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(engine::CrashReports::ReportFolder(dir.path.string())))
+        files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    const auto j = nlohmann::json::parse(ReadAll(files[0]), nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << ReadAll(files[0]);
+    EXPECT_EQ(j["message"], "cannot open \xef\xbf\xbd( data");
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ TEST(InputScript, BadLinesNameTheirLine) {
         {"1 resize 100x99999\n", "line 1: resize takes WxH"},
         {"1 resize 100\n", "line 1: resize takes WxH"},
         {"1 resize 100x100 5\n", "line 1: unexpected \"5\""},
+        // A name is echoed in the run's messages: control characters (a terminal's escapes) are refused.
+        {"1 click a\x1b]0;title\x07\n", "line 1: the name \"a?]0;title?\" holds control characters"},
+        {"1 down \x7f\n", "line 1: the name \"?\" holds control characters"},
     };
     for (const auto& c : cases) {
         auto r = ParseInputScript(c.text);

@@ -1,5 +1,5 @@
 // The settings file under faults that must not cost the player progress: a table that lost its
-// unique key, a log that does not belong to the file, a file that cannot be written at start, and
+// unique key, a trigger, a log that does not belong to the file, a file that cannot be written at start, and
 // a disk that fills up.
 #include "engine/core/Log.h"
 #include "engine/storage/SqliteSettingsStore.h"
@@ -78,6 +78,36 @@ TEST(StorageFaults, ATableWithoutItsUniqueKeyKeepsTheNewestValueOfEachKeyInANewF
     s = SqliteSettingsStore::Open(dir.str());
     EXPECT_EQ(s->GetInt("level"), 8);
     EXPECT_EQ(s->GetString("name"), "newer");
+}
+
+// A trigger (which no file of this game holds) could undo every save; the file is moved aside
+// unchanged and its values carried into a new file, so saves are read back at the next start.
+TEST(StorageFaults, AFileWithATriggerIsReplacedAndItsValuesKept) {
+    TempDir dir;
+    MakeStore(dir, 3);
+    const fs::path file = dir / "settings.db";
+    ASSERT_EQ(RawSql(file, "CREATE TRIGGER undo AFTER UPDATE ON settings BEGIN DELETE FROM settings; END;"
+                           "CREATE TRIGGER undo2 AFTER INSERT ON settings BEGIN DELETE FROM settings; END"),
+              "");
+    const std::string withTriggers = ReadFile(file);
+
+    LogCapture log;
+    auto s = SqliteSettingsStore::Open(dir.str());
+    EXPECT_TRUE(log.Contains("moved it aside to")) << AllLines(log);
+    EXPECT_EQ(s->GetInt("level"), 3);
+    EXPECT_EQ(s->GetString("name"), "kept");
+    const auto moved = MovedMainFiles(dir);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(ReadFile(moved[0]) == withTriggers) << "the old file was changed";
+    s->SetInt("level", 4);
+    s->SetString("new", "saved");
+    ASSERT_TRUE(s->Commit());
+    s.reset();
+    s = SqliteSettingsStore::Open(dir.str());
+    EXPECT_EQ(s->GetInt("level"), 4);
+    EXPECT_EQ(s->GetString("new"), "saved");
+    EXPECT_EQ(s->GetString("name"), "kept");
+    EXPECT_EQ(MovedMainFiles(dir).size(), 1u);
 }
 
 // The log of another database, with commits not yet folded into it.

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckedCase{"Words", [] { PlayerPrefs::SetString("p_k", "abc"); }, 5, K::Unreadable,
                     "is the text \"abc\", not a number; read as 5, and kept"},
         CheckedCase{"EmptyText", [] { PlayerPrefs::SetString("p_k", ""); }, 5, K::Unreadable, "not a number"},
+        CheckedCase{"TwoSigns", [] { PlayerPrefs::SetString("p_k", "+-7"); }, 5, K::Unreadable, "not a number"},
+        CheckedCase{"SignAlone", [] { PlayerPrefs::SetString("p_k", " + "); }, 5, K::Unreadable, "not a number"},
         CheckedCase{"WholeFloat", [] { PlayerPrefs::SetFloat("p_k", 7.0f); }, 7, K::Converted,
                     "is the float 7; read as 7"},
         CheckedCase{"HugeFloat", [] { PlayerPrefs::SetFloat("p_k", 1e30f); }, 100, K::Converted, "read as 100"},
