@@ -66,6 +66,17 @@ namespace scenes {
 
 namespace {
 
+// Stops the sounds' worker when the game quits before "Main" is built (a run that ends on the
+// loading screen): the build will not finish, and the worker would only keep a core busy while
+// the process tears down.
+class StopSynthesisOnQuit final : public engine::EngineSystem {
+public:
+    std::weak_ptr<SoundBank::Synthesis> running;
+    void OnQuit() override {
+        if (const auto synthesis = running.lock()) synthesis->Stop();
+    }
+};
+
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
@@ -235,10 +246,14 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // The language setting and the translation table, before any label.
     MainTranslations::BuildLocalisation(_e);
 
-    // The audio manager with the synthesized clips (the round controller starts the music at its start).
-    const SoundBank::Bank bank = SoundBank::Build();
-    _e.CreateObject("audio_manager")->AddComponentWith<Brelk::Audio::AudioManager>(
-        [&](Brelk::Audio::AudioManager& _a) { SoundBank::Apply(bank, _a); });
+    // The audio manager; its clips are synthesized on a worker while the other steps run (and the
+    // loading screen is drawn), and handed to it at the end of the last step, before anything in
+    // the scene wakes: the first sound (the music, at the round controller's start) always finds
+    // them, on the same frame in every run. A build abandoned before its end stops the worker.
+    const auto sounds = std::make_shared<SoundBank::Synthesis>();
+    _e.GetOrAddSystem<StopSynthesisOnQuit>().running = sounds;
+    const engine::Ref<Brelk::Audio::AudioManager> audio =
+        _e.CreateObject("audio_manager")->AddComponent<Brelk::Audio::AudioManager>();
 
     co_yield "room, machine, cups, tray and rack";
 
@@ -568,6 +583,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _g.defaultCoffePosition = cupPlace;
         _g.trayCoffeePosition = trayCupPlace;
     });
+
+    // ---------------------------------------------------------------- the sounds (see the first step)
+    const SoundBank::Bank bank = sounds->Take();
+    if (auto* manager = audio.Get()) SoundBank::Apply(bank, *manager);
 }
 
 }  // namespace scenes

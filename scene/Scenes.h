@@ -10,8 +10,9 @@ inline constexpr const char* kMainScene = "Main";
 // The save store's project prefix: every stored key starts with it.
 inline constexpr const char* kSaveProject = "cafe_";
 // The steps "Main" is built in (an asynchronous load runs one a frame): the save store, the
-// translations and the sounds; the room, the machine, the cups, the tray and the rack; the interface
-// up to the menu; the windows, the screens, the top bar, the input and the round controller.
+// translations and the audio manager (its sounds are synthesized on a worker meanwhile); the room,
+// the machine, the cups, the tray and the rack; the interface up to the menu; the windows, the
+// screens, the top bar, the input and the round controller, and the sounds handed to the manager.
 inline constexpr int kMainSceneSteps = 4;
 
 // Registers both scene builders with `_engine` ("Main" in its steps); load kStartScene to run the game.

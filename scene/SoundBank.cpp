@@ -6,8 +6,18 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace SoundBank {
 namespace {
@@ -15,6 +25,13 @@ namespace {
 using Clip = Brelk::Audio::AudioManager::Clip;
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// The stop request of the build running on this thread (none: it runs to the end). The sample
+// loops look at it every kStopCheck samples, so a stopped build ends within a fraction of a
+// millisecond; what it has made by then is thrown away.
+thread_local const std::atomic<bool>* tStop = nullptr;
+constexpr size_t kStopCheck = 2048;
+bool StopAsked() { return tStop && tStop->load(std::memory_order_relaxed); }
 
 // One cycle of a sine, read with linear interpolation. The phase is in cycles, either as a double or
 // as a 32-bit fixed-point fraction (the full range of the integer is one cycle), which the tone
@@ -166,6 +183,7 @@ void Note(Buffer& buf, double start, double freq, const Voice& v) {
     const float attackGain = 1.0f / static_cast<float>(attack);
     const float fadeGain = 1.0f / static_cast<float>(fade);
     for (size_t n = 0; n < count; ++n) {
+        if (n % kStopCheck == 0 && StopAsked()) return;
         float env = level;
         if (n < attack) env *= static_cast<float>(n) * attackGain;
         if (n + fade >= count) env *= static_cast<float>(count - n) * fadeGain;
@@ -212,6 +230,7 @@ void Hit(Buffer& buf, double start, const NoiseHit& h, std::uint32_t seed) {
     double level = 1.0;
     float lp = 0.0f;
     for (size_t n = 0; n < count; ++n) {
+        if (n % kStopCheck == 0 && StopAsked()) return;
         const float t = count > 1 ? static_cast<float>(n) / static_cast<float>(count - 1) : 0.0f;
         const float a = LowPassCoefficient(h.cutoffFrom + (h.cutoffTo - h.cutoffFrom) * t, rate);
         const float x = noise();
@@ -357,6 +376,7 @@ Clip Pouring(int rate) {
     const float a2 = LowPassCoefficient(1400.0, rate);
     float lp1 = 0.0f, lp2 = 0.0f;
     for (int pass = 0; pass < 2; ++pass) {
+        if (StopAsked()) return nullptr;
         for (size_t i = 0; i < n; ++i) {
             lp1 += a1 * (white[i] - lp1);
             lp2 += a2 * (lp1 - lp2);
@@ -539,13 +559,17 @@ Clip NotEnough(const std::string& name, int rate, int lift) {  // two falling no
     return buf.ToClip(name, 0.65f);
 }
 
-}  // namespace
-
-Bank Build(int _sampleRate) {
+// The whole bank, or nothing once `_stop` reads true.
+std::optional<Bank> BuildUnlessStopped(int _sampleRate, const std::atomic<bool>* _stop) {
+    const std::atomic<bool>* const outer = std::exchange(tStop, _stop);
+    struct Restore {
+        const std::atomic<bool>* previous;
+        ~Restore() { tStop = previous; }
+    } restore{outer};
     const int rate = std::max(8000, _sampleRate);
     Bank bank;
     auto add = [&bank](Clip clip) {
-        if (!clip) return;
+        if (!clip || StopAsked()) return;
         std::string key = clip->name();
         bank.sounds.push_back({std::move(key), std::move(clip)});
     };
@@ -580,7 +604,66 @@ Bank Build(int _sampleRate) {
     bank.spawnCrystal = CoinsSpawn("SpawnCrystal", rate, 5);
     bank.addCrystal = Coin("AddCrystal", rate, 5);
     bank.notEnoughCrystal = NotEnough("NotEnoughCrystal", rate, 5);
+    if (StopAsked()) return std::nullopt;
     return bank;
+}
+
+}  // namespace
+
+Bank Build(int _sampleRate) { return *BuildUnlessStopped(_sampleRate, nullptr); }
+
+namespace {
+// The worker yields to the main thread and the renderer's threads: on a machine of two cores the
+// loading screen's frames come first, and the bank is made in what time they leave.
+void LowerThisThreadsPriority() {
+#if defined(__linux__)
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+#endif
+}
+}  // namespace
+
+bool WorkerThreadDefault() {
+    if (const char* env = std::getenv("CAFE_SOUND_THREAD")) {
+        const std::string_view v(env);
+        if (v == "0" || v == "OFF" || v == "off" || v == "false") return false;
+        if (v == "1" || v == "ON" || v == "on" || v == "true") return true;
+    }
+#if (defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
+    return false;  // built without the worker, or for a browser page, which has no threads
+#else
+    return true;
+#endif
+}
+
+Synthesis::Synthesis(int _sampleRate, bool _worker) : rate_(_sampleRate) {
+#if (defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
+    _worker = false;
+#endif
+    if (!_worker) return;
+    try {
+        worker_ = std::thread([this] {
+            LowerThisThreadsPriority();
+            made_ = BuildUnlessStopped(rate_, &stop_);
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: Take() synthesizes on the caller's thread instead.
+    }
+}
+
+Synthesis::~Synthesis() {
+    Stop();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Synthesis::Stop() { stop_.store(true, std::memory_order_relaxed); }
+
+Bank Synthesis::Take() {
+    if (taken_) return Bank{};
+    taken_ = true;
+    if (worker_.joinable()) worker_.join();
+    // A worker stopped before the end has left nothing: made here, as without a worker.
+    if (!made_) return Build(rate_);
+    return std::move(*made_);
 }
 
 void Apply(const Bank& _bank, Brelk::Audio::AudioManager& _manager) {

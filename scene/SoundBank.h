@@ -4,7 +4,10 @@
 
 #include "framework/audio/AudioManager.h"
 
+#include <atomic>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace SoundBank {
@@ -23,9 +26,41 @@ struct Bank {
     Brelk::Audio::AudioManager::Clip spentCrystal, spawnCrystal, addCrystal, notEnoughCrystal;
 };
 
-// Synthesizes every clip anew (a few milliseconds). The music loop "Background" and the pouring
-// sound "Pouring" join seamlessly at their loop point. A rate below 8000 Hz is raised to it.
+// Synthesizes every clip anew (about 17 ms at 22,050 Hz). The music loop "Background" and the
+// pouring sound "Pouring" join seamlessly at their loop point. A rate below 8000 Hz is raised to it.
 Bank Build(int _sampleRate = kSampleRate);
+
+// Whether a Synthesis runs on a worker thread: yes, unless the build says otherwise
+// (CAFE_SOUND_THREAD=OFF, e.g. a web build without threads) or the environment variable
+// CAFE_SOUND_THREAD is 0, off or false (1, on or true turns it on).
+bool WorkerThreadDefault();
+
+// A bank being synthesized while the caller goes on: with a worker, the worker starts at
+// construction; without one, Take() synthesizes on the calling thread. Either way Take() returns
+// the same samples as Build(), so when the bank is taken never changes what a run does, only how
+// long Take() waits. Stop() (and the destructor) ask the worker to give up: its sample loops look
+// every few thousand samples, so a process quitting while it runs is not kept waiting, nor a core
+// kept busy; a Take() after a Stop() that cut the worker short synthesizes the bank itself.
+// All calls on one thread.
+class Synthesis {
+public:
+    explicit Synthesis(int _sampleRate = kSampleRate, bool _worker = WorkerThreadDefault());
+    ~Synthesis();
+    Synthesis(const Synthesis&) = delete;
+    Synthesis& operator=(const Synthesis&) = delete;
+
+    void Stop();
+    // The bank, once: waits for the worker to finish, or synthesizes it now. Later calls return an
+    // empty bank.
+    Bank Take();
+
+private:
+    int rate_;
+    bool taken_ = false;
+    std::atomic<bool> stop_{false};
+    std::optional<Bank> made_;  // written by the worker (none when it was stopped), read after joining it
+    std::thread worker_;        // none without a worker
+};
 
 // Writes the bank's clips and groups into the manager's scene fields.
 void Apply(const Bank& _bank, Brelk::Audio::AudioManager& _manager);

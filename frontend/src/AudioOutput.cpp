@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <system_error>
 
 namespace frontend {
 
@@ -12,6 +15,7 @@ AudioOutput::~AudioOutput() { Close(); }
 
 bool AudioOutput::Open(std::shared_ptr<engine::AudioMixer> mixer) {
     Close();
+    FinishClosing();
     if (!mixer) return false;
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -42,6 +46,51 @@ bool AudioOutput::Open(std::shared_ptr<engine::AudioMixer> mixer) {
     channels_ = have.channels;
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+namespace {
+// Devices being closed by threads of their own, and whether the audio subsystem is to be quit once
+// they have (lock-free and trivially destructible: a closing thread may outlive main).
+std::atomic<int> gClosing{0};
+std::atomic<bool> gQuitAudioAfterClosing{false};
+}  // namespace
+
+bool AudioOutput::Closing() { return gClosing.load() != 0; }
+
+void AudioOutput::FinishClosing() {
+    for (int n = gClosing.load(); n != 0; n = gClosing.load()) gClosing.wait(n);
+    if (gQuitAudioAfterClosing.exchange(false)) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+}
+
+void AudioOutput::CloseInBackground() {
+    if (!device_) {
+        Close();
+        return;
+    }
+    // Paused, the callback does not run again once this returns (SDL holds the device's lock around it).
+    SDL_PauseAudioDevice(device_, 1);
+    const SDL_AudioDeviceID device = device_;
+    gClosing.fetch_add(1);
+    try {
+        std::thread([device] {
+            SDL_CloseAudioDevice(device);
+            gClosing.fetch_sub(1);
+            gClosing.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        gClosing.fetch_sub(1);
+        Close();
+        return;
+    }
+    device_ = 0;
+    mixer_.reset();
+    if (ownsSubsystem_) {
+        gQuitAudioAfterClosing.store(true);
+        ownsSubsystem_ = false;
+    }
 }
 
 void AudioOutput::Close() {

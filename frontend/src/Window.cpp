@@ -127,6 +127,7 @@ bool Window::Open(const WindowOptions& options) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     }
+    AudioOutput::FinishClosing();  // a device an earlier window closed in the background
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
@@ -174,7 +175,7 @@ bool Window::Open(const WindowOptions& options) {
 }
 
 void Window::Close() {
-    if (audio_) audio_.reset();
+    CloseAudio();
     if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
     input_->previousCapturer = nullptr;
     input_->rumble.reset();
@@ -189,9 +190,17 @@ void Window::Close() {
         window_ = nullptr;
     }
     if (ownsSdl_) {
-        SDL_Quit();
+        // With a device still closing, the audio subsystem is left to AudioOutput::FinishClosing.
+        if (AudioOutput::Closing()) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        else SDL_Quit();
         ownsSdl_ = false;
     }
+}
+
+void Window::CloseAudio() {
+    if (!audio_) return;
+    audio_->CloseInBackground();
+    audio_.reset();
 }
 
 bool Window::OpenAudio(engine::Engine& engine) {
@@ -456,6 +465,9 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
         window.Render(engine);
         shotOk = WritePng(options.screenshotPath, window.ReadPicture());
     }
+    // Nothing plays once the game is over: the device closes while the game quits and the window
+    // closes, and the process does not wait for its last buffers to drain.
+    window.CloseAudio();
     engine.Quit();
     window.Close();
     return shotOk ? 0 : 3;

@@ -1,17 +1,27 @@
 // The synthesized sound bank: every sound the game plays has a clip, and no clip is silent, clipped
-// or broken at its loop point.
+// or broken at its loop point; made on a worker or not, stopped or not, it is the same bank, and
+// "Main" hands it to its audio manager before anything wakes.
 #include "framework/audio/AudioManager.h"
+#include "framework/save/SaveManager.h"
 
+#include "scene/Scenes.h"
 #include "scene/SoundBank.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/storage/MemorySettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +158,128 @@ TEST(SoundBank, TheLoudestMomentNeverClips) {
     EXPECT_GT(rawPeak, 1.0f) << "the case no longer passes full scale; make it louder";
     EXPECT_LE(outPeak, engine::AudioMixer::kCeiling);
     EXPECT_GT(outPeak, 0.5f) << "the limiter muted the mix";
+}
+
+// Every clip of a bank by the name it is reached by, in a fixed order.
+std::vector<std::pair<std::string, AudioManager::Clip>> ClipsOf(const std::vector<AudioManager::Atributes>& _sounds,
+                                                                const std::vector<AudioManager::Clip>& _fields) {
+    std::vector<std::pair<std::string, AudioManager::Clip>> out;
+    for (const auto& a : _sounds) out.emplace_back(a.key, a.clip);
+    for (const auto& c : _fields) out.emplace_back(c ? "field " + c->name() : "field (none)", c);
+    return out;
+}
+std::vector<std::pair<std::string, AudioManager::Clip>> ClipsOf(const SoundBank::Bank& _b) {
+    return ClipsOf(_b.sounds, {_b.tapButton, _b.actionNotPossible, _b.spentMoney, _b.spawnMoney, _b.addCoin,
+                               _b.notEnoughMoney, _b.spentCrystal, _b.spawnCrystal, _b.addCrystal, _b.notEnoughCrystal});
+}
+std::vector<std::pair<std::string, AudioManager::Clip>> ClipsOf(const AudioManager& _m) {
+    return ClipsOf(_m.sounds, {_m.tapButton, _m.actionNotPossible, _m.spentMoney, _m.spawnMoney, _m.addCoin,
+                               _m.notEnoughMoney, _m.spentCrystal, _m.spawnCrystal, _m.addCrystal, _m.notEnoughCrystal});
+}
+
+// The same clips under the same names, sample for sample to the bit.
+void ExpectSameClips(const std::vector<std::pair<std::string, AudioManager::Clip>>& _got,
+                     const std::vector<std::pair<std::string, AudioManager::Clip>>& _want) {
+    ASSERT_EQ(_got.size(), _want.size());
+    for (size_t i = 0; i < _want.size(); ++i) {
+        SCOPED_TRACE(_want[i].first);
+        EXPECT_EQ(_got[i].first, _want[i].first);
+        ASSERT_TRUE(_got[i].second);
+        ASSERT_TRUE(_want[i].second);
+        const engine::AudioClip& g = *_got[i].second;
+        const engine::AudioClip& w = *_want[i].second;
+        EXPECT_EQ(g.sampleRate(), w.sampleRate());
+        EXPECT_EQ(g.channels(), w.channels());
+        ASSERT_EQ(g.samples().size(), w.samples().size());
+        EXPECT_EQ(std::memcmp(g.samples().data(), w.samples().data(), w.samples().size() * sizeof(float)), 0)
+            << "the samples differ";
+    }
+}
+
+const SoundBank::Bank& Reference() {
+    static const SoundBank::Bank bank = SoundBank::Build();
+    return bank;
+}
+
+// On a worker or on the caller's thread, taken as soon as asked or after a stop that may have cut
+// the worker short (taken right after the start, or once it has had time to finish): the bank of
+// Build(), once.
+TEST(SoundSynthesis, TakesTheBankOfBuildOnceOnEveryPath) {
+    struct Case {
+        const char* name;
+        bool worker;
+        bool stop;
+    };
+    for (const Case& c : {Case{"worker", true, false}, Case{"worker stopped at once", true, true},
+                          Case{"caller's thread", false, false}, Case{"caller's thread, stopped", false, true}}) {
+        SCOPED_TRACE(c.name);
+        SoundBank::Synthesis synthesis(SoundBank::kSampleRate, c.worker);
+        if (c.stop) synthesis.Stop();
+        const SoundBank::Bank bank = synthesis.Take();
+        ExpectSameClips(ClipsOf(bank), ClipsOf(Reference()));
+        const SoundBank::Bank again = synthesis.Take();
+        EXPECT_TRUE(again.sounds.empty());
+        EXPECT_FALSE(again.tapButton);
+    }
+    // Dropped while its worker runs: it stops and is waited for, nothing left running.
+    for (int i = 0; i < 3; ++i) SoundBank::Synthesis dropped(SoundBank::kSampleRate, true);
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* _name, const char* _value) : name_(_name) {
+        if (const char* old = std::getenv(_name)) old_ = old;
+        ::setenv(_name, _value, 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class MainSceneSounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(1080, 1920);
+        engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+    }
+    void TearDown() override { Brelk::Save::SaveManager::ResetSharedStateForTests(); }
+};
+
+// "Main" loaded through the loading screen, one step a frame, with and without the worker, and
+// with a quit in the middle of the build (the worker is stopped; the build, stepped on, still
+// ends with every clip): the audio manager has the bank of Build() from the frame "Main" replaces
+// the loading screen, before any of its components runs.
+TEST_F(MainSceneSounds, TheAudioManagerHasTheWholeBankWhenMainReplacesTheLoadingScreen) {
+    struct Case {
+        const char* thread;
+        bool quitDuringBuild;
+    };
+    for (const Case& c : {Case{"1", false}, Case{"0", false}, Case{"1", true}}) {
+        SCOPED_TRACE(std::string("CAFE_SOUND_THREAD=") + c.thread + (c.quitDuringBuild ? ", quit during the build" : ""));
+        const ScopedEnv env("CAFE_SOUND_THREAD", c.thread);
+        engine::Engine engine;
+        scenes::RegisterScenes(engine);
+        ASSERT_TRUE(engine.LoadScene(scenes::kStartScene));
+        int frames = 0;
+        while (engine.activeScene().name() == scenes::kStartScene && frames < 20) {
+            engine.Step(1.0f / 60.0f);
+            ++frames;
+            if (c.quitDuringBuild && frames == 3) engine.Quit();
+        }
+        ASSERT_EQ(engine.activeScene().name(), scenes::kMainScene);
+        const AudioManager* manager = engine.FindFirstActive<AudioManager>();
+        ASSERT_NE(manager, nullptr);
+        ExpectSameClips(ClipsOf(*manager), ClipsOf(Reference()));
+    }
 }
 
 }  // namespace

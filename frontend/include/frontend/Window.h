@@ -66,6 +66,9 @@ public:
 
     // Opens the audio device and starts pulling the engine's mixer; false (game silent) when none.
     bool OpenAudio(engine::Engine& engine);
+    // Closes the audio device without waiting for it to drain (AudioOutput::CloseInBackground);
+    // Close() does the same with a device still open.
+    void CloseAudio();
 
     // Handles pending window events: input is fed to the engine, focus changes pause and resume
     // it, F11 toggles fullscreen. Returns false once the window has been closed.
