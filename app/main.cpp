@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +46,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Lines on stderr are written with (void)std::fprintf: one that cannot be written has nowhere else
+// to go, and the exit code still says how the run ended.
 
 struct Options {
     bool headless = false;
@@ -196,14 +200,14 @@ bool CopySettingsFiles(const fs::path& _from, const fs::path& _to) {
     fs::remove_all(_to, ec);
     fs::create_directories(_to, ec);
     if (ec) {
-        std::fprintf(stderr, "cafe: monkey: cannot make %s: %s\n", cafe::Quote(_to.string(), 64).c_str(), ec.message().c_str());
+        (void)std::fprintf(stderr, "cafe: monkey: cannot make %s: %s\n", cafe::Quote(_to.string(), 64).c_str(), ec.message().c_str());
         return false;
     }
     for (const char* name : {"settings.db", "settings.db-wal"}) {
         if (!fs::is_regular_file(_from / name, ec)) continue;
         fs::copy_file(_from / name, _to / name, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            std::fprintf(stderr, "cafe: monkey: cannot copy %s: %s\n", name, ec.message().c_str());
+            (void)std::fprintf(stderr, "cafe: monkey: cannot copy %s: %s\n", name, ec.message().c_str());
             return false;
         }
     }
@@ -228,9 +232,9 @@ std::string ReplayFlags(const Options& _opt) {
 void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const fs::path& _snapshot,
                    const std::function<void(engine::Engine&)>& _configure) {
     const cafe::InvariantFailure& f = *_outcome.failure;
-    std::fprintf(stderr, "cafe: seed %llu: invariant %s broken at frame %llu (%.3f s): %s\n",
-                 static_cast<unsigned long long>(_opt.seed), f.invariant.c_str(),
-                 static_cast<unsigned long long>(f.frame), f.time, f.detail.c_str());
+    (void)std::fprintf(stderr, "cafe: seed %llu: invariant %s broken at frame %llu (%.3f s): %s\n",
+                       static_cast<unsigned long long>(_opt.seed), f.invariant.c_str(),
+                       static_cast<unsigned long long>(f.frame), f.time, f.detail.c_str());
     if (_opt.monkey <= 0) return;
     cafe::ReplaySetup setup;
     setup.seed = _opt.seed;
@@ -253,27 +257,27 @@ void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const 
     out.close();
     const bool written = !out.fail() && CopySettingsFiles(_snapshot, data);
     if (!found.reproduced)
-        std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
-                             "run is written\n", script.size());
+        (void)std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
+                                   "run is written\n", script.size());
     else
-        std::fprintf(stderr, "cafe: monkey: shrunk to %zu of %zu lines in %d replays\n", script.size(), _outcome.fed.size(), found.replays);
+        (void)std::fprintf(stderr, "cafe: monkey: shrunk to %zu of %zu lines in %d replays\n", script.size(), _outcome.fed.size(), found.replays);
     if (!written) {
-        std::fprintf(stderr, "cafe: monkey: cannot write the script %s\n", cafe::Quote(path.string(), 64).c_str());
+        (void)std::fprintf(stderr, "cafe: monkey: cannot write the script %s\n", cafe::Quote(path.string(), 64).c_str());
         return;
     }
-    std::fprintf(stderr, "cafe: monkey: the script is %s; replay it with:\ncafe %s --input %s --data-dir %s\n",
-                 path.string().c_str(), ReplayFlags(_opt).c_str(), path.string().c_str(), data.string().c_str());
+    (void)std::fprintf(stderr, "cafe: monkey: the script is %s; replay it with:\ncafe %s --input %s --data-dir %s\n",
+                       path.string().c_str(), ReplayFlags(_opt).c_str(), path.string().c_str(), data.string().c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run; its value is the exit code.
+int Run(int argc, char** argv) {
     Options opt;
     CLI::App app{"cafe: a coffee-machine game"};
     app.footer("Exit codes: 0 done; 1 no window, or the bot did not win its levels; 2 bad flags or input script; "
                "3 an output (--events, --record, --screenshot, the summary) could not be written in full; "
                "4 progress could not be saved (a full disk, a data folder that cannot be written); "
-               "5 an invariant was broken (--monkey, --invariants): one line on stderr says why.");
+               "5 an invariant was broken (--monkey, --invariants): one line on stderr says why; "
+               "6 an unexpected error ended the run: one line on stderr names it.");
     app.add_flag("--headless", opt.headless, "run without a window or an audio device");
     // Numbers are plain decimals ("010" is ten; no hex, inf or nan), refused outside their range.
     app.add_option("--dt", opt.dtText, "frame time in seconds of a headless or offscreen run, 0.0001 to 1 (default 1/60)");
@@ -335,20 +339,20 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) return app.exit(e);  // --help
         // CLI11's message can hold what was typed: kept short and printable.
-        std::fprintf(stderr, "cafe: %s\n", cafe::Printable(e.what(), 100).c_str());
+        (void)std::fprintf(stderr, "cafe: %s\n", cafe::Printable(e.what(), 100).c_str());
         return 2;
     }
     if (std::string error = ReadNumbers(app, opt); !error.empty()) {
-        std::fprintf(stderr, "cafe: %s\n", error.c_str());
+        (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
 
     if ((opt.monkey > 0 || opt.invariants) && !opt.headless) {
-        std::fprintf(stderr, "cafe: --monkey and --invariants need --headless\n");
+        (void)std::fprintf(stderr, "cafe: --monkey and --invariants need --headless\n");
         return 2;
     }
     if (opt.monkey > 0 && opt.autoplay > 0) {
-        std::fprintf(stderr, "cafe: --monkey and --autoplay cannot be combined\n");
+        (void)std::fprintf(stderr, "cafe: --monkey and --autoplay cannot be combined\n");
         return 2;
     }
     cafe::RunOptions run;
@@ -364,18 +368,18 @@ int main(int argc, char** argv) {
     if (!opt.input.empty()) {
         cafe::ScriptParseResult script = cafe::LoadInputScript(opt.input);
         if (!script.ok()) {
-            std::fprintf(stderr, "cafe: %s\n", script.error.c_str());
+            (void)std::fprintf(stderr, "cafe: %s\n", script.error.c_str());
             return 2;
         }
         run.script = std::move(script.actions);
     }
     frontend::WindowOptions window;
     if (!opt.size.empty() && !frontend::ParseSize(opt.size, window.width, window.height)) {
-        std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got %s)\n", cafe::Quote(opt.size).c_str());
+        (void)std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got %s)\n", cafe::Quote(opt.size).c_str());
         return 2;
     }
     if (opt.headless && (!opt.screenshot.empty() || !opt.size.empty() || opt.fullscreen)) {
-        std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
+        (void)std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
         return 2;
     }
     engine::SafeArea safeArea;
@@ -390,8 +394,8 @@ int main(int argc, char** argv) {
             case Brelk::Notch::SafeAreaRead::OutsideScreen: why = "must lie inside the screen"; break;
         }
         if (why) {
-            std::fprintf(stderr, "cafe: --safe-area %s (%dx%d; got %s)\n", why, safeWidth, safeHeight,
-                         cafe::Quote(opt.safeArea).c_str());
+            (void)std::fprintf(stderr, "cafe: --safe-area %s (%dx%d; got %s)\n", why, safeWidth, safeHeight,
+                               cafe::Quote(opt.safeArea).c_str());
             return 2;
         }
     }
@@ -399,14 +403,14 @@ int main(int argc, char** argv) {
         bool printable = !opt.osDescription.empty() && opt.osDescription.size() <= 200;
         for (char c : opt.osDescription) printable = printable && static_cast<unsigned char>(c) >= 0x20 && c != 0x7f;
         if (!printable) {
-            std::fprintf(stderr, "cafe: --os-description takes 1 to 200 characters without control characters (got %s)\n",
-                         cafe::Quote(opt.osDescription).c_str());
+            (void)std::fprintf(stderr, "cafe: --os-description takes 1 to 200 characters without control characters (got %s)\n",
+                               cafe::Quote(opt.osDescription).c_str());
             return 2;
         }
     }
     // Every output is checked before anything runs (and opened only then), and again when it is closed.
     if (std::string error = CheckOutputs(opt); !error.empty()) {
-        std::fprintf(stderr, "cafe: %s\n", error.c_str());
+        (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
@@ -426,7 +430,7 @@ int main(int argc, char** argv) {
         std::string why;
         commitLog = cafe::CommitLogStore::Open(opt.commitLog, store, why);
         if (!commitLog) {
-            std::fprintf(stderr, "cafe: --commit-log: cannot write %s: %s\n", cafe::Quote(opt.commitLog, 48).c_str(), why.c_str());
+            (void)std::fprintf(stderr, "cafe: --commit-log: cannot write %s: %s\n", cafe::Quote(opt.commitLog, 48).c_str(), why.c_str());
             return 2;
         }
         store = commitLog;
@@ -499,8 +503,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", summary.dump().c_str());
         errno = 0;
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "cafe: the summary could not be written to the standard output: %s\n",
-                         std::strerror(errno ? errno : EIO));
+            (void)std::fprintf(stderr, "cafe: the summary could not be written to the standard output: %s\n",
+                               engine::ErrnoText(errno ? errno : EIO).c_str());
             outputFailed = true;
         }
         if (!recordingWritten) outputFailed = true;
@@ -508,7 +512,7 @@ int main(int argc, char** argv) {
     }
     // The last commit ran at quit: what it could not write is lost.
     if (engine::PlayerPrefs::Store().HasUnsavedWrites()) {
-        std::fprintf(stderr, "cafe: progress could not be saved: %s\n", engine::PlayerPrefs::Store().saveProblem().c_str());
+        (void)std::fprintf(stderr, "cafe: progress could not be saved: %s\n", engine::PlayerPrefs::Store().saveProblem().c_str());
         if (exitCode == 0 || exitCode == 1) exitCode = 4;
     }
     if (!engine::EventTrace::Close()) outputFailed = true;
@@ -523,10 +527,24 @@ int main(int argc, char** argv) {
         fs::remove_all(work, ec);
     }
     if (commitLog && !commitLog->ok()) {
-        std::fprintf(stderr, "cafe: --commit-log: a write to %s failed: %s\n", cafe::Quote(opt.commitLog, 48).c_str(),
-                     std::strerror(commitLog->error()));
+        (void)std::fprintf(stderr, "cafe: --commit-log: a write to %s failed: %s\n", cafe::Quote(opt.commitLog, 48).c_str(),
+                           engine::ErrnoText(commitLog->error()).c_str());
         outputFailed = true;
     }
     if (outputFailed && (exitCode == 0 || exitCode == 1)) exitCode = 3;
     return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the run does not handle itself (no memory left, a library's error): one line and exit code 6.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        (void)std::fprintf(stderr, "cafe: unexpected error: %.200s\n", e.what());
+    } catch (...) {
+        (void)std::fprintf(stderr, "cafe: unexpected error\n");
+    }
+    return 6;
 }

@@ -1,5 +1,7 @@
 #include "app/runner/CommitLog.h"
 
+#include "engine/core/Log.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -11,7 +13,7 @@ std::shared_ptr<CommitLogStore> CommitLogStore::Open(const std::string& path, st
                                                      std::string& error) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = engine::ErrnoText(errno);
         return nullptr;
     }
     return std::make_shared<CommitLogStore>(fd, std::move(inner));

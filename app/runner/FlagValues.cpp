@@ -1,5 +1,7 @@
 #include "app/runner/FlagValues.h"
 
+#include "engine/core/Log.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -110,16 +112,16 @@ std::string CheckOutputPath(const std::string& path) {
         // Opened for writing without truncating or creating: nothing changes. Non-blocking, so a
         // pipe with nobody reading is refused rather than waited on.
         const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return std::strerror(errno);
+        if (fd < 0) return engine::ErrnoText(errno);
         ::close(fd);
         return {};
     }
-    if (errno != ENOENT) return std::strerror(errno);
+    if (errno != ENOENT) return engine::ErrnoText(errno);
     std::string folder = std::filesystem::path(path).parent_path().string();
     if (folder.empty()) folder = ".";
     if (::stat(folder.c_str(), &st) != 0) return fmt::format("no folder {}", Quote(folder, 48));
     if (!S_ISDIR(st.st_mode)) return fmt::format("{} is not a folder", Quote(folder, 48));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return engine::ErrnoText(errno);
     return {};
 }
 

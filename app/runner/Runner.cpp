@@ -136,7 +136,7 @@ bool RunSession::FinishRecording() {
     ok = ok && !record_.fail();
     if (!ok)
         engine::Log::Error("recording: writing {} failed{}", options_.recordPath,
-                           errno ? std::string(": ") + std::strerror(errno) : std::string());
+                           errno ? std::string(": ") + engine::ErrnoText(errno) : std::string());
     recordOpened_ = ok;
     return ok;
 }

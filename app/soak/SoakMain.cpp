@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -124,13 +125,13 @@ bool ReadArgs(int argc, char** argv, Args& a) {
     return !a.cafe.empty() && a.monkeyEvents >= 0 && a.monkeySeeds > 0 && a.kills >= 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole soak; its value is the exit code. Lines on stderr are cast to void: one that cannot be
+// written has nowhere else to go, and the summary and the exit code still tell.
+int Run(int argc, char** argv) {
     Args args;
     if (!ReadArgs(argc, argv, args)) {
-        std::fprintf(stderr, "usage: cafe_soak --cafe PATH [--dir DIR] [--monkey-events N] [--monkey-seeds N] "
-                             "[--kills N] [--seed S]\n");
+        (void)std::fprintf(stderr, "usage: cafe_soak --cafe PATH [--dir DIR] [--monkey-events N] [--monkey-seeds N] "
+                                   "[--kills N] [--seed S]\n");
         return 2;
     }
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
@@ -153,8 +154,8 @@ int main(int argc, char** argv) {
         const int rc = pid < 0 ? -1 : Wait(pid);
         if (rc != 0) {
             ++monkeyBroken;
-            std::fprintf(stderr, "soak: monkey seed %llu: exit code %d\n%s", static_cast<unsigned long long>(seed), rc,
-                         Tail(log, 4).c_str());
+            (void)std::fprintf(stderr, "soak: monkey seed %llu: exit code %d\n%s", static_cast<unsigned long long>(seed), rc,
+                               Tail(log, 4).c_str());
         }
     }
 
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
         else flags.insert(flags.end(), {"--monkey", "100000000"});
         const pid_t pid = Spawn(args.cafe, flags, log);
         if (pid < 0) {
-            std::fprintf(stderr, "soak: cannot start %s\n", args.cafe.c_str());
+            (void)std::fprintf(stderr, "soak: cannot start %s\n", args.cafe.c_str());
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(20000, 600000)(random)));
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
         fs::remove_all(fs::temp_directory_path(ec) / fmt::format("cafe-monkey-{}-{}", pid, args.seed + static_cast<std::uint64_t>(i)), ec);
         if (rc != 128 + SIGKILL) {
             ++exitedEarly;
-            std::fprintf(stderr, "soak: run %d ended by itself with exit code %d\n%s", i, rc, Tail(log, 4).c_str());
+            (void)std::fprintf(stderr, "soak: run %d ended by itself with exit code %d\n%s", i, rc, Tail(log, 4).c_str());
         }
         // What the run's log says was committed: finished commits, and perhaps the one under way.
         std::vector<json> finished;
@@ -206,7 +207,7 @@ int main(int argc, char** argv) {
         const int corrupt = CorruptFiles(data);
         if (corrupt > 0) {
             unreadable += corrupt;
-            std::fprintf(stderr, "soak: after run %d the settings file was moved aside as unreadable\n", i);
+            (void)std::fprintf(stderr, "soak: after run %d the settings file was moved aside as unreadable\n", i);
             for (const auto& e : fs::directory_iterator(data, ec))
                 if (e.path().filename().string().find(".corrupt-") != std::string::npos)
                     fs::rename(e.path(), args.dir / fmt::format("unreadable-{}-{}", i, e.path().filename().string()), ec);
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
                 ++lost;
                 for (const auto& [key, value] : model)
                     if (!Holds(*store, key, value))
-                        std::fprintf(stderr, "soak: after run %d %s should hold %s\n", i, key.c_str(), value.dump().c_str());
+                        (void)std::fprintf(stderr, "soak: after run %d %s should hold %s\n", i, key.c_str(), value.dump().c_str());
                 // Go on from what the file holds.
                 for (auto& [key, value] : model)
                     if (value.is_number_integer()) value = store->GetInt(key) ? json(*store->GetInt(key)) : json(nullptr);
@@ -249,4 +250,18 @@ int main(int argc, char** argv) {
                 ok ? "ok" : "FAILED", perSeed * args.monkeySeeds, args.monkeySeeds, monkeyBroken, args.kills, unreadable,
                 lost, behind, exitedEarly, commitsChecked, highestLevel, seconds);
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // What the soak does not handle itself (no memory left, a file system error) is a failure.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        (void)std::fprintf(stderr, "soak: unexpected error: %.200s\n", e.what());
+    } catch (...) {
+        (void)std::fprintf(stderr, "soak: unexpected error\n");
+    }
+    return 1;
 }

@@ -10,7 +10,9 @@ namespace engine {
 namespace {
 struct FileCloser {
     void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
+        // Only a file Close did not take (replaced by another OpenFile, or still open at exit): its
+        // owner never asked whether it was written, and Close is where a failure is reported.
+        if (f) (void)std::fclose(f);
     }
 };
 std::unique_ptr<std::FILE, FileCloser> gFile;
@@ -79,7 +81,7 @@ bool EventTrace::Close() {
         Flush();
         if (std::fclose(gFile.release()) != 0 && gWriteError == 0) gWriteError = errno ? errno : EIO;
         if (gWriteError != 0) {
-            Log::Error("event trace: writing {} failed: {}", gPath, std::strerror(gWriteError));
+            Log::Error("event trace: writing {} failed: {}", gPath, ErrnoText(gWriteError));
             ok = false;
         }
     }

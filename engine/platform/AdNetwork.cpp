@@ -275,6 +275,7 @@ void AdNetwork::Deliver(std::function<void()> event, bool rewarded) {
         const bool late = Draw() < mix.delay;
         const bool back = Draw() < mix.reorder;
         const double wait = Draw() * maxDelay;
+        // NOLINTNEXTLINE(bugprone-use-after-move): moved only on the last copy; earlier ones copy it.
         std::function<void()> one = copy + 1 < copies ? event : std::move(event);
         if (late) {
             ++faultStats_.delayed;

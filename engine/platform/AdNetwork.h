@@ -123,7 +123,8 @@ struct PresentedAd {
 // applies the fault mix.
 class AdNetwork final : public EngineSystem {
 public:
-    AdNetwork() = default;
+    // Draw seeds generator_ from engine::Random's seed before its first value, and whenever that seed changes.
+    AdNetwork() = default;  // NOLINT(cert-msc32-c,cert-msc51-cpp): seeded by Draw, not by its default
     ~AdNetwork() override;
     AdNetwork(const AdNetwork&) = delete;
     AdNetwork& operator=(const AdNetwork&) = delete;

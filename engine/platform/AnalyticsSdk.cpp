@@ -31,8 +31,9 @@ std::string IsoTime(std::chrono::system_clock::time_point t) {
     std::tm tm{};
     gmtime_r(&secs, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    // Never cut short: the widest time gmtime_r gives (an eleven-digit year) takes 33 characters.
+    (void)std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
     return buf;
 }
 
@@ -139,7 +140,8 @@ std::string LocalAnalyticsSdk::NewSessionId() {
     std::random_device rd;
     const std::uint64_t id = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
     char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(id));
+    // Sixteen hex digits and the terminating zero: it fits.
+    (void)std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(id));
     return buf;
 }
 
@@ -223,7 +225,7 @@ void LocalAnalyticsSdk::Append(const std::string& name, const std::vector<Analyt
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
     if (!Open()) {
-        if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, std::strerror(errno));
+        if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, ErrnoText(errno));
         return;
     }
     if (size_ > 0 && size_ + text.size() > maxBytes_) {
@@ -233,7 +235,7 @@ void LocalAnalyticsSdk::Append(const std::string& name, const std::vector<Analyt
         std::filesystem::rename(dir / kFileName, dir / kOldFileName, ec);
         if (ec) Log::Warning("analytics: {} could not be rotated: {}", kFileName, ec.message());
         if (!Open()) {
-            if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, std::strerror(errno));
+            if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, ErrnoText(errno));
             return;
         }
     }
@@ -245,7 +247,7 @@ void LocalAnalyticsSdk::Append(const std::string& name, const std::vector<Analyt
     const int err = n < 0 ? errno : ENOSPC;
     // Part of the line may have reached the file: cut it off again.
     if (n > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) Close();
-    if (failedWrites_++ == 0) Log::Warning("analytics: an event could not be written to {}: {}", kFileName, std::strerror(err));
+    if (failedWrites_++ == 0) Log::Warning("analytics: an event could not be written to {}: {}", kFileName, ErrnoText(err));
 }
 
 }  // namespace engine

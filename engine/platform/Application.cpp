@@ -192,7 +192,7 @@ bool SpawnDetached(const std::vector<std::string>& argv) {
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
     if (rc != 0) {
-        Log::Error("spawn: cannot start {}: {}", argv.front(), std::strerror(rc));
+        Log::Error("spawn: cannot start {}: {}", argv.front(), ErrnoText(rc));
         return false;
     }
     std::thread([pid] {

@@ -121,15 +121,18 @@ void OnFatalSignal(int sig, siginfo_t* info, void* /*context*/) {
             WriteAll(fd, "end\n", 4);
             ::fsync(fd);
             ::close(fd);
-            ::rename(temp.c_str(), name.c_str());
+            // A failed rename cannot be helped from a signal handler: the report stays under its
+            // temporary name, unannounced, and the signal's default action must still follow.
+            (void)::rename(temp.c_str(), name.c_str());
         }
         // Then what other modules must finish first (the stored settings' writer drains what was
         // handed to it); each hook is async-signal-safe and bounded.
         RunFatalSignalHooks();
     }
-    // The handler was installed with SA_RESETHAND: the default action ends the process.
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
+    // The handler was installed with SA_RESETHAND: the default action ends the process (neither call
+    // can fail for a signal a handler could be installed for).
+    (void)::signal(sig, SIG_DFL);
+    (void)::raise(sig);
 }
 
 std::string UtcStamp() {
@@ -139,8 +142,9 @@ std::string UtcStamp() {
     std::tm tm{};
     gmtime_r(&secs, &tm);
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    // Never cut short: the widest time gmtime_r gives (an eleven-digit year) takes 28 characters.
+    (void)std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
+                        tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
     return buf;
 }
 

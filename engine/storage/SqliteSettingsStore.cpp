@@ -136,7 +136,7 @@ std::optional<std::string> FolderProblem(const fs::path& dir) {
     if (ec) return fmt::format("cannot create the folder: {}", ec.message());
     fs::path probe = dir / fmt::format(".settings-probe-{}", static_cast<long>(::getpid()));
     int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fmt::format("cannot write in the folder: {}", std::strerror(errno));
+    if (fd < 0) return fmt::format("cannot write in the folder: {}", ErrnoText(errno));
     ::close(fd);
     ::unlink(probe.c_str());
     return std::nullopt;
@@ -148,7 +148,7 @@ std::optional<std::string> MoveAside(const std::string& path, std::string* error
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    (void)std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);  // 15 characters: it fits
     const std::string base = path + ".corrupt-" + stamp;
     std::string target = base;
     for (int n = 1; PathExists(target) || PathExists(target + "-wal") || PathExists(target + "-shm"); ++n)
@@ -187,7 +187,7 @@ std::optional<std::string> MoveJournalAside(const std::string& path, std::string
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    (void)std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);  // 15 characters: it fits
     std::string tag = std::string(".corrupt-") + stamp;
     for (int n = 1; PathExists(path + "-wal" + tag) || PathExists(path + "-shm" + tag); ++n)
         tag = fmt::format(".corrupt-{}-{}", stamp, n);
@@ -486,7 +486,7 @@ static std::optional<std::string> HeaderProblem(const std::string& path) {
     if (ec || status.type() == fs::file_type::not_found) return std::nullopt;  // a new file
     if (status.type() != fs::file_type::regular) return "not a regular file";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fmt::format("cannot be read: {}", std::strerror(errno));
+    if (fd < 0) return fmt::format("cannot be read: {}", ErrnoText(errno));
     char header[16] = {};
     const ssize_t n = ::read(fd, header, sizeof header);
     ::close(fd);

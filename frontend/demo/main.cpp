@@ -8,8 +8,12 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <exception>
 
-int main(int argc, char** argv) {
+namespace {
+
+// The demo; its value is the exit code. A line on stderr that cannot be written has nowhere else to go.
+int Run(int argc, char** argv) {
     frontend::WindowOptions options;
     options.title = "Cafe frontend demo";
     std::string size;
@@ -23,7 +27,7 @@ int main(int argc, char** argv) {
     app.add_option("--pour-frames", pourFrames, "for this many frames");
     CLI11_PARSE(app, argc, argv);
     if (!size.empty() && !frontend::ParseSize(size, options.width, options.height)) {
-        std::fprintf(stderr, "cafe_frontend_demo: --size wants WxH, e.g. 540x960 (got '%s')\n", size.c_str());
+        (void)std::fprintf(stderr, "cafe_frontend_demo: --size wants WxH, e.g. 540x960 (got '%s')\n", size.c_str());
         return 2;
     }
 
@@ -34,4 +38,17 @@ int main(int argc, char** argv) {
         if (frame == pourFrom) engine::Input::PressKey(engine::KeyCode::Alpha1);
         if (frame == pourFrom + pourFrames) engine::Input::ReleaseKey(engine::KeyCode::Alpha1);
     });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        (void)std::fprintf(stderr, "cafe_frontend_demo: unexpected error: %.200s\n", e.what());
+    } catch (...) {
+        (void)std::fprintf(stderr, "cafe_frontend_demo: unexpected error\n");
+    }
+    return 1;
 }

@@ -36,7 +36,10 @@ bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
             std::copy(src, src + static_cast<size_t>(w) * 4, dst);
             continue;
         }
-        for (int x = 0; x < w; ++x) std::copy(src + (x / s) * 4, src + (x / s) * 4 + 4, dst + x * 4);
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t* from = src + static_cast<size_t>(x / s) * 4;
+            std::copy(from, from + 4, dst + static_cast<size_t>(x) * 4);
+        }
     }
     // Encoded in memory, then written with every step checked: a full disk shows at the write, the
     // flush or the close, and the file is only reported written once all three went through.
@@ -52,7 +55,7 @@ bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        engine::Log::Error("screenshot: cannot write '{}': {}", path, std::strerror(errno));
+        engine::Log::Error("screenshot: cannot write '{}': {}", path, engine::ErrnoText(errno));
         return false;
     }
     errno = 0;
@@ -62,7 +65,7 @@ bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         const int why = writeError ? writeError : errno;
-        engine::Log::Error("screenshot: writing '{}' failed: {}", path, std::strerror(why ? why : EIO));
+        engine::Log::Error("screenshot: writing '{}' failed: {}", path, engine::ErrnoText(why ? why : EIO));
         return false;
     }
     engine::Log::Info("screenshot: wrote {} ({}x{})", path, w, h);

@@ -8,7 +8,8 @@
 #include <string>
 #include <unordered_map>
 
-typedef struct _TTF_Font TTF_Font;
+// SDL2_ttf's font, declared as SDL_ttf.h declares it.
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): the library's own name, not ours
 
 namespace frontend {
 

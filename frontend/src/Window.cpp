@@ -124,8 +124,11 @@ bool Window::Open(const WindowOptions& options) {
     Close();
     options_ = options;
     if (options.offscreen) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // SDL's hints rather than setenv, which is unsafe while other threads run (the stored
+        // settings' writer may by now). The video driver overrides SDL_VIDEODRIVER in the
+        // environment; the dummy audio driver gives way to a SDL_AUDIODRIVER set there.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     }
     AudioOutput::FinishClosing();  // a device an earlier window closed in the background
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // fingers arrive as fingers only
@@ -406,16 +409,18 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
     if (!options.offscreen) {
         std::string why;
         if (!DisplayAvailable(&why)) {
-            std::fprintf(stderr,
-                         "cafe: %s; run it headless with `cafe --headless`, or draw without a display with "
-                         "`cafe --offscreen --frames 120 --screenshot shot.png`\n",
-                         why.c_str());
+            // Lines on stderr that cannot be written have nowhere else to go; the exit code still tells.
+            (void)std::fprintf(stderr,
+                               "cafe: %s; run it headless with `cafe --headless`, or draw without a display with "
+                               "`cafe --offscreen --frames 120 --screenshot shot.png`\n",
+                               why.c_str());
             return 1;
         }
     }
     Window window;
     if (!window.Open(options)) {
-        std::fprintf(stderr, "cafe: no window could be opened (see the log above); `cafe --headless` runs without one\n");
+        (void)std::fprintf(stderr,
+                           "cafe: no window could be opened (see the log above); `cafe --headless` runs without one\n");
         return 1;
     }
     // The audio device opens once the first picture is up (just before the second step): the
