@@ -1,6 +1,7 @@
 #include "scene/SoundBank.h"
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Environment.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -623,11 +623,7 @@ void LowerThisThreadsPriority() {
 }  // namespace
 
 bool WorkerThreadDefault() {
-    if (const char* env = std::getenv("CAFE_SOUND_THREAD")) {
-        const std::string_view v(env);
-        if (v == "0" || v == "OFF" || v == "off" || v == "false") return false;
-        if (v == "1" || v == "ON" || v == "on" || v == "true") return true;
-    }
+    if (const auto on = engine::EnvironmentSwitch("CAFE_SOUND_THREAD")) return *on;
 #if (defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
     return false;  // built without the worker, or for a browser page, which has no threads
 #else

@@ -55,6 +55,19 @@ Monkey::Kind Monkey::DrawKind() {
 
 void Monkey::Later(double at, ScriptAction action) { pending_.push_back({at, std::move(action)}); }
 
+std::vector<Monkey::Pending> Monkey::TakeDue(double now) {
+    std::vector<Pending> due;
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->at <= now) {
+            due.push_back(std::move(*it));
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return due;
+}
+
 void Monkey::Feed(const ScriptAction& action, double now, InputDriver& input) {
     (void)now;
     ++fed_;
@@ -66,15 +79,7 @@ void Monkey::BeforeFrame(double now, engine::Engine& engine, InputDriver& input)
     for (int finger : freed_) fingerBusy_[static_cast<size_t>(finger)] = false;
     freed_.clear();
     // Follow-ups first, in the order they were made.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->at <= now) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::vector<Pending> due = TakeDue(now);
     for (const Pending& p : due) {
         if (p.action.verb == ScriptVerb::TouchUp) freed_.push_back(p.action.finger);
         Feed(p.action, now, input);
@@ -196,15 +201,7 @@ void Monkey::Start(Kind kind, double now, engine::Engine& engine, InputDriver& i
         }
     }
     // What is due now goes in at once, in the order made.
-    std::vector<Pending> due;
-    for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->at <= now) {
-            due.push_back(std::move(*it));
-            it = pending_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    std::vector<Pending> due = TakeDue(now);
     for (const Pending& p : due) Feed(p.action, now, input);
 }
 

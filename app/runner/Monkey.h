@@ -66,6 +66,8 @@ private:
     long fed_ = 0;
     double nextAt_ = 0;
     std::vector<Pending> pending_;  // in the order made; fed when due
+    // Takes the follow-ups due by `now` out of pending_, in the order they were made.
+    std::vector<Pending> TakeDue(double now);
     std::vector<bool> fingerBusy_;  // point fingers a pending gesture holds
     std::vector<int> freed_;        // point fingers that came up this frame
 };

@@ -1,5 +1,6 @@
 #include "engine/storage/SqliteSettingsStore.h"
 
+#include "engine/core/Environment.h"
 #include "engine/core/FatalSignalHooks.h"
 #include "engine/core/Log.h"
 
@@ -397,11 +398,7 @@ WriterProgress* ClaimProgressSlot() {
 }  // namespace
 
 bool SettingsWriterThreadDefault() {
-    if (const char* env = std::getenv("CAFE_SETTINGS_THREAD")) {
-        const std::string_view v(env);
-        if (v == "0" || v == "OFF" || v == "off" || v == "false") return false;
-        if (v == "1" || v == "ON" || v == "on" || v == "true") return true;
-    }
+    if (const auto on = EnvironmentSwitch("CAFE_SETTINGS_THREAD")) return *on;
 #if (defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
     return false;  // built without the writer thread, or for a browser page, which has no threads
 #else
