@@ -623,19 +623,18 @@ void LowerThisThreadsPriority() {
 }  // namespace
 
 bool WorkerThreadDefault() {
-    if (const auto on = engine::EnvironmentSwitch("CAFE_SOUND_THREAD")) return *on;
-#if (defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
-    return false;  // built without the worker, or for a browser page, which has no threads
+#if defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD
+    return engine::ThreadSwitch("CAFE_SOUND_THREAD", false);  // built without the worker
 #else
-    return true;
+    return engine::ThreadSwitch("CAFE_SOUND_THREAD", true);
 #endif
 }
 
 Synthesis::Synthesis(int _sampleRate, bool _worker) : rate_(_sampleRate) {
-#if (defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
+#if defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD
     _worker = false;
 #endif
-    if (!_worker) return;
+    if (!_worker || !engine::kThreadsAvailable) return;
     try {
         worker_ = std::thread([this] {
             LowerThisThreadsPriority();

@@ -14,4 +14,8 @@ std::optional<bool> EnvironmentSwitch(const char* name) {
     return std::nullopt;
 }
 
+bool ThreadSwitch(const char* variable, bool builtOn) {
+    return kThreadsAvailable && EnvironmentSwitch(variable).value_or(builtOn);
+}
+
 }  // namespace engine

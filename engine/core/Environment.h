@@ -9,4 +9,15 @@ namespace engine {
 // "false" is off; unset or anything else is no answer (the caller's default stands).
 std::optional<bool> EnvironmentSwitch(const char* name);
 
+// Whether this build can start threads at all: a browser page built without them cannot.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreadsAvailable = false;
+#else
+inline constexpr bool kThreadsAvailable = true;
+#endif
+
+// Whether a worker thread that `variable` switches runs: the variable decides when it is set, the
+// build's default `builtOn` otherwise; never where the build has no threads.
+bool ThreadSwitch(const char* variable, bool builtOn);
+
 }  // namespace engine

@@ -398,11 +398,10 @@ WriterProgress* ClaimProgressSlot() {
 }  // namespace
 
 bool SettingsWriterThreadDefault() {
-    if (const auto on = EnvironmentSwitch("CAFE_SETTINGS_THREAD")) return *on;
-#if (defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD) || (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__))
-    return false;  // built without the writer thread, or for a browser page, which has no threads
+#if defined(CAFE_SETTINGS_THREAD) && !CAFE_SETTINGS_THREAD
+    return ThreadSwitch("CAFE_SETTINGS_THREAD", false);  // built without the writer thread
 #else
-    return true;
+    return ThreadSwitch("CAFE_SETTINGS_THREAD", true);
 #endif
 }
 
