@@ -22,6 +22,14 @@ constexpr int kImmediatePayLevel = 2;
 void WinWindow::Awake() {
     if (engine::Button* b = buttonGetMoney.Get()) b->onClick.Subscribe(*this, [this] { ButtonGetMoney(); });
     if (engine::Button* b = buttonGetMoneyX2.Get()) b->onClick.Subscribe(*this, [this] { ButtonGetMoneyX2(); });
+    // A provider that registers while the window is open brings the offer in.
+    AdsManager::OnAdsInitEvent().Subscribe(*this, [this] {
+        if (gameObject().activeInHierarchy()) OnEnable();
+    });
+}
+
+void WinWindow::OnEnable() {
+    buttons.Show(buttonGetMoney.Get(), buttonGetMoneyX2.Get(), AdsManager::CanOfferRewarded());
 }
 
 void WinWindow::Init(const std::vector<GameManager::TotalLevelData>& _completedLevelsData) {

@@ -13,6 +13,7 @@
 #include "scene/MainMenu.h"
 #include "scene/MainSceneData.h"
 #include "screens/MenuScreen.h"
+#include "services/ads/AdsManager.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -35,6 +36,8 @@ struct Menu {
     scenes::MenuParts parts;
 
     explicit Menu(int _day, bool _tutorial = true, int _money = 100) : level(_day) {
+        // An advert provider could show a rewarded advert (none is earned): the gift is offered.
+        AdsManager::SetRewardedHookForTests([](std::function<void()>) {});
         engine::Engine& e = level.engine;
         level.tutorial->enableTutorial = _tutorial;
         auto* audio = e.FindFirstActive<Brelk::Audio::AudioManager>();
@@ -60,6 +63,10 @@ struct Menu {
         Brelk::UI::UIManager::ShowScreen(parts.menuScreen);
         Steps(6);
     }
+
+    ~Menu() { AdsManager::SetRewardedHookForTests(nullptr); }
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
 
     void Steps(int _frames) { level.Steps(_frames, kDt); }
     void Seconds(float _s) { Steps(static_cast<int>(std::lround(_s / kDt))); }
