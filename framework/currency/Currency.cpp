@@ -65,18 +65,25 @@ int Currency::Plus(int _value) const {
     return Clamped(static_cast<std::int64_t>(currentValue) + _value);
 }
 
-void Currency::Add(int _value, engine::GameObject* _startPosition) {
-    if (_value <= 0) return;
+void Currency::Add(int _value, engine::GameObject* _startPosition, std::function<void()> _landed) {
+    if (_value <= 0) {
+        if (_landed) _landed();
+        return;
+    }
     CurrencyAnimation* animation = currencyAnimation.Get();
     if (!animation) {
         engine::Log::Warning("Currency: no fly animation; {} is added at once", _value);
         AddWithoutAnimation(_value);
+        if (_landed) _landed();
         return;
     }
     const engine::Ref<Currency> self(this);
     animation->Play(
-        [self, _value] {
-            if (Currency* c = self.Get()) c->SetCurrentValue(c->Plus(_value));
+        [self, _value, landed = std::move(_landed)] {
+            Currency* c = self.Get();
+            if (!c) return;
+            c->SetCurrentValue(c->Plus(_value));
+            if (landed) landed();
         },
         _startPosition);
 }

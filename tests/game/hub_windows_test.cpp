@@ -657,4 +657,89 @@ INSTANTIATE_TEST_SUITE_P(Providers, AdvertOffers,
                                            OfferShownCase{"None", scenes::AdProvider::None, false}),
                          [](const ::testing::TestParamInfo<OfferShownCase>& _info) { return std::string(_info.param.name); });
 
+// ---------------------------------------------------------------- the day's reward kept with the level
+
+enum class AtTheWin { Leave, Take, TakeAndLeaveWhileItFlies, AdvertUpAndLeave, Double };
+struct KeptRewardCase {
+    const char* name;
+    AtTheWin answer;
+    int paid;  // of the plain reward, over this session and the next start
+};
+std::ostream& operator<<(std::ostream& _os, const KeptRewardCase& _c) { return _os << _c.name; }
+
+class KeptReward : public HubWindows, public ::testing::WithParamInterface<KeptRewardCase> {};
+
+// However the game is left at a win window, the next start is on the next day with the day's
+// reward paid exactly once (twice over for a double reward its advert paid).
+TEST_P(KeptReward, TheNextStartHasTheDaysRewardOnce) {
+    const KeptRewardCase& c = GetParam();
+    const int before = Money();
+    GameManager* gm = game->FindFirstActive<GameManager>();
+    gm->isGame = false;
+    const int scores[] = {100, 95, 90};
+    for (size_t i = 0; i < 3; ++i) gm->completedLevelsData[i].percent = scores[i];
+    constexpr int kReward = 285;
+    gm->indexCurrentSublevel = 3;
+    gm->Win();
+    Steps(30);
+    ASSERT_TRUE(IsOpen(MainLayout::kWindowWin));
+    switch (c.answer) {
+        case AtTheWin::Leave: break;
+        case AtTheWin::Take:
+            Press(MainLayout::kButtonGetMoney);
+            Steps(100);
+            break;
+        case AtTheWin::TakeAndLeaveWhileItFlies:
+            Press(MainLayout::kButtonGetMoney);
+            Steps(2);
+            ASSERT_EQ(Money(), before) << "the coins are still on their way";
+            break;
+        case AtTheWin::AdvertUpAndLeave:
+            keepReward = true;
+            Press(MainLayout::kButtonGetMoneyX2);
+            Steps(2);
+            break;
+        case AtTheWin::Double:
+            rewardEarned = true;
+            Press(MainLayout::kButtonGetMoneyX2);
+            Steps(100);
+            break;
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the next start" : "the one after");
+        Start();
+        Steps(40);
+        EXPECT_EQ(game->FindFirstActive<GameManager>()->IndexCurrentLevel(), 6);
+        EXPECT_EQ(Money(), before + c.paid * kReward);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeptReward,
+    ::testing::Values(KeptRewardCase{"Left", AtTheWin::Leave, 1}, KeptRewardCase{"Taken", AtTheWin::Take, 1},
+                      KeptRewardCase{"LeftWhileTheCoinsFly", AtTheWin::TakeAndLeaveWhileItFlies, 1},
+                      KeptRewardCase{"LeftDuringTheAdvert", AtTheWin::AdvertUpAndLeave, 1},
+                      KeptRewardCase{"Doubled", AtTheWin::Double, 2}),
+    [](const ::testing::TestParamInfo<KeptRewardCase>& _info) { return std::string(_info.param.name); });
+
+// A kept reward is paid once; a stored value no day can pay is dropped with a log line.
+TEST_F(HubWindows, AKeptRewardIsPaidOnceAndAnImpossibleOneNever) {
+    const struct {
+        int stored;
+        int paid;
+        bool logged;
+    } cases[] = {{-40, 0, true}, {0, 0, false}, {120, 120, false}, {GameManager::kMaxDayReward + 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const int before = Money();
+        store->SetInt(Stored(GameManager::kUnpaidRewardKey), c.stored);
+        engine::LogCapture log;
+        Start();
+        EXPECT_EQ(Money(), before + c.paid);
+        EXPECT_EQ(log.Contains("is not a day's reward"), c.logged);
+        Start();
+        EXPECT_EQ(Money(), before + c.paid);
+    }
+}
+
 }  // namespace
