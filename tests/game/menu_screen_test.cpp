@@ -196,6 +196,32 @@ TEST(MenuBuy, WithoutMoneyOnlyAFreeStepIsSold) {
     EXPECT_EQ(m.Analytics("BuyFurniture"), 1);
 }
 
+struct BalanceCase {
+    const char* name;
+    int overCost;  // the balance against the first sticker's price
+    bool sold;
+};
+std::ostream& operator<<(std::ostream& _os, const BalanceCase& _c) { return _os << _c.name; }
+
+struct MenuBalance : ::testing::TestWithParam<BalanceCase> {};
+
+// A step is sold when the balance reaches its price, the whole balance too.
+TEST_P(MenuBalance, SellsAStepWhenTheBalanceReachesItsPrice) {
+    const BalanceCase& c = GetParam();
+    const int cost = scenes::MainImprovementContent().stikers[0].cost;
+    ASSERT_GT(cost, 0);
+    Menu m(4, true, cost + c.overCost);
+    m.Press(M::kButtonImproveStikers);
+    EXPECT_EQ(m.parts.stikers->Level(), c.sold ? 1 : 0);
+    EXPECT_EQ(m.money->Value(), c.sold ? c.overCost : cost + c.overCost);
+    EXPECT_EQ(m.Shown(M::kNotEnoughMoneyWindow), !c.sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, MenuBalance,
+                         ::testing::Values(BalanceCase{"TheWholeBalance", 0, true}, BalanceCase{"OneShort", -1, false},
+                                           BalanceCase{"OneOver", 1, true}),
+                         [](const ::testing::TestParamInfo<BalanceCase>& _info) { return std::string(_info.param.name); });
+
 TEST(MenuBuy, TwoOfSixFillTheBarInAFifthOfASecond) {
     Menu m(4, true, 1000);
     const auto& steps = scenes::MainImprovementContent().stikers;
