@@ -222,6 +222,38 @@ TEST_P(MainSceneScreens, TheShopShelfShowsEveryDesign) {
     EXPECT_EQ(seen, static_cast<int>(shop->items.size()));
 }
 
+// The chosen design is marked plainly on either board: the upper one is seen from below its edge.
+TEST_P(MainSceneScreens, TheShopMarksTheChosenDesignOnBothBoards) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
+    Boot();
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find("button_cup_shop")->GetComponent<engine::Button>()->Click());
+    RunFor(2.0);
+    ShopManager* shop = engine.FindFirstActive<ShopManager>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_GE(shop->items.size(), 8u);
+    for (const size_t id : {size_t{0}, size_t{4}}) {  // the first design of each board
+        shop->items[id].IsOpen = true;
+        shop->SelectItem(static_cast<int>(id));
+        engine::GameObject* design = shop->items[id].meshBack->gameObject().parent();
+        engine::GameObject* marker = design->FindChild("Selected");
+        ASSERT_TRUE(marker && marker->activeInHierarchy()) << "design " << id;
+        window.Render(engine);
+        const frontend::RgbaImage marked = window.ReadPicture();
+        Keep(marked, "shop_selected_" + std::to_string(id));
+        marker->SetActive(false);
+        window.Render(engine);
+        const frontend::RgbaImage unmarked = window.ReadPicture();
+        marker->SetActive(true);
+        // Around the design, a good part of the picture is the marker's.
+        const engine::Vec3 base = engine::Camera::main()->WorldToScreenPoint(design->transform().position());
+        const engine::Rect around{base.x - 30, base.y - 10, 60, 70};
+        EXPECT_GT(Differing(marked, unmarked, around), 300) << "the mark of design " << id << " hardly shows";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,
                          ::testing::Values(Language{"English", "Day 1", "Day complete", "My café"},
                                            Language{"Russian", "День 1", "День завершён", "Моё кафе"}),
