@@ -400,6 +400,7 @@ RgbaImage Window::ReadPicture() const {
 int Window::glErrorCount() const { return GlErrorTotal(); }
 
 std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
+std::vector<DrawnLabel> Window::drawnLabels() const { return renderer_ ? renderer_->ui.labels() : std::vector<DrawnLabel>{}; }
 int Window::programsLoaded() const { return renderer_ ? renderer_->programs.loaded() : 0; }
 int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
 std::uint64_t Window::shadowPasses() const { return renderer_ ? renderer_->scene.shadowPasses() : 0; }

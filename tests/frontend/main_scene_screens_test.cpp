@@ -19,6 +19,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
+#include "screens/LoseWindow.h"
 #include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
@@ -37,6 +38,7 @@ struct Language {
     const char* day;     // the top bar's "Day 1"
     const char* winTitle;
     const char* loadingTitle;
+    const char* notPlayed;  // the result card's label of a cup not played
 };
 void PrintTo(const Language& l, std::ostream* os) { *os << l.system; }
 
@@ -222,6 +224,27 @@ TEST_P(MainSceneScreens, TheShopShelfShowsEveryDesign) {
     EXPECT_EQ(seen, static_cast<int>(shop->items.size()));
 }
 
+// A day lost on its first cup: the two cups not played read as closed, in the device's language.
+TEST_P(MainSceneScreens, ALostDayShowsTheCupsNotPlayedAsClosed) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->CompleteCup();  // an empty cup fails
+    const frontend::RgbaImage shown = RunFor(3.0);
+    Keep(shown, "lose");
+    engine::GameObject* lose = gm->loseWindow.Get() ? &gm->loseWindow->gameObject() : nullptr;
+    ASSERT_TRUE(lose && lose->activeInHierarchy());
+    for (const char* slot : {"card/cup_slot_1/cup_percent_1", "card/cup_slot_2/cup_percent_2"}) {
+        engine::GameObject* go = lose->FindChild(slot);
+        ASSERT_NE(go, nullptr) << slot;
+        const engine::Text* label = go->GetComponent<engine::Text>();
+        EXPECT_EQ(label->text, GetParam().notPlayed) << slot;
+        EXPECT_TRUE(Draws(shown, *go->GetComponent<engine::RectTransform>())) << slot;
+    }
+}
+
 // The chosen design is marked plainly on either board: the upper one is seen from below its edge.
 TEST_P(MainSceneScreens, TheShopMarksTheChosenDesignOnBothBoards) {
     store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
@@ -255,8 +278,8 @@ TEST_P(MainSceneScreens, TheShopMarksTheChosenDesignOnBothBoards) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,
-                         ::testing::Values(Language{"English", "Day 1", "Day complete", "My café"},
-                                           Language{"Russian", "День 1", "День завершён", "Моё кафе"}),
+                         ::testing::Values(Language{"English", "Day 1", "Day complete", "My café", "Closed"},
+                                           Language{"Russian", "День 1", "День завершён", "Моё кафе", "Закрыта"}),
                          [](const auto& _info) { return std::string(_info.param.system); });
 
 }  // namespace
