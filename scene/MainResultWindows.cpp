@@ -67,6 +67,7 @@ constexpr Vec2 kTitleSize{620, 120};
 constexpr Vec2 kSealPos{-60, 60};     // from the card's bottom right corner, clear of the title and the total
 constexpr Vec2 kSealSize{230, 230};
 constexpr float kSealTurn = -14.0f;
+constexpr float kSealInset = 24;      // the stamp's word keeps this far from its edges
 constexpr float kCupSlotX[3] = {-265, 0, 265};
 constexpr float kCupSlotY = 80;
 constexpr Vec2 kCupSlotSize{240, 360};
@@ -238,7 +239,7 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     GameObject* seal = Node(_e, "seal", card, kSealPos, kSealSize, {1, 0});
     Fill(seal, _stampColor, 1.0f, false);
     seal->transform().SetLocalEulerAngles({0, 0, kSealTurn});
-    Words(_e, seal, "seal_text", {0, 0}, kSealSize, _stamp, 48);
+    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, 48);
 
     return _window->AddComponentWith<FinishWindowAnimation>([&](FinishWindowAnimation& _f) {
         _f.background = Rect(card);

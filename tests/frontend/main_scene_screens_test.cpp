@@ -15,6 +15,8 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/currency/Currency.h"
+#include "framework/currency/CurrencyManager.h"
 #include "framework/save/SaveManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
@@ -26,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -222,6 +225,81 @@ TEST_P(MainSceneScreens, TheShopShelfShowsEveryDesign) {
         if (p.z > 0 && Differing(shown, without, around) > 40) ++seen;
     }
     EXPECT_EQ(seen, static_cast<int>(shop->items.size()));
+}
+
+bool Overlap(const engine::Rect& _a, const engine::Rect& _b) {
+    return _a.xMin() < _b.xMax() && _b.xMin() < _a.xMax() && _a.yMin() < _b.yMax() && _b.yMin() < _a.yMax();
+}
+
+// Every label stays in its box at the largest values the game holds (the last day, all the money
+// there is) on the game screen, the lose window, the menu and the win window; the drink buttons'
+// captions clear of each other and of the machine's lamps, the money clear of its coin.
+TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", INT_MAX - 1);
+    Boot();
+    RunFor(1.0);
+    Brelk::Currency::CurrencyManager::Money()->AddWithoutAnimation(INT_MAX);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    auto check = [&](const std::string& _screen) {
+        window.Render(engine);
+        Keep(window.ReadPicture(), "labels_" + _screen);
+        const std::vector<frontend::DrawnLabel> labels = window.drawnLabels();
+        EXPECT_GT(labels.size(), 3u) << _screen;
+        for (const frontend::DrawnLabel& l : labels)
+            EXPECT_TRUE(l.fits) << _screen << ": \"" << l.text << "\" of " << l.object->Path() << " sticks out";
+        return labels;
+    };
+    auto boxOf = [](const std::vector<frontend::DrawnLabel>& _labels, const std::string& _path) {
+        for (const frontend::DrawnLabel& l : _labels)
+            if (l.object->Path().find(_path) != std::string::npos) return l.box;
+        ADD_FAILURE() << "no label under " << _path;
+        return engine::Rect{};
+    };
+
+    RunFor(1.0);
+    const auto game = check("game");
+    std::vector<engine::Rect> captions, lamps;
+    for (const char* button : {MainLayout::kUiButtonMilk, MainLayout::kUiButtonCoffee, MainLayout::kUiButtonSyrup})
+        captions.push_back(boxOf(game, std::string(button) + "/caption"));
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* lamp = engine.Find("lamp_" + std::to_string(i));
+        ASSERT_NE(lamp, nullptr);
+        const engine::Vec3 c = lamp->transform().position();
+        const engine::Vec3 lo = engine::Camera::main()->WorldToScreenPoint(c - engine::Vec3(0.1f, 0.06f, 0));
+        const engine::Vec3 hi = engine::Camera::main()->WorldToScreenPoint(c + engine::Vec3(0.1f, 0.06f, 0));
+        lamps.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+    }
+    // Clear by a margin a reader sees: a hundredth of the picture's height from the lamps, and
+    // between neighbours two hundredths of its width (a few spaces of such a caption).
+    const float clear = 0.01f * static_cast<float>(window.pictureHeight());
+    const float apart = 0.02f * static_cast<float>(window.pictureWidth());
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = 0; j < 3; ++j) {
+            const engine::Rect lamp{lamps[j].x - clear, lamps[j].y - clear, lamps[j].width + 2 * clear, lamps[j].height + 2 * clear};
+            EXPECT_FALSE(Overlap(captions[i], lamp)) << "caption " << i << ", lamp " << j;
+        }
+        if (i > 0) {
+            EXPECT_GE(captions[i].xMin() - captions[i - 1].xMax(), apart) << "captions " << i - 1 << " and " << i << " run together";
+        }
+    }
+
+    gm->CompleteCup();  // an empty cup fails
+    RunFor(3.0);
+    check("lose");
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonLoseMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.5);
+    const auto menu = check("menu");
+    engine::GameObject* coin = engine.Find("money_icon");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FALSE(Overlap(boxOf(menu, "money_text/label"), coin->GetComponent<engine::RectTransform>()->PixelRect()))
+        << "the money runs over its coin";
+    ASSERT_TRUE(engine.Find("button_start")->GetComponent<engine::Button>()->Click());
+    RunFor(1.5);
+    for (size_t i = 0; i < 3; ++i) gm->completedLevelsData[i].percent = 100;
+    gm->Win();
+    RunFor(2.8);
+    check("win");
 }
 
 // A day lost on its first cup: the two cups not played read as closed, in the device's language.
