@@ -52,13 +52,14 @@ constexpr Texts kPassMark{"Цель", "Goal"};
 constexpr Vec2 kCompleteCardPos{0, 80};
 constexpr Vec2 kCompleteCardSize{860, 560};
 constexpr Vec2 kCompleteTitlePos{0, 170};
-constexpr Vec2 kBarPos{0, -60};
+constexpr Vec2 kBarPos{0, -90};
 constexpr Vec2 kBarSize{700, 60};
 constexpr Vec2 kPassLineSize{8, 100};
 constexpr Vec2 kCurrentLineSize{12, 100};
 constexpr Vec2 kMarkerLabelSize{200, 60};
 constexpr float kMarkerLabelOffsetY = 85;
-constexpr Vec2 kPassCaptionPos{-260, 130};
+constexpr float kPassCaptionRise = 55;  // above the pass marker's percent
+constexpr Vec2 kPassCaptionSize{220, 50};
 
 constexpr Vec2 kWinLightSize{1500, 1500};  // the turning rays behind the win card
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
@@ -154,7 +155,8 @@ CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     Fill(currentLine, C::kLampCurrent, 1.0f, false);
     engine::Text* currentText = Number(_e, currentLine, "current_percent", {0, -kMarkerLabelOffsetY}, kMarkerLabelSize,
                                        48, C::kLampCurrent);
-    Words(_e, card, "pass_caption", kPassCaptionPos, {220, 60}, kPassMark, 36);
+    // The caption rides on the pass marker, over its percent, and hides with it.
+    Words(_e, passLine, "pass_caption", {0, kMarkerLabelOffsetY + kPassCaptionRise}, kPassCaptionSize, kPassMark, 36);
 
     auto* bar = card->AddComponentWith<BarView>([&](BarView& _b) {
         _b.animationTime = 2.0f;

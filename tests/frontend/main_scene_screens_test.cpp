@@ -21,6 +21,8 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
+#include "framework/ui/UIManager.h"
+#include "screens/CompleteWindow.h"
 #include "screens/LoseWindow.h"
 #include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
@@ -300,6 +302,36 @@ TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
     gm->Win();
     RunFor(2.8);
     check("win");
+}
+
+// The complete window's "Goal" caption stands over the pass mark's marker, clear of the title.
+TEST_P(MainSceneScreens, TheGoalCaptionStandsOverThePassMark) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_TRUE(gm && gm->completeWindow);
+    gm->completeWindow->Init(50);  // below the mark: its marker stays
+    Brelk::UI::UIManager::ShowWindow(&gm->completeWindow->gameObject());
+    RunFor(1.0);
+    window.Render(engine);
+    Keep(window.ReadPicture(), "complete");
+    engine::Rect title, caption, mark, markLine;
+    for (const frontend::DrawnLabel& l : window.drawnLabels()) {
+        const std::string path = l.object->Path();
+        if (path.ends_with("window_complete/card/title")) title = l.box;
+        if (path.find("pass_caption") != std::string::npos) caption = l.box;
+        if (path.ends_with("pass_percent")) mark = l.box;
+    }
+    engine::GameObject* line = gm->completeWindow->gameObject().FindChild("card/bar/bar_markers/pass_line");
+    ASSERT_NE(line, nullptr);
+    markLine = line->GetComponent<engine::RectTransform>()->PixelRect();
+    ASSERT_GT(caption.width, 0) << "the caption is not drawn";
+    ASSERT_GT(title.width, 0);
+    const float gap = 0.01f * static_cast<float>(window.pictureHeight());
+    EXPECT_LT(caption.yMax() + gap, title.yMin()) << "the caption touches the title";
+    EXPECT_LT(std::abs(caption.center().x - markLine.center().x), caption.width * 0.5f) << "the caption is away from its marker";
+    EXPECT_GE(caption.yMin(), mark.yMax() - 1) << "the caption sits on the marker's percent";
 }
 
 // A day lost on its first cup: the two cups not played read as closed, in the device's language.
