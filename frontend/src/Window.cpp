@@ -364,12 +364,14 @@ void Window::Render(engine::Engine& engine) {
         glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    renderer_->Draw(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
     if (!pendingCapture_.empty()) {
         const std::string path = std::move(pendingCapture_);
         pendingCapture_.clear();
         WritePng(path, ReadPicture(), pendingSuper_);
     }
+    renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
     CheckGl("the frame");
 }
 

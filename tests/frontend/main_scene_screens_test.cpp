@@ -4,11 +4,14 @@
 // also written to the tests' scratch folder ("screens/"), to be looked at.
 #include "frontend/Capture.h"
 #include "frontend/Window.h"
+#include "frontend/src/AdOverlay.h"
 
 #include "PixelProbe.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/MemorySettingsStore.h"
@@ -24,6 +27,7 @@
 #include "framework/ui/UIManager.h"
 #include "screens/CompleteWindow.h"
 #include "screens/LoseWindow.h"
+#include "services/sharing/PngTexture.h"
 #include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
@@ -332,6 +336,49 @@ TEST_P(MainSceneScreens, TheGoalCaptionStandsOverThePassMark) {
     EXPECT_LT(caption.yMax() + gap, title.yMin()) << "the caption touches the title";
     EXPECT_LT(std::abs(caption.center().x - markLine.center().x), caption.width * 0.5f) << "the caption is away from its marker";
     EXPECT_GE(caption.yMin(), mark.yMax() - 1) << "the caption sits on the marker's percent";
+}
+
+// The picture the view screen shares is the room's: the advert banner on the screen is not in it.
+TEST_P(MainSceneScreens, TheSharedPictureHoldsNoAdvert) {
+    const char* tmp = std::getenv("CAFE_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / (std::string("share_") + GetParam().system);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string previousData = engine::Application::persistentDataPath();
+    engine::Application::SetPersistentDataPath(dir.string());
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
+    Boot();
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find("button_view")->GetComponent<engine::Button>()->Click());
+    const frontend::RgbaImage screen = RunFor(2.0);
+    const engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>();
+    ASSERT_NE(network, nullptr);
+    frontend::AdRect banner;
+    for (const engine::PresentedAd& ad : network->OnScreen())
+        if (ad.format == engine::AdFormat::Banner) banner = frontend::LayoutAd(ad, screen.width, screen.height).frame;
+    ASSERT_FALSE(banner.empty()) << "no banner on the view screen";
+
+    ASSERT_TRUE(engine.Find("button_share")->GetComponent<engine::Button>()->Click());
+    const std::filesystem::path file = dir / "screenshot.png";
+    for (int i = 0; i < 60 && !std::filesystem::exists(file); ++i) RunFor(1.0 / 60.0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto shared = sharing::LoadPngTexture(file.string(), screen.width, screen.height);
+    ASSERT_TRUE(shared && shared->width() == screen.width && shared->height() == screen.height);
+    // Where the banner is on the screen, the shared picture shows something else.
+    int same = 0, all = 0;
+    for (int y = static_cast<int>(banner.y); y < static_cast<int>(banner.y + banner.h); ++y)
+        for (int x = static_cast<int>(banner.x); x < static_cast<int>(banner.x + banner.w); ++x) {
+            const auto p = screen.At(x, y);
+            const engine::Color q = shared->GetPixel(x, y);
+            const int d = std::abs(p.r - static_cast<int>(q.r * 255)) + std::abs(p.g - static_cast<int>(q.g * 255)) +
+                          std::abs(p.b - static_cast<int>(q.b * 255));
+            ++all;
+            if (d < 30) ++same;
+        }
+    EXPECT_LT(same, all / 4) << "the banner is in the shared picture";
+    engine::Application::SetPersistentDataPath(previousData);
 }
 
 // A day lost on its first cup: the two cups not played read as closed, in the device's language.
