@@ -72,7 +72,8 @@ constexpr float kSealInset = 24;      // the stamp's word keeps this far from it
 constexpr float kCupSlotX[3] = {-265, 0, 265};
 constexpr float kCupSlotY = 80;
 constexpr Vec2 kCupSlotSize{240, 360};
-constexpr Vec2 kCupPictureSize{180, 200};
+constexpr Vec2 kCupPictureSize{120, 180};  // a tall glass
+constexpr float kCupRim = 30;  // the light tile around a cup's picture
 constexpr Vec2 kCupPicturePos{0, 50};
 constexpr Vec2 kCupPercentPos{0, -120};
 constexpr Vec2 kCupPercentSize{230, 80};
@@ -221,13 +222,19 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
         const std::string n = std::to_string(i);
         GameObject* slot = Node(_e, "cup_slot_" + n, card, {kCupSlotX[i], kCupSlotY}, kCupSlotSize);
         Fill(slot, kSlotColor, 1.0f, false);
-        // A light backdrop, so that a dark drink shows against the dark card.
-        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(16, 16)), C::kButton, 1.0f, false);
+        // A light tile with a wide rim, so that a dark drink (coffee alone is near the card's colour)
+        // shows as a drink in a cup rather than as an empty frame.
+        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false);
         GameObject* empty = Node(_e, "cup_empty_" + n, slot, kCupPicturePos, kCupPictureSize);
         Fill(empty, C::kButtonLocked, 0.6f, false);
         GameObject* icon = Node(_e, "cup_icon_" + n, slot, kCupPicturePos, kCupPictureSize);
         auto* image = Fill(icon, 0xFFFFFF, 1.0f, false);
-        image->preserveAspect = true;
+        // Over whatever the drink is: its lit surface at the top and a glass's shine down its side.
+        Fill(Node(_e, "cup_surface_" + n, icon, {0, kCupPictureSize.y * 0.46f}, {kCupPictureSize.x, kCupPictureSize.y * 0.08f}),
+             0xF5D9A8, 0.55f, false);
+        Fill(Node(_e, "cup_shine_" + n, icon, {-kCupPictureSize.x * 0.28f, -kCupPictureSize.y * 0.04f},
+                  {kCupPictureSize.x * 0.12f, kCupPictureSize.y * 0.72f}),
+             0xFFFFFF, 0.3f, false);
         empty->SetActive(false);
         percents.push_back(Number(_e, slot, "cup_percent_" + n, kCupPercentPos, kCupPercentSize, 56));
         icons.push_back(image);

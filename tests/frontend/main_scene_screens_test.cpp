@@ -308,6 +308,48 @@ TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
     check("win");
 }
 
+// Mean brightness (0..1) of a picture's pixels in a rectangle.
+float Brightness(const frontend::RgbaImage& _picture, const engine::Rect& _r) {
+    float sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(_r.yMin()); y < static_cast<int>(_r.yMax()); ++y)
+        for (int x = static_cast<int>(_r.xMin()); x < static_cast<int>(_r.xMax()); ++x) {
+            const auto p = _picture.At(x, y);
+            sum += (0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b) / 255.0f;
+            ++n;
+        }
+    return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
+// A cup of coffee alone on the result card reads as a drink: its icon stands out from the card
+// around it by a light rim, and is not the empty placeholder's look.
+TEST_P(MainSceneScreens, APureCoffeeCupOnTheCardStandsOutFromIt) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    const std::vector<IdListPtr> coffee(100, std::make_shared<IdList>(IdList{GameManager::kCoffeeId}));
+    for (size_t i = 0; i < 3; ++i) {
+        gm->completedLevelsData[i].percent = 100;
+        gm->completedLevelsData[i].icon = gm->CreateFinalIconDrink(coffee);
+    }
+    gm->Win();
+    const frontend::RgbaImage shown = RunFor(2.8);
+    Keep(shown, "coffee_icons");
+    engine::GameObject* icon = gm->winWindow->FindChild("card/cup_slot_1/cup_icon_1");
+    ASSERT_TRUE(icon && icon->activeInHierarchy());
+    const engine::Rect r = icon->GetComponent<engine::RectTransform>()->PixelRect();
+    const engine::Rect slot = icon->parent()->GetComponent<engine::RectTransform>()->PixelRect();
+    // The drink, the rim just outside the icon (a tenth of its width), and the card beside the slot.
+    const float edge = std::max(2.0f, r.width * 0.1f);
+    const float drink = Brightness(shown, {r.x + edge, r.y + edge, r.width - 2 * edge, r.height - 2 * edge});
+    const float rim = Brightness(shown, {r.x - edge, r.y + edge, edge * 0.8f, r.height - 2 * edge});
+    const float outside = Brightness(shown, {slot.x - 6, slot.y + slot.height * 0.3f, 4, slot.height * 0.4f});
+    EXPECT_GT(rim - drink, 0.3f) << "no light rim between the coffee (" << drink << ") and the card";
+    EXPECT_GT(rim - outside, 0.3f) << "no light rim between the card (" << outside << ") and the coffee";
+}
+
 // The complete window's "Goal" caption stands over the pass mark's marker, clear of the title.
 TEST_P(MainSceneScreens, TheGoalCaptionStandsOverThePassMark) {
     store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
