@@ -368,7 +368,7 @@ void Window::Render(engine::Engine& engine) {
     if (!pendingCapture_.empty()) {
         const std::string path = std::move(pendingCapture_);
         pendingCapture_.clear();
-        WritePng(path, ReadPicture(), pendingSuper_);
+        WritePng(path, ReadPicture(), pendingSuper_, PngTarget::GameFile);
     }
     CheckGl("the frame");
 }
