@@ -238,8 +238,9 @@ void OnFatalSignal(int sig, siginfo_t* info, void* context) {
             WriteAll(fd, head.buf, head.len);
             void* frames[64];
             const int n = ::backtrace(frames, 64);
-            // From the faulting instruction on, when it is among the frames (the handler's own go).
-            const std::uintptr_t pc = info && info->si_code > 0 ? FaultingPc(context) : 0;
+            // From the interrupted instruction on (the faulting one, or where a sent signal arrived),
+            // when it is among the frames: the handler's own go.
+            const std::uintptr_t pc = FaultingPc(context);
             int first = 0;
             for (int i = 0; i < n; ++i)
                 if (reinterpret_cast<std::uintptr_t>(frames[i]) == pc) {
