@@ -48,7 +48,8 @@ std::string ScreenShot::Capture() {
     std::filesystem::path path = folder / name;
     const std::string stem = path.stem().string();
     for (int i = 1; std::filesystem::exists(path, ec); ++i) path = folder / (stem + "_" + std::to_string(i) + ".png");
-    engine::ScreenCapture::CaptureScreenshot(path.string(), multiply);
+    // The capture takes a name inside the data folder: the folder itself is not named twice.
+    engine::ScreenCapture::CaptureScreenshot((std::filesystem::path(kFolder) / path.filename()).string(), multiply);
     ++countCaptures;
     return path.string();
 }
