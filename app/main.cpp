@@ -238,8 +238,8 @@ std::string ReplayFlags(const Options& _opt) {
 
 // A broken invariant: the seed and the invariant, then (from the monkey) the shortest script found
 // that breaks it again, written with a copy of the stored settings the run began with.
-void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const fs::path& _snapshot,
-                   const std::function<void(engine::Engine&)>& _configure) {
+void ReportFailure(const Options& _opt, const std::string& _dataDir, const cafe::RunOutcome& _outcome,
+                   const fs::path& _snapshot, const std::function<void(engine::Engine&)>& _configure) {
     const cafe::InvariantFailure& f = *_outcome.failure;
     (void)std::fprintf(stderr, "cafe: seed %llu: invariant %s broken at frame %llu (%.3f s): %s\n",
                        static_cast<unsigned long long>(_opt.seed), f.invariant.c_str(),
@@ -258,7 +258,7 @@ void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const 
     };
     const cafe::Reproduction found = cafe::Reproduce(setup, f, _outcome.fed, 300.0, 2000);
     const std::vector<cafe::ScriptAction>& script = found.script;
-    const fs::path path = _opt.repro.empty() ? fs::path(fmt::format("cafe-monkey-{}.txt", _opt.seed)) : fs::path(_opt.repro);
+    const fs::path path = cafe::ReproductionPath(_opt.repro, _dataDir, _opt.seed);
     fs::path data = path;
     data.replace_extension(".data");
     std::ofstream out(path, std::ios::trunc);
@@ -338,7 +338,7 @@ int Run(int argc, char** argv) {
                  "headless: check the game's invariants after every frame; the first broken one ends the run "
                  "with exit code 5");
     app.add_option("--repro", opt.repro, "where the monkey writes the shortest script that breaks an invariant "
-                                         "(default cafe-monkey-SEED.txt)");
+                                         "(default cafe-monkey-SEED.txt in the data folder)");
     app.add_option("--commit-log", opt.commitLog,
                    "write a JSON line before and after each commit of the stored settings into this file "
                    "(what a killed run must have kept; exit code 3 when a write fails)");
@@ -540,14 +540,24 @@ int Run(int argc, char** argv) {
             // The script's end and the bot's last level end the run; the window's own frame count
             // and closing do too.
             const bool sessionEnds = !run.script.empty() || run.autoplayLevels > 0;
-            int rc = frontend::RunWindowed(engine, window, [&](long frame) {
-                if (frame > 0) session.AfterFrame();
+            bool stepping = false;  // the input of a turn has been fed and its step not yet seen
+            const auto beforeStep = [&](long frame) {
+                if (stepping) session.AfterFrame();
+                stepping = false;
                 if (sessionEnds && !run.frames && session.Finished(frame)) {
                     engine.Quit();
                     return;
                 }
                 session.BeforeFrame(frame);
-            });
+                stepping = true;
+            };
+            // A script's focus line pauses the game as the window's focus does: its turns pass run time,
+            // so the script's later lines (the focus coming back) and the run's limits still come.
+            const auto whilePaused = [&](float seconds) {
+                stepping = false;
+                session.SkipFrame(seconds);
+            };
+            int rc = frontend::RunWindowed(engine, window, beforeStep, whilePaused);
             session.AfterFrame();
             recordingWritten = session.FinishRecording();
             if (rc == 1) return 1;  // no window: it has said how to run headless
@@ -572,7 +582,7 @@ int Run(int argc, char** argv) {
     if (!engine::EventTrace::Close()) outputFailed = true;
     if (outcome.failure) {
         // The replays play on stores of their own; the run's store is given back afterwards.
-        ReportFailure(opt, outcome, work / "start", configure);
+        ReportFailure(opt, dataDir, outcome, work / "start", configure);
         engine::PlayerPrefs::Install(store);
         if (exitCode == 0 || exitCode == 1) exitCode = 5;
     }

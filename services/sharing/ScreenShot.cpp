@@ -53,7 +53,8 @@ std::string ScreenShot::Capture() {
     // A name nothing holds yet, not even a link.
     for (int i = 1; engine::DataFiles::KindOf(dir.get(), free) != 0; ++i) free = stem + "_" + std::to_string(i) + ".png";
     const std::filesystem::path path = folder / free;
-    engine::ScreenCapture::CaptureScreenshot(path.string(), multiply);
+    // The capture takes a name inside the data folder: the folder itself is not named twice.
+    engine::ScreenCapture::CaptureScreenshot((std::filesystem::path(kFolder) / free).string(), multiply);
     ++countCaptures;
     return path.string();
 }

@@ -56,9 +56,11 @@ struct CafeFlags : ::testing::Test {
         return dir / name;
     }
     // Runs cafe with the arguments (each quoted for the shell), stdout into `stdoutTo` or captured,
-    // stderr captured.
-    Outcome Cafe(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+    // stderr captured; in the folder `cwd` when given, ended after a minute (exit code 124) when it
+    // would not end by itself.
+    Outcome Cafe(const std::vector<std::string>& args, const std::string& stdoutTo = "", const fs::path& cwd = {}) {
         std::string cmd = CAFE_BINARY;
+        if (!cwd.empty()) cmd = "cd " + ShellQuote(cwd.string()) + " && timeout 60 " + cmd;
         for (const auto& a : args) cmd += " " + ShellQuote(a);
         const fs::path err = dir / "stderr.txt";
         cmd += " 2>" + ShellQuote(err.string());
@@ -301,21 +303,28 @@ TEST_F(CafeFlags, AClosedPipeIsALineAndExitCodeThree) {
     }
 }
 
+// Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
+// end: under the address sanitizer the leak check is off for these runs (as for the frontend's own
+// test binary), for the scope of one of these.
+class NoLeakCheck {
+public:
+    NoLeakCheck() : had_(std::getenv("ASAN_OPTIONS") != nullptr), kept_(had_ ? std::getenv("ASAN_OPTIONS") : "") {
+        setenv("ASAN_OPTIONS", (kept_.empty() ? std::string("detect_leaks=0") : kept_ + ":detect_leaks=0").c_str(), 1);
+    }
+    ~NoLeakCheck() {
+        if (had_) setenv("ASAN_OPTIONS", kept_.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+    }
+    NoLeakCheck(const NoLeakCheck&) = delete;
+    NoLeakCheck& operator=(const NoLeakCheck&) = delete;
+
+private:
+    bool had_;
+    std::string kept_;
+};
+
 TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
-    // Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
-    // end: under the address sanitizer the leak check is off for these runs (as for the frontend's
-    // own test binary).
-    const char* previous = std::getenv("ASAN_OPTIONS");
-    const std::string kept = previous ? previous : "";
-    setenv("ASAN_OPTIONS", (kept.empty() ? std::string("detect_leaks=0") : kept + ":detect_leaks=0").c_str(), 1);
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() {
-            if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
-            else unsetenv("ASAN_OPTIONS");
-        }
-    } restore{previous != nullptr, kept};
+    const NoLeakCheck noLeakCheck;
     const std::vector<std::string> offscreen = {"--offscreen", "--frames", "3", "--data-dir", (dir / "data").string()};
     const Outcome missing = Cafe(With(offscreen, {"--screenshot", (dir / "missing" / "s.png").string()}));
     ExpectOneShortLine(missing, "screenshot into a missing folder");
@@ -325,6 +334,50 @@ TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
     if (full.exitCode == 1) GTEST_SKIP() << "no offscreen drawing here: " << full.err;
     EXPECT_EQ(full.exitCode, 3) << full.err;
     EXPECT_EQ(full.err.find("wrote"), std::string::npos) << full.err;
+}
+
+// Offscreen, a script's focus line pauses the game as a lost focus does, and the run still ends: at
+// the script's end, or at its frame or time limit, the focus back or not. The X key's screenshot goes
+// into the screenshots folder of a data folder given relative to the working folder, and the trace
+// says it was written.
+TEST_F(CafeFlags, AnOffscreenRunThatLosesTheFocusEndsAndItsScreenshotLandsInTheDataFolder) {
+    const NoLeakCheck noLeakCheck;
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"focus out and back in, a time limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n0.6 focus in\n",
+         {"--seconds", "0.8"}},
+        {"focus never back, the script's end", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {}},
+        {"focus never back, a frame limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {"--frames", "40"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "d");
+        const fs::path script = Write("focus.txt", c.script);
+        const fs::path trace = dir / "t.jsonl";
+        const Outcome r = Cafe(With({"--offscreen", "--seed", "5", "--data-dir", "d", "--input", script.string(),
+                                     "--events", trace.string()},
+                                    c.flags),
+                               "", dir);
+        if (r.exitCode == 1) GTEST_SKIP() << "no offscreen drawing here: " << r.err;
+        ASSERT_EQ(r.exitCode, 0) << c.name << (r.exitCode == 124 ? ": the run never ended" : "") << ": " << r.err;
+        std::vector<fs::path> shots;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir / "d" / "screenshots", ec)) shots.push_back(entry.path());
+        ASSERT_EQ(shots.size(), 1u) << c.name << ": " << r.err;
+        EXPECT_EQ(shots[0].extension(), ".png") << c.name;
+        EXPECT_FALSE(fs::exists(dir / "d" / "d")) << c.name << ": the data folder taken twice";
+        int captured = 0;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            const json j = json::parse(line, nullptr, false);
+            if (j.is_discarded() || j.value("type", "") != "screenshot") continue;
+            EXPECT_EQ(fs::weakly_canonical(dir / j.value("path", "")), fs::weakly_canonical(shots[0])) << c.name;
+            if (j.value("captured", false)) ++captured;
+        }
+        EXPECT_EQ(captured, 1) << c.name;
+    }
 }
 
 TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {

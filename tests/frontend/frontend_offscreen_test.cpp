@@ -7,6 +7,7 @@
 
 #include "PixelProbe.h"
 
+#include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -399,8 +400,19 @@ TEST_F(FrontendOffscreen, ScreenCaptureWritesAPngOfThePicture) {
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "capture.png").string();
     std::filesystem::remove(path);
+    engine::TraceCapture trace;
     ASSERT_TRUE(engine::ScreenCapture::CaptureScreenshot(path, 2));
+    // A file that cannot be written (its folder is missing) is reported as not captured.
+    const std::string nowhere = (dir / "missing-folder" / "capture.png").string();
+    ASSERT_TRUE(engine::ScreenCapture::CaptureScreenshot(nowhere));
     Frame();
+    Frame();
+    const auto records = trace.Of("screenshot");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["path"], path);
+    EXPECT_EQ(records[0]["captured"], true);
+    EXPECT_EQ(records[1]["path"], nowhere);
+    EXPECT_EQ(records[1]["captured"], false);
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << "no file at " << path;
     unsigned char head[24] = {};
