@@ -347,10 +347,10 @@ TEST_F(CafeFlags, AnOffscreenRunThatLosesTheFocusEndsAndItsScreenshotLandsInTheD
         const char* script;
         std::vector<std::string> flags;
     } cases[] = {
-        {"focus out and back in, a time limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n0.6 focus in\n",
-         {"--seconds", "0.8"}},
-        {"focus never back, the script's end", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {}},
-        {"focus never back, a frame limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {"--frames", "40"}},
+        {"focus out and back in, a time limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n0.9 focus in\n",
+         {"--seconds", "1.1"}},
+        {"focus never back, the script's end", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {}},
+        {"focus never back, a frame limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {"--frames", "60"}},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir / "d");
