@@ -173,6 +173,16 @@ void AdNetwork::Tick(FramePhase phase, const Time& time) {
     for (int id : ids) Advance(id, time.unscaledDeltaTime);
     tickIds_ = std::move(ids);
     WaitForThread();
+    UpdateFocus();
+}
+
+void AdNetwork::UpdateFocus() {
+    const bool covered = std::any_of(ads_.begin(), ads_.end(), [](const auto& e) {
+        return FullScreen(e.second.format) && e.second.stage == Stage::Open;
+    });
+    if (covered == tookFocus_) return;
+    tookFocus_ = covered;
+    if (Engine* e = Engine::Current()) e->SetFocused(!covered);
 }
 
 void AdNetwork::Advance(int id, double dt) {

@@ -118,7 +118,10 @@ struct PresentedAd {
 };
 
 // AdNetwork: an engine system, ticked each frame on unscaled time; every callback of Load and Show
-// runs on the main thread inside that tick. Owns its adverts' state; holds the callbacks it is given
+// runs on the main thread inside that tick. A full-screen advert's view takes the game's focus while it
+// is on the screen (Engine::SetFocused(false) in the tick it opens) and gives it back in the tick after
+// it has gone (closed, failed or destroyed), whatever its events say: the platform's own report, not
+// an SDK event, so the fault mix never touches it. Owns its adverts' state; holds the callbacks it is given
 // until they run. The SDK stand-ins hand the events they raise for the application to Deliver, which
 // applies the fault mix.
 class AdNetwork final : public EngineSystem {
@@ -182,6 +185,7 @@ private:
     Ad* Find(int id);
     const Ad* Find(int id) const;
     bool FullScreenOpen() const;
+    void UpdateFocus();
     void Advance(int id, double dt);
     void Send(std::function<void()> event);   // now: inline, or to the thread
     void RunThread();
@@ -199,6 +203,7 @@ private:
     AdFaultStats faultStats_;
     int opened_[3] = {0, 0, 0};
     int rewardsEarned_ = 0;
+    bool tookFocus_ = false;  // this network took the engine's focus away
 
     // The network's thread, started with the first event sent to it.
     std::thread thread_;

@@ -7,7 +7,10 @@
 #include "engine/core/Log.h"
 #include "services/ads/IAds.h"
 
+#include <fmt/format.h>
+
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace {
@@ -23,10 +26,12 @@ struct FacadeState {
     engine::Signal<> onAdsNotInitEvent;
     engine::SubscriptionId deferredDisable = 0;
     bool held = false;
+    bool heldCovered = false;  // an advert has had the game's focus since the hold began
     double heldAt = 0;  // unscaled time the hold began
     float heldTimeScale = 1;
     float heldVolume = 1;
     AdsManager::RewardedHook hook;
+    std::set<std::string> staleTraced;  // format/show/event of the stale records written
 };
 
 FacadeState& State() {
@@ -81,11 +86,27 @@ void AdsManager::Awake() {
 void AdsManager::Update() {
     FacadeState& s = State();
     if (s.instance.Get() != this || !s.held) return;
-    if (engine().time().unscaledTime - s.heldAt + 1e-6 < InterstitialTimeout()) return;
-    // The interstitial's end never came: the game is not left frozen and silent.
-    Trace("interstitial", "timed out");
-    Log("AdsManager: no end of the interstitial came; the game goes on");
+    if (!engine().focused()) {
+        s.heldCovered = true;
+        return;
+    }
+    // The game has its window: the advert's view has gone (its focus came back), or none ever came.
+    if (!s.heldCovered && engine().time().unscaledTime - s.heldAt + 1e-6 < kAppearGrace) return;
+    Trace("interstitial", "released", [&](nlohmann::json& j) { j["reason"] = "no advert on the screen"; });
+    Log("AdsManager: no advert is on the screen; the game goes on");
     ReleaseAfterInterstitial();
+}
+
+void AdsManager::OnApplicationFocus(bool focused) {
+    FacadeState& s = State();
+    if (s.instance.Get() != this || !s.held) return;
+    if (!focused) {
+        s.heldCovered = true;
+        return;
+    }
+    // The advert's view has gone: the game goes on at once, whatever its events say (the provider
+    // writes the advert's end).
+    if (s.heldCovered) ReleaseAfterInterstitial();
 }
 
 float AdsManager::InterstitialTimeout() {
@@ -130,6 +151,17 @@ void AdsManager::Trace(std::string_view format, std::string_view what,
         j["format"] = format;
         j["what"] = what;
         if (fill) fill(j);
+    });
+}
+
+void AdsManager::TraceStale(std::string_view format, std::string_view event, std::string_view show) {
+    FacadeState& s = State();
+    std::string key = fmt::format("{}/{}/{}", format, show, event);
+    if (!s.staleTraced.insert(std::move(key)).second) return;
+    if (s.staleTraced.size() > 256) s.staleTraced.clear();  // old shows' keys; their events are long over
+    Trace(format, "stale", [&](nlohmann::json& j) {
+        j["event"] = event;
+        if (!show.empty()) j["show"] = show;
     });
 }
 
@@ -259,6 +291,7 @@ void AdsManager::HoldForInterstitial() {
     engine::Engine* e = engine::Engine::Current();
     if (s.held || !e) return;
     s.held = true;
+    s.heldCovered = !e->focused();
     s.heldAt = e->time().unscaledTime;
     s.heldTimeScale = e->time().timeScale;
     s.heldVolume = engine::AudioListener::volume();
@@ -291,4 +324,5 @@ void AdsManager::ResetForTests() {
     s.deferredDisable = 0;
     s.held = false;
     s.hook = nullptr;
+    s.staleTraced.clear();
 }

@@ -4,12 +4,16 @@
 // of game time after each request that passed; a rewarded callback runs only when the reward is
 // earned, and at most once.
 //
-// Every request and outcome is written to the event trace as an "advert" record:
+// Every request and outcome is written to the event trace as an "advert" record, one per thing that
+// happened:
 //   {"format": "interstitial"|"rewarded"|"banner", "what": ..., ...}
 // with `what` one of "request" (with "instant" for interstitials), "ignored" (with "reason": "no
-// provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed", "failed",
-// "rewarded" (the providers', through Trace()), "timed out" (an advert whose end never came), and
-// "paid" when a reward callback has run.
+// provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed" (with "seen":
+// "focus" when the advert's view went without its close event), "failed", "rewarded" (the
+// providers', through Trace()), "timed out" (an advert that neither ended nor took the screen),
+// "stale" (an event of a show already over, with "event" naming it; once per show and event),
+// "released" (the façade gave back a hold no advert on the screen kept), and "paid" when a reward
+// callback has run.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -43,10 +47,12 @@ public:
     std::string interstitialID;
     std::string rewardedID;
     std::string sdkKey;
-    // Recovery from SDK events that never come (seconds of real time): an interstitial's hold ends
-    // after `interstitialTimeout` even without its close; a rewarded video with no end after
-    // `rewardedTimeout` is taken as closed; a reward reported up to `lateRewardGrace` after its
-    // video closed still pays that video.
+    // Recovery from SDK events that never come (seconds of real time): a shown advert is taken as
+    // over when the game's window gets its focus back; the timeouts are the last guard, for an
+    // interstitial (`interstitialTimeout`) or rewarded video (`rewardedTimeout`) that neither ends nor
+    // ever takes the screen, counted only while the game has the focus, so they never fire on an
+    // advert on the screen; a reward reported up to `lateRewardGrace` after its video closed still
+    // pays that video.
     static constexpr float kDefaultInterstitialTimeout = 30;
     static constexpr float kDefaultRewardedTimeout = 60;
     static constexpr float kDefaultLateRewardGrace = 5;
@@ -95,10 +101,11 @@ public:
     // --- for the providers ---
     // While an interstitial is on screen the game is held: game time stops and the sound is silent.
     // Hold keeps the time scale and volume it found; Release gives them back, once per hold, so a
-    // failure event that follows no show changes nothing. A hold also ends when another provider
-    // registers, when the façade is destroyed (an advert gone with its scene reports no end), and
-    // after interstitialTimeout seconds of real time (a lost close: an "interstitial" "timed out"
-    // record).
+    // failure event that follows no show changes nothing. What ends a hold besides Release: the game's
+    // window getting its focus back (the advert's view has gone, whatever its events say); no advert
+    // taking the focus within kAppearGrace of real time (a show that failed without saying so); another
+    // provider registering; the façade being destroyed (an advert gone with its scene reports no end).
+    static constexpr double kAppearGrace = 0.5;
     static void HoldForInterstitial();
     static void ReleaseAfterInterstitial();
     static bool holdingForInterstitial();
@@ -109,6 +116,9 @@ public:
     // An "advert" trace record: {"format": format, "what": what} plus `fill`'s fields.
     static void Trace(std::string_view format, std::string_view what,
                       const std::function<void(nlohmann::json&)>& fill = nullptr);
+    // A provider ignoring an event of a show that is over (or was never made): a "stale" record with
+    // the event's name, written once per format, show and event however often it comes.
+    static void TraceStale(std::string_view format, std::string_view event, std::string_view show);
     // Writes a diagnostic line when the registered façade's useLogging is set.
     static void Log(std::string_view line);
 
@@ -126,6 +136,7 @@ protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void UpdateInterstitialAvailableLocal();

@@ -328,21 +328,35 @@ TEST_F(AdsFacade, ASecondSurvivingFacadeDestroysItselfAndTheFirstStaysRegistered
     EXPECT_TRUE(AdsManager::isInit()) << "the provider stays registered";
 }
 
-TEST_F(AdsFacade, AHoldWhoseEndNeverComesIsGivenBackAfterTheTimeout) {
+TEST_F(AdsFacade, AHoldLastsWhileAnAdvertHasTheScreenAndEndsWhenItsViewGoes) {
     facade->interstitialTimeout = 2;
     AddProvider();
     engine::AudioListener::SetVolume(0.5f);
+    // No advert takes the screen (a show that failed without a word): given back within the grace.
     AdsManager::HoldForInterstitial();
-    Seconds(1.9f);
+    Seconds(0.3f);
     EXPECT_TRUE(AdsManager::holdingForInterstitial());
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 0);
-    Seconds(0.2f);
+    Seconds(0.3f);
     EXPECT_FALSE(AdsManager::holdingForInterstitial());
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.5f);
-    EXPECT_EQ(Count("interstitial", "timed out"), 1);
+    EXPECT_EQ(Count("interstitial", "released"), 1);
     AdsManager::ReleaseAfterInterstitial();  // the end, after all: nothing more
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+
+    // An advert on the screen for 40 s, far past every timeout: held all along, and given back in
+    // the frame its view goes, whatever its events say.
+    AdsManager::HoldForInterstitial();
+    engine->SetFocused(false);
+    Seconds(40);
+    EXPECT_TRUE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0);
+    engine->SetFocused(true);
+    EXPECT_FALSE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.5f);
+    EXPECT_EQ(Count("interstitial", "released"), 1) << "the provider writes the advert's end";
+    EXPECT_EQ(Count("interstitial", "timed out"), 0);
 }
 
 }  // namespace

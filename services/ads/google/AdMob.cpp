@@ -55,24 +55,50 @@ void AdMob::Start() { InitAds(); }
 void AdMob::Update() {
     events_.Drain();
     const double now = Now();
-    if (interstitialShowing_ && now - interstitialShownAt_ + 1e-6 >= AdsManager::InterstitialTimeout()) {
+    // The last guard, for a show that neither closed nor ever took the screen: only time with the
+    // game's window in front counts, so an advert on the screen is never given up.
+    const bool front = engine().focused();
+    const double dt = engine().time().unscaledDeltaTime;
+    if (interstitialShowing_ && front) interstitialUncovered_ += dt;
+    if (interstitialShowing_ && interstitialUncovered_ + 1e-6 >= AdsManager::InterstitialTimeout()) {
         Write("Interstitial: no close came; taken as closed");
-        AdsManager::Trace("interstitial", "timed out");
-        HandleInterstitialClosed(interstitialSerial_);
+        CloseInterstitial("timed out");
     }
     // Videos whose close never came, and early closes whose late reward did not come either.
     std::vector<int> timedOut, forgotten;
-    for (const View& v : views_) {
+    for (View& v : views_) {
         if (v.paying) continue;
-        if (!v.closed && now - v.shownAt + 1e-6 >= AdsManager::RewardedTimeout()) timedOut.push_back(v.serial);
+        if (!v.closed && front) v.uncovered += dt;
+        if (!v.closed && v.uncovered + 1e-6 >= AdsManager::RewardedTimeout()) timedOut.push_back(v.serial);
         if (v.closed && v.checked && now - v.closedAt + 1e-6 >= AdsManager::LateRewardGrace()) forgotten.push_back(v.serial);
     }
     for (int serial : timedOut) {
         Write("Rewarded ad: no close came; taken as closed");
-        AdsManager::Trace("rewarded", "timed out");
-        HandleRewardedAdClosed(serial);
+        CloseVideo(serial, "timed out");
     }
     for (int serial : forgotten) std::erase_if(views_, [serial](const View& v) { return v.serial == serial; });
+}
+
+void AdMob::OnApplicationFocus(bool focused) {
+    if (!focused) {
+        interstitialCovered_ = interstitialCovered_ || interstitialShowing_;
+        for (View& v : views_)
+            if (!v.closed) v.covered = true;
+        return;
+    }
+    // An advert's view has gone: its show is over, whatever its events say (a late reward within the
+    // grace still pays its video; other late events are stale).
+    if (interstitialShowing_ && interstitialCovered_) {
+        Write("Interstitial: its view has gone; taken as closed");
+        CloseInterstitial("focus");
+    }
+    std::vector<int> gone;
+    for (const View& v : views_)
+        if (!v.closed && v.covered) gone.push_back(v.serial);
+    for (int serial : gone) {
+        Write("Rewarded ad: its view has gone; taken as closed");
+        CloseVideo(serial, "focus");
+    }
 }
 
 void AdMob::OnDestroy() {
@@ -256,7 +282,9 @@ void AdMob::ShowInterstitial() {
     }
     if (interstitial && interstitial->IsLoaded() && !adsDisabled) {
         interstitialShowing_ = true;
-        interstitialShownAt_ = Now();
+        interstitialOpened_ = false;
+        interstitialCovered_ = false;
+        interstitialUncovered_ = 0;
         interstitial->Show();
         return;
     }
@@ -270,10 +298,16 @@ void AdMob::ShowInterstitial() {
 
 void AdMob::HandleInterstitialOpened(int serial) {
     // Only the interstitial being shown holds the game: an opening reported after its close (or for
-    // one already replaced) does not.
-    if (serial != interstitialSerial_ || !interstitialShowing_) return;
+    // one already replaced) does not, and one reported again writes nothing more.
+    if (serial != interstitialSerial_ || !interstitialShowing_) {
+        AdsManager::TraceStale("interstitial", "opening", fmt::format("interstitial-{}", serial));
+        return;
+    }
     Write("HandleInterstitialOpened event received");
-    AdsManager::Trace("interstitial", "shown");
+    if (!interstitialOpened_) {
+        interstitialOpened_ = true;
+        AdsManager::Trace("interstitial", "shown");
+    }
     if (!holdingGame_) {
         holdingGame_ = true;
         AdsManager::HoldForInterstitial();
@@ -282,12 +316,25 @@ void AdMob::HandleInterstitialOpened(int serial) {
 
 void AdMob::HandleInterstitialClosed(int serial) {
     // A close of a replaced interstitial, or a second close of this one, changes nothing.
-    if (serial != interstitialSerial_ || (!interstitialShowing_ && !holdingGame_)) return;
-    AdsManager::Trace("interstitial", "closed");
+    if (serial != interstitialSerial_ || (!interstitialShowing_ && !holdingGame_)) {
+        AdsManager::TraceStale("interstitial", "closed", fmt::format("interstitial-{}", serial));
+        return;
+    }
+    CloseInterstitial("");
+    Write("HandleInterstitialClosed event received");
+}
+
+void AdMob::CloseInterstitial(std::string_view how) {
+    if (how == "timed out") {
+        AdsManager::Trace("interstitial", "timed out");
+    } else {
+        AdsManager::Trace("interstitial", "closed", [how](nlohmann::json& j) {
+            if (!how.empty()) j["seen"] = how;
+        });
+    }
     EndInterstitial();
     // The next one starts loading at once, unless interstitials have been turned off.
     if (!adsDisabled) RequestInterstitial();
-    Write("HandleInterstitialClosed event received");
 }
 
 void AdMob::EndInterstitial() {
@@ -355,7 +402,11 @@ engine::Routine AdMob::RewardedRetry() {
 
 void AdMob::HandleRewardedAdOpening(int serial) {
     View* view = FindView(serial);
-    if (!view || view->opened || view->closed) return;
+    if (!view || view->closed) {
+        AdsManager::TraceStale("rewarded", "opening", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    if (view->opened) return;
     view->opened = true;
     Write("HandleRewardedAdOpening event received");
     AdsManager::Trace("rewarded", "shown");
@@ -363,7 +414,10 @@ void AdMob::HandleRewardedAdOpening(int serial) {
 
 void AdMob::HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error) {
     View* view = FindView(serial);
-    if (!view || view->closed || view->paying) return;
+    if (!view || view->closed || view->paying) {
+        AdsManager::TraceStale("rewarded", "failed", fmt::format("rewarded-{}", serial));
+        return;
+    }
     Write(fmt::format("HandleRewardedAdFailedToShow event received with message: {}", error.message));
     AdsManager::Trace("rewarded", "failed");
     view->closed = true;
@@ -376,7 +430,11 @@ void AdMob::HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& e
 
 void AdMob::HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward) {
     View* view = FindView(serial);
-    if (!view || view->rewarded || view->paying) return;  // not shown, failed, or reported again
+    if (!view || view->paying) {  // not shown, failed, settled
+        AdsManager::TraceStale("rewarded", "reward", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    if (view->rewarded) return;  // reported again
     Write(fmt::format("HandleRewardedAdRewarded event received for {} {}", reward.amount, reward.type));
     view->rewarded = true;
     canGiveReward = true;
@@ -389,12 +447,27 @@ void AdMob::HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward
 
 void AdMob::HandleRewardedAdClosed(int serial) {
     View* view = FindView(serial);
+    if (!view || view->closed) {
+        AdsManager::TraceStale("rewarded", "closed", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    CloseVideo(serial, "");
+    Write("HandleRewardedAdClosed event received");
+}
+
+void AdMob::CloseVideo(int serial, std::string_view how) {
+    View* view = FindView(serial);
     if (!view || view->closed) return;
     view->closed = true;
     view->closedAt = Now();
-    AdsManager::Trace("rewarded", "closed");
+    if (how == "timed out") {
+        AdsManager::Trace("rewarded", "timed out");
+    } else {
+        AdsManager::Trace("rewarded", "closed", [how](nlohmann::json& j) {
+            if (!how.empty()) j["seen"] = how;
+        });
+    }
     StartRoutine(RewardAfterClose(serial));
-    Write("HandleRewardedAdClosed event received");
 }
 
 engine::Routine AdMob::RewardAfterClose(int serial) {

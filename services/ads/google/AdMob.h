@@ -6,10 +6,11 @@
 //
 // The SDK's events may come on any thread, late, twice, out of order or not at all: they are brought
 // onto the main thread (AdEventQueue) and each is bound to the advert object that raised it, so an
-// event of an advert already replaced changes nothing. A shown video is followed until it is settled:
-// its reward pays its own request once, also when reported after the close (within the façade's
-// lateRewardGrace); a video or interstitial whose close never comes is taken as closed after the
-// façade's timeout.
+// event of an advert already replaced changes nothing (one "stale" trace record). A shown video is
+// followed until it is settled: its reward pays its own request once, also when reported after the
+// close (within the façade's lateRewardGrace). A shown advert is taken as closed when the game's
+// window gets its focus back from the advert's view, whatever its events say; one that neither
+// closes nor ever takes the screen is taken as closed after the façade's timeout.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -133,6 +134,7 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     // One shown rewarded video, from its show until it is settled. The advert is kept so that its
@@ -149,6 +151,8 @@ private:
         bool closed = false;
         bool checked = false;        // the close's end-of-frame look for the reward has happened
         bool paying = false;         // its delivery has started
+        bool covered = false;        // its view has had the game's focus
+        double uncovered = 0;        // seconds shown with the game's window in front
     };
 
     void Write(std::string_view line) const;
@@ -160,12 +164,17 @@ private:
     void HandleAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleInterstitialOpened(int serial);
     void HandleInterstitialClosed(int serial);
+    // The interstitial's show is over: `how` is "" (its close), "focus" (its view went) or "timed
+    // out"; the next one loads.
+    void CloseInterstitial(std::string_view how);
     void EndInterstitial();
     void HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdOpening(int serial);
     void HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward);
     void HandleRewardedAdClosed(int serial);
+    // The video's show is over: `how` is "" (its close), "focus" (its view went) or "timed out".
+    void CloseVideo(int serial, std::string_view how);
 
     engine::Routine BannerRetry();
     engine::Routine RewardedRetry();
@@ -176,7 +185,9 @@ private:
     AdEventQueue events_;
     bool holdingGame_ = false;  // an interstitial of ours holds the game
     bool interstitialShowing_ = false;
-    double interstitialShownAt_ = 0;
+    bool interstitialOpened_ = false;   // its opening has been heard
+    bool interstitialCovered_ = false;  // its view has had the game's focus
+    double interstitialUncovered_ = 0;  // seconds shown with the game's window in front
     bool bannerRetryWaiting_ = false;
     bool rewardedRetryWaiting_ = false;
     int nextSerial_ = 0;
