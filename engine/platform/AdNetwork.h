@@ -59,6 +59,9 @@ struct AdNetworkSettings {
     double interstitialCloseDelay = 3.0; // seconds before an interstitial's close control shows
     double rewardedLength = 5.0;         // seconds of a rewarded video
     double showFailRate = 0.0;           // chance that a show fails
+    // What an impression earns, in dollars per thousand, by format (banner, interstitial, rewarded);
+    // each impression draws its own revenue around it (from half to one and a half times).
+    double ecpm[3] = {0.4, 6.0, 12.0};
     AdFaultMix faults;                   // how the SDKs' events reach the application
 };
 
@@ -100,10 +103,11 @@ struct AdLoadResult {
 };
 
 // What a shown advert reports. `rewarded` comes only at the end of a watched rewarded video, before
-// `closed`.
+// `closed`; `paid` right after `opened`, with the impression's revenue in dollars.
 struct AdShowCallbacks {
     std::function<void()> opened, rewarded, closed;
     std::function<void(int code, const std::string& message)> failed;
+    std::function<void(double revenue)> paid;
 };
 
 // An advert on the screen now, for the frontend to draw.
@@ -182,6 +186,8 @@ private:
     };
 
     double Draw();  // [0, 1), from the network's own stream (seeded from engine::Random's seed)
+    double Revenue(AdFormat format);  // an impression's, from a stream of its own
+    void SeedStreams();
     Ad* Find(int id);
     const Ad* Find(int id) const;
     bool FullScreenOpen() const;
@@ -218,6 +224,7 @@ private:
     std::vector<int> tickIds_;              // Tick's list of ids, kept for its memory
     int nextId_ = 1;
     std::mt19937_64 generator_;
+    std::mt19937_64 revenueGenerator_;  // apart, so impressions never shift the faults' draws
     std::uint64_t seededWith_ = 0;
     bool seeded_ = false;
 };

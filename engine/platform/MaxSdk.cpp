@@ -1,6 +1,10 @@
 #include "engine/platform/MaxSdk.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -62,6 +66,7 @@ void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit)
         u.loadingId = 0;
         if (result.filled) {
             u.loadedId = id;
+            u.loadedAt = now_;
             auto& loaded = format == AdFormat::Interstitial ? InterstitialLoaded : RewardedAdLoaded;
             Send([&loaded, info = Info(format, adUnit, id, "")] { loaded.Raise(info); });
         } else {
@@ -112,6 +117,11 @@ void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit,
             if (UnitsOf(format)[adUnit].showingId == id) Send([this, info] { RewardedAdReceivedReward.Raise(info); }, true);
         };
     }
+    callbacks.paid = [this, info](double revenue) {
+        MaxAdInfo paid = info;
+        paid.revenue = revenue;
+        Send([this, paid] { AdRevenuePaid.Raise(paid); });
+    };
     callbacks.closed = [this, interstitial, info, finish] {
         if (!finish()) return;
         auto& hidden = interstitial ? InterstitialHidden : RewardedAdHidden;
@@ -186,20 +196,33 @@ void SimulatedMaxSdk::LoadBanner(const std::string& adUnit) {
         if (result.filled) {
             u.view.loaded = true;
             u.view.networkId = id;
-            if (u.wantShown) PresentBanner(u);
+            if (u.wantShown) PresentBanner(u, adUnit);
             Send([this, adUnit] { BannerLoaded.Raise(adUnit); });
         } else {
             DropLater(id);
             u.retryAt = now_ + settings.bannerRetrySeconds;
             Send([this, adUnit, code = result.code] { BannerLoadFailed.Raise(adUnit, code); });
         }
-    }, settings.bannerSize);
+    }, BannerSize());
 }
 
-void SimulatedMaxSdk::PresentBanner(BannerUnit& unit) {
+Vec2 SimulatedMaxSdk::BannerSize() const {
+    if (settings.bannerSize.x > 0 && settings.bannerSize.y > 0) return settings.bannerSize;
+    const float dp = static_cast<float>(std::max(1, Screen::width())) / 360.0f;
+    const float width = std::max(1.0f, std::round(Screen::safeArea().width / dp));
+    return {width, std::clamp(std::round(width * 0.15f), 50.0f, 90.0f)};
+}
+
+void SimulatedMaxSdk::PresentBanner(BannerUnit& unit, const std::string& adUnit) {
     if (!unit.view.loaded || unit.view.shown) return;
     if (AdNetwork* network = AdNetwork::Current()) {
-        unit.view.shown = network->Show(unit.view.networkId, AdShowCallbacks{});
+        AdShowCallbacks callbacks;
+        callbacks.paid = [this, info = Info(AdFormat::Banner, adUnit, unit.view.networkId, "")](double revenue) {
+            MaxAdInfo paid = info;
+            paid.revenue = revenue;
+            Send([this, paid] { AdRevenuePaid.Raise(paid); });
+        };
+        unit.view.shown = network->Show(unit.view.networkId, std::move(callbacks));
     }
 }
 
@@ -212,7 +235,7 @@ void SimulatedMaxSdk::ShowBanner(const std::string& adUnit) {
     auto found = banners_.find(adUnit);
     if (found == banners_.end()) return;
     found->second.wantShown = true;
-    PresentBanner(found->second);
+    PresentBanner(found->second, adUnit);
 }
 
 void SimulatedMaxSdk::HideBanner(const std::string& adUnit) {
@@ -268,6 +291,18 @@ void SimulatedMaxSdk::Tick(FramePhase phase, const Time& time) {
         initializing_ = false;
         initialized_ = true;
         Send([this] { SdkInitialized.Raise(); });
+    }
+    // Ready adverts expire: one too old is dropped and its unit loads afresh.
+    for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+        std::vector<std::string> stale;
+        for (auto& [adUnit, unit] : UnitsOf(format))
+            if (unit.loadedId != 0 && now_ - unit.loadedAt + kTimeTolerance >= settings.advertLifetime) stale.push_back(adUnit);
+        for (const std::string& adUnit : stale) {
+            FullScreenUnit& unit = UnitsOf(format)[adUnit];
+            if (AdNetwork* network = AdNetwork::Current()) network->Destroy(unit.loadedId);
+            unit.loadedId = 0;
+            LoadFullScreen(format, adUnit);
+        }
     }
     std::vector<std::string> retries;
     for (const auto& [adUnit, unit] : banners_)

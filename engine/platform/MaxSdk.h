@@ -98,6 +98,9 @@ public:
     SyncSignal<const std::string&> BannerLoaded;
     SyncSignal<const std::string&, int> BannerLoadFailed;
 
+    // An impression of any format: the advert's info with its revenue.
+    SyncSignal<const MaxAdInfo&> AdRevenuePaid;
+
     // The installed SDK, else the current engine's SimulatedMaxSdk (added if missing); nullptr with
     // neither an installed SDK nor an engine.
     static MaxSdk* Current();
@@ -108,7 +111,11 @@ public:
 struct SimulatedMaxSdkSettings {
     double initLatency = 0.5;         // seconds (unscaled) from InitializeSdk to SdkInitialized
     double bannerRetrySeconds = 10.0; // a banner that failed to load is loaded again after this
-    Vec2 bannerSize{320, 50};         // dp
+    // A banner is as wide as the safe area (in dp, the screen being 360 dp wide), its height 15 % of
+    // its width from 50 to 90 dp; a size set here (both above 0) is used instead.
+    Vec2 bannerSize{0, 0};
+    // A ready advert older than this (seconds, unscaled) is dropped and loaded again, as adverts expire.
+    double advertLifetime = 3600.0;
 };
 
 // SimulatedMaxSdk: the stand-in, an engine system over the engine's AdNetwork. Times are unscaled
@@ -163,6 +170,7 @@ private:
         int loadedId = 0;
         int showingId = 0;
         std::string placement;  // of the show in progress
+        double loadedAt = 0;    // unscaled time the ready advert loaded
     };
     struct BannerUnit {
         BannerView view;
@@ -175,7 +183,8 @@ private:
     void ShowFullScreen(AdFormat format, const std::string& adUnit, const std::string& placement);
     static MaxAdInfo Info(AdFormat format, const std::string& adUnit, int networkId, std::string placement);
     void LoadBanner(const std::string& adUnit);
-    void PresentBanner(BannerUnit& unit);
+    void PresentBanner(BannerUnit& unit, const std::string& adUnit);
+    Vec2 BannerSize() const;
     std::map<std::string, FullScreenUnit>& UnitsOf(AdFormat format) {
         return format == AdFormat::Interstitial ? interstitials_ : rewarded_;
     }

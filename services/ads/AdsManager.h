@@ -59,6 +59,22 @@ public:
     float interstitialTimeout = kDefaultInterstitialTimeout;
     float rewardedTimeout = kDefaultRewardedTimeout;
     float lateRewardGrace = kDefaultLateRewardGrace;
+    // Pacing beside the cool-down, for every interstitial request (instant ones too); 0 turns each off.
+    // At most `maxInterstitialsPerSession` interstitials shown in one run of the application; none in
+    // the first `noInterstitialAfterInstall` seconds (wall clock) after the first start (stored under
+    // kFirstStartKey the first time the façade wakes with it set), nor in the first
+    // `noInterstitialAtSessionStart` seconds (real time) of a run.
+    int maxInterstitialsPerSession = 0;
+    double noInterstitialAfterInstall = 0;
+    float noInterstitialAtSessionStart = 0;
+    // Failed loads are tried again after a wait that doubles with each failure in a row, from the
+    // provider's own first wait up to `loadRetryCeiling` seconds, each wait scaled by a random factor
+    // within ±`loadRetryJitter`; a load that succeeds starts the count again. An advert loaded more
+    // than `advertLifetime` seconds ago (wall clock) is loaded afresh before it is shown.
+    float loadRetryCeiling = 300;
+    float loadRetryJitter = 0.2f;
+    double advertLifetime = 3600;
+    static constexpr const char* kFirstStartKey = "AdsFirstStart";
 
     void SetKeys(std::string bannerID, std::string interstitialID, std::string rewardedID, std::string sdkKey);
 
@@ -99,6 +115,21 @@ public:
     static void DelayedDisableAds();
 
     // --- for the providers ---
+    // The wait before the `failures`-th load in a row is tried again, from the provider's `firstWait`
+    // (see loadRetryCeiling).
+    static float RetryWait(float firstWait, int failures);
+    // Seconds since the epoch, from the installed clock (the system's by default; a headless run
+    // installs its own, so that a seed replays it). An empty function gives the system's back.
+    static double WallClock();
+    static void SetWallClock(std::function<double()> clock);
+    // Whether an advert loaded at `loadedAt` (WallClock seconds) is too old to be shown.
+    static bool Expired(double loadedAt);
+    // A provider's interstitial is on the screen: counted against the session's cap.
+    static void CountInterstitialShown();
+    static int interstitialsThisSession();
+    // An advert's impression paid `revenue` dollars: an "ad_impression" analytics event with the
+    // provider, the format and the revenue.
+    static void ReportImpression(std::string_view provider, std::string_view format, double revenue);
     // While an interstitial is on screen the game is held: game time stops and the sound is silent.
     // Hold keeps the time scale and volume it found; Release gives them back, once per hold, so a
     // failure event that follows no show changes nothing. What ends a hold besides Release: the game's
@@ -140,4 +171,7 @@ protected:
 
 private:
     void UpdateInterstitialAvailableLocal();
+    // The pacing rule that holds an interstitial back now ("session cap", "session start", "first
+    // day"); nullptr when none does.
+    const char* PacingHolds() const;
 };

@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -345,6 +346,42 @@ TEST_F(AdvertsUnderFaults, EachShowIsTracedOnceAndEndsOnce) {
             EXPECT_EQ(ends, 1);
             EXPECT_LE(Records("interstitial", "shown"), 1);
             EXPECT_EQ(Records("interstitial", "released"), 0) << "the end is the provider's record";
+        }
+    }
+}
+
+// Every impression becomes one "ad_impression" analytics event with the provider, the format and its
+// revenue, however often the SDK reports it.
+TEST_F(AdvertsUnderFaults, EachImpressionIsOneAnalyticsEventWithItsRevenue) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        for (const AdFaultMix& mix : {AdFaultMix{}, Parse(0, 1, 0, 0.5, 2, false)}) {
+            SCOPED_TRACE(fmt::format("{} under {}", Name(provider), Describe(mix)));
+            engine::TraceCapture trace;
+            Boot(provider, mix, 4);
+            net->settings.ecpm[1] = 10;  // a cent an interstitial, give or take half
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            AdsManager::ShowRewarded([] {});
+            Seconds(8);
+            AdsManager::ShowInterstitial(true);
+            Seconds(8);
+            std::map<std::string, int> byFormat;
+            for (const auto& r : trace.Of("analytics")) {
+                if (r.value("event", "") != "ad_impression") continue;
+                const auto& p = r["params"];
+                ++byFormat[p.value("ad_format", "")];
+                EXPECT_EQ(p.value("ad_platform", ""), provider == Provider::Google ? "admob" : "applovin_max");
+                EXPECT_EQ(p.value("currency", ""), "USD");
+                const double value = std::stod(p.value("value", "0"));
+                if (p.value("ad_format", "") == "interstitial") {
+                    EXPECT_GE(value, 0.005 - 1e-6);
+                    EXPECT_LE(value, 0.015 + 1e-6);
+                }
+                EXPECT_GT(value, 0);
+            }
+            EXPECT_EQ(byFormat["rewarded"], net->opened(AdFormat::Rewarded));
+            EXPECT_EQ(byFormat["interstitial"], net->opened(AdFormat::Interstitial));
+            EXPECT_EQ(net->opened(AdFormat::Interstitial), 1);
+            EXPECT_EQ(byFormat["banner"], 1);
         }
     }
 }

@@ -797,6 +797,65 @@ TEST_F(AdMobTest, AnAdvertIsOverWhenItsViewGoesAndOnlyOneThatNeverTookTheScreenT
     EXPECT_EQ(records("timed out"), 1);
 }
 
+TEST_F(AdMobTest, AnAdvertLoadedOverAnHourAgoIsLoadedAfreshInsteadOfShown) {
+    double now = 2'000'000'000;
+    AdsManager::SetWallClock([&now] { return now; });
+    Start();
+    engine::TraceCapture trace;
+    InFrame([&] {
+        Interstitial().Fill();
+        Video().Fill();
+    });
+    FakeInterstitial& old = Interstitial();
+    FakeRewarded& oldVideo = Video();
+    now += 3599;
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable()) << "still fresh";
+    now += 2;
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(old.shows, 0);
+    ASSERT_EQ(sdk->interstitials.size(), 2u) << "a fresh one loads";
+    EXPECT_EQ(sdk->interstitials.back()->requests.size(), 1u);
+    EXPECT_FALSE(AdsManager::IsRewardedAvailable());
+    EXPECT_EQ(oldVideo.shows, 0);
+    ASSERT_EQ(sdk->rewarded.size(), 2u);
+    EXPECT_EQ(sdk->rewarded.back()->requests.size(), 1u);
+    // The fresh ones show.
+    InFrame([&] {
+        Interstitial().Fill();
+        Video().Fill();
+    });
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(Interstitial().shows, 1);
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+    int expired = 0;
+    for (const auto& r : trace.Of("advert")) expired += r.value("reason", "") == "expired" ? 1 : 0;
+    EXPECT_EQ(expired, 1);
+}
+
+TEST_F(AdMobTest, AnAdaptiveBannerIsAsWideAsTheSafeAreaOnAPhone) {
+    struct Case {
+        const char* name;
+        int screenW, screenH;
+        engine::SafeArea safe;
+        GmaAdSize expected;
+    };
+    const Case cases[] = {
+        {"the whole width", 1080, 1920, {0, 0, 1080, 1920}, {360, 54}},
+        {"a notch's sides", 1080, 1920, {60, 90, 960, 1740}, {320, 50}},
+        {"a narrow phone", 720, 1600, {0, 60, 720, 1540}, {360, 54}},
+        {"a tablet keeps its leaderboard", 1920, 1200, {0, 0, 1920, 1200}, GmaAdSize::Leaderboard()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        engine::Screen::SetSize(c.screenW, c.screenH);
+        engine::Screen::SetSafeArea(c.safe);
+        Start(false, [](AdMob& a) { a.adaptiveBanner = true; });
+        ASSERT_FALSE(sdk->banners.empty());
+        EXPECT_EQ(sdk->banners.back()->size, c.expected);
+    }
+}
+
 TEST_F(AdMobTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNextFrame) {
     Start();
     const std::thread::id mainThread = std::this_thread::get_id();

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/MaxSdk.h"
+#include "engine/platform/Screen.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/max/AppLovinMediationManager.h"
 
@@ -213,6 +214,35 @@ TEST_F(MaxProviderTest, AFailedLoadIsTriedAgainAfterThreeSecondsOfGameTime) {
         Steps(40);
         EXPECT_EQ(sdk->Count(c.load), 1);  // one retry per failure
     }
+}
+
+TEST_F(MaxProviderTest, FailedLoadsInARowWaitLongerUntilOneLoads) {
+    facade->loadRetryCeiling = 20;
+    Started();
+    // Seconds until the load after a failure.
+    auto retry = [&] {
+        sdk->calls.clear();
+        sdk->InterstitialLoadFailed.Raise("interstitial-unit", 3);
+        for (int i = 1; i <= 400; ++i) {
+            Steps(1);
+            if (sdk->Count("load-interstitial interstitial-unit") > 0) return i * kDt;
+        }
+        return 0.0f;
+    };
+    EXPECT_NEAR(retry(), 3.0f, 1e-3f);
+    const float second = retry();
+    EXPECT_GE(second, 4.8f - 0.1f);
+    EXPECT_LE(second, 7.2f + 0.1f);
+    const float third = retry();
+    EXPECT_GE(third, 9.6f - 0.1f);
+    EXPECT_LE(third, 14.4f + 0.1f);
+    for (int i = 0; i < 3; ++i) {
+        const float capped = retry();
+        EXPECT_GE(capped, 16.0f - 0.1f);
+        EXPECT_LE(capped, 24.0f + 0.1f);
+    }
+    sdk->InterstitialLoaded.Raise(sdk->Info("interstitial-unit"));
+    EXPECT_NEAR(retry(), 3.0f, 1e-3f) << "a load that worked starts the count again";
 }
 
 TEST_F(MaxProviderTest, AFailedLoadDuringAShowingInterstitialKeepsTheGameHeld) {
@@ -652,6 +682,30 @@ TEST_F(MaxStandInTest, NoFillIsRetriedEveryThreeSecondsUntilItFills) {
     EXPECT_FALSE(AdsManager::IsRewardedAvailable());  // still waiting before the retry
     Seconds(1.5);                                    // the retry at 3 s, answered a second later
     EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+}
+
+TEST_F(MaxStandInTest, AReadyAdvertExpiresAndALoadsAfreshOne) {
+    sdk.settings.advertLifetime = 5;
+    Build();
+    Seconds(2);
+    ASSERT_TRUE(AdsManager::IsRewardedAvailable());  // loaded at 1.5 s
+    Seconds(5);
+    EXPECT_FALSE(AdsManager::IsRewardedAvailable()) << "dropped at 6.5 s, the next one loading";
+    Seconds(1);
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+}
+
+TEST_F(MaxStandInTest, TheBannerIsAsWideAsTheSafeArea) {
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSafeArea({60, 90, 960, 1740});  // 320 dp of the 360 across
+    Build();
+    Seconds(3);
+    std::vector<engine::PresentedAd> banners;
+    for (const auto& ad : network.OnScreen())
+        if (ad.format == engine::AdFormat::Banner) banners.push_back(ad);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].size, (engine::Vec2{320, 50}));
+    engine::Screen::SetSize(1080, 1920);
 }
 
 TEST_F(MaxStandInTest, AnInterstitialStopsGameTimeWhileOnScreen) {

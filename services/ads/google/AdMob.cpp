@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 engine::Ref<AdMob>& InstanceRef() {
@@ -184,8 +187,13 @@ void AdMob::RequestBanner() {
         bannerView->Destroy();
         isBannerShowing = false;
     }
-    const engine::GmaAdSize size =
+    engine::GmaAdSize size =
         GetDeviceDefaultOrientation() == LANDSCAPE ? engine::GmaAdSize::Leaderboard() : engine::GmaAdSize::Banner();
+    if (adaptiveBanner && GetDeviceDefaultOrientation() != LANDSCAPE) {
+        // As wide as the safe area may hold, in the dp the screen is measured in (360 across).
+        const float dp = static_cast<float>(std::max(1, engine::Screen::width())) / 360.0f;
+        size = engine::GmaAdSize::AnchoredAdaptive(static_cast<int>(std::lround(engine::Screen::safeArea().width / dp)));
+    }
     bannerView = engine::GoogleMobileAds::Current().CreateBannerView(adUnit, size, engine::GmaAdPosition::Bottom);
     if (!bannerView) return;
     const int serial = bannerSerial_ = ++nextSerial_;
@@ -193,6 +201,8 @@ void AdMob::RequestBanner() {
     bannerView->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
         [this, serial](const engine::GmaAdError& e) { HandleAdFailedToLoad(serial, e); }));
     bannerView->OnAdOpening.Subscribe(events_.On<>([this] { Write("HandleAdOpened event received"); }));
+    bannerView->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+        [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "banner", v); }));
     bannerView->OnAdClosed.Subscribe(events_.On<>([this] { Write("HandleAdClosed event received"); }));
     bannerView->OnAdLeavingApplication.Subscribe(events_.On<>([this] { Write("HandleAdLeftApplication event received"); }));
     bannerView->LoadAd(createAdRequest());
@@ -216,9 +226,17 @@ std::pair<float, float> AdMob::GetBannerSize() const {
     return {bannerView->GetWidthInPixels(), bannerView->GetHeightInPixels()};
 }
 
+void AdMob::HandlePaid(int serial, const char* format, const engine::GmaAdValue& value) {
+    if (std::find(paidSerials_.begin(), paidSerials_.end(), serial) != paidSerials_.end()) return;
+    paidSerials_.push_back(serial);
+    if (paidSerials_.size() > 64) paidSerials_.erase(paidSerials_.begin());
+    AdsManager::ReportImpression("admob", format, static_cast<double>(value.valueMicros) / 1e6);
+}
+
 void AdMob::HandleAdLoaded(int serial) {
     if (serial != bannerSerial_) return;  // a banner already replaced
     Write("HandleAdLoaded event received.");
+    bannerFailures_ = 0;
     if (adsDisabled) {
         HideBanner();
     } else {
@@ -234,14 +252,14 @@ void AdMob::HandleAdFailedToLoad(int serial, const engine::GmaAdError& error) {
     // One retry at a time, however often the failure is reported.
     if (reloadBannersIfNotLoaded && !adsDisabled && !bannerRetryWaiting_) {
         bannerRetryWaiting_ = true;
-        StartRoutine(BannerRetry());
+        StartRoutine(BannerRetry(AdsManager::RetryWait(bannersCheckTime, ++bannerFailures_)));
     }
     if (error.message == kNoFill) OnAdsInitEvent().Raise();
     OnAdsNotInitEvent().Raise();
 }
 
-engine::Routine AdMob::BannerRetry() {
-    co_await engine::WaitForSecondsRealtime{bannersCheckTime};
+engine::Routine AdMob::BannerRetry(float wait) {
+    co_await engine::WaitForSecondsRealtime{wait};
     bannerRetryWaiting_ = false;
     // Advertising may have been turned off during the wait.
     if (adsDisabled) co_return;
@@ -258,7 +276,13 @@ void AdMob::RequestInterstitial() {
     interstitial = engine::GoogleMobileAds::Current().CreateInterstitialAd(adUnit);
     if (!interstitial) return;
     const int serial = interstitialSerial_ = ++nextSerial_;
-    interstitial->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleInterstitialLoaded event received."); }));
+    interstitialLoadedAt_ = AdsManager::WallClock();
+    interstitial->OnAdLoaded.Subscribe(events_.On<>([this, serial] {
+        Write("HandleInterstitialLoaded event received.");
+        if (serial == interstitialSerial_) interstitialLoadedAt_ = AdsManager::WallClock();
+    }));
+    interstitial->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+        [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "interstitial", v); }));
     interstitial->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>([this](const engine::GmaAdError& e) {
         Write(fmt::format("HandleInterstitialFailedToLoad event received with message: {}", e.message));
     }));
@@ -278,6 +302,13 @@ void AdMob::ShowInterstitial() {
     if (interstitialShowing_) {
         Write("Interstitial is not ready yet.");
         AdsManager::Trace("interstitial", "unavailable");
+        return;
+    }
+    if (interstitial && interstitial->IsLoaded() && !adsDisabled && AdsManager::Expired(interstitialLoadedAt_)) {
+        // Loaded too long ago: adverts expire, so a fresh one is loaded for the next request.
+        Write("Interstitial expired; loading a fresh one");
+        AdsManager::Trace("interstitial", "unavailable", [](nlohmann::json& j) { j["reason"] = "expired"; });
+        RequestInterstitial();
         return;
     }
     if (interstitial && interstitial->IsLoaded() && !adsDisabled) {
@@ -307,6 +338,7 @@ void AdMob::HandleInterstitialOpened(int serial) {
     if (!interstitialOpened_) {
         interstitialOpened_ = true;
         AdsManager::Trace("interstitial", "shown");
+        AdsManager::CountInterstitialShown();
     }
     if (!holdingGame_) {
         holdingGame_ = true;
@@ -352,7 +384,15 @@ void AdMob::CreateAndLoadRewardedAd() {
     rewardedAd = engine::GoogleMobileAds::Current().CreateRewardedAd(adUnit);
     if (rewardedAd) {
         const int serial = rewardedSerial_ = ++nextSerial_;
-        rewardedAd->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleRewardedAdLoaded event received"); }));
+        rewardedLoadedAt_ = AdsManager::WallClock();
+        rewardedAd->OnAdLoaded.Subscribe(events_.On<>([this, serial] {
+            Write("HandleRewardedAdLoaded event received");
+            if (serial != rewardedSerial_) return;
+            rewardedLoadedAt_ = AdsManager::WallClock();
+            rewardedFailures_ = 0;
+        }));
+        rewardedAd->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+            [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "rewarded", v); }));
         rewardedAd->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
             [this, serial](const engine::GmaAdError& e) { HandleRewardedAdFailedToLoad(serial, e); }));
         rewardedAd->OnAdOpening.Subscribe(events_.On<>([this, serial] { HandleRewardedAdOpening(serial); }));
@@ -369,7 +409,7 @@ void AdMob::CreateAndLoadRewardedAd() {
 void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     currentRewardCallback = std::move(rewardCallback);
     ++request_;
-    if (rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_)) {
+    if (IsRewardedAvailable()) {
         // The video is followed from here: its events pay this request, and only this one.
         View view;
         view.ad = rewardedAd;
@@ -385,17 +425,26 @@ void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     }
 }
 
-bool AdMob::IsRewardedAvailable() { return rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_); }
+bool AdMob::IsRewardedAvailable() {
+    if (!rewardedAd || !rewardedAd->IsLoaded() || FindView(rewardedSerial_)) return false;
+    if (AdsManager::Expired(rewardedLoadedAt_)) {
+        // Loaded too long ago: adverts expire, so a fresh one is loaded and offered once it is in.
+        Write("Rewarded ad expired; loading a fresh one");
+        CreateAndLoadRewardedAd();
+        return false;
+    }
+    return true;
+}
 
 void AdMob::HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error) {
     Write(fmt::format("HandleRewardedAdFailedToLoad event received with message: {}", error.message));
     if (serial != rewardedSerial_ || !reloadBannersIfNotLoaded || rewardedRetryWaiting_) return;
     rewardedRetryWaiting_ = true;
-    StartRoutine(RewardedRetry());
+    StartRoutine(RewardedRetry(AdsManager::RetryWait(5.0f, ++rewardedFailures_)));
 }
 
-engine::Routine AdMob::RewardedRetry() {
-    co_await engine::WaitForSecondsRealtime{5.0f};
+engine::Routine AdMob::RewardedRetry(float wait) {
+    co_await engine::WaitForSecondsRealtime{wait};
     rewardedRetryWaiting_ = false;
     CreateAndLoadRewardedAd();
 }

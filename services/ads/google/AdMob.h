@@ -67,6 +67,9 @@ public:
     bool reloadBannersIfNotLoaded = false;  // retry failed banner and rewarded loads, and load an
                                             // interstitial on a request that finds none
     AdsRating adsContentRating = AdsRating::NotRated;
+    // On a phone-shaped device, an anchored adaptive banner as wide as the safe area in place of the
+    // standard 320 x 50 one.
+    bool adaptiveBanner = false;
     std::string InterstitialAdUnitId;       // the identifiers; overwritten from the façade at start
     std::string RewardedAdUnitId;
     std::string BannerAdUnitId;
@@ -176,8 +179,10 @@ private:
     // The video's show is over: `how` is "" (its close), "focus" (its view went) or "timed out".
     void CloseVideo(int serial, std::string_view how);
 
-    engine::Routine BannerRetry();
-    engine::Routine RewardedRetry();
+    engine::Routine BannerRetry(float wait);
+    engine::Routine RewardedRetry(float wait);
+    // An impression of the advert object `serial` (once per object, however often it is reported).
+    void HandlePaid(int serial, const char* format, const engine::GmaAdValue& value);
     engine::Routine RewardAfterClose(int serial);
     engine::Routine Deliver(int serial, bool shown);
     engine::Routine DisableAtEndOfFrame();
@@ -194,6 +199,11 @@ private:
     int bannerSerial_ = 0;
     int interstitialSerial_ = 0;
     int rewardedSerial_ = 0;
+    int bannerFailures_ = 0;    // failed loads in a row
+    int rewardedFailures_ = 0;
+    double interstitialLoadedAt_ = 0;  // AdsManager::WallClock when the current one loaded
+    double rewardedLoadedAt_ = 0;
+    std::vector<int> paidSerials_;     // advert objects whose impression was reported
     unsigned request_ = 0;
     std::vector<View> views_;
 };

@@ -5,6 +5,7 @@
 #include "engine/platform/MaxSdk.h"
 #include "services/ads/AdsManager.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -151,6 +152,7 @@ void AppLovinMediationManager::InitializeInterstitialAds() {
         Listen<U, int>(*sdk, sdk->InterstitialLoadFailed, [this](U u, int c) { OnInterstitialLoadFailed(u, c); });
         Listen<I, int>(*sdk, sdk->InterstitialDisplayFailed, [this](I i, int c) { OnInterstitialDisplayFailed(i, c); });
         Listen<I>(*sdk, sdk->InterstitialHidden, [this](I i) { OnInterstitialHidden(i); });
+        Listen<I>(*sdk, sdk->AdRevenuePaid, [this](I i) { OnAdRevenuePaid(i); });
     }
     LoadInterstitial();
 }
@@ -217,6 +219,7 @@ void AppLovinMediationManager::ShowInterstitial() {
     interstitialShow_ = fmt::format("interstitial-{}", ++showSerial_);
     AdsManager::HoldForInterstitial();
     AdsManager::Trace("interstitial", "shown");
+    AdsManager::CountInterstitialShown();
     sdk->ShowInterstitial(InterstitialAdUnitId, interstitialShow_);
 }
 
@@ -232,12 +235,15 @@ void AppLovinMediationManager::EndInterstitial() {
     AdsManager::ReleaseAfterInterstitial();
 }
 
-void AppLovinMediationManager::OnInterstitialLoaded(const engine::MaxAdInfo&) { Say("Interstitial loaded"); }
+void AppLovinMediationManager::OnInterstitialLoaded(const engine::MaxAdInfo&) {
+    Say("Interstitial loaded");
+    interstitialFailures_ = 0;
+}
 
 void AppLovinMediationManager::OnInterstitialLoadFailed(const std::string&, int code) {
     Say(fmt::format("Interstitial failed to load with error code: {}", code));
     CancelInvoke("LoadInterstitial");
-    Invoke("LoadInterstitial", kReloadDelay);
+    Invoke("LoadInterstitial", AdsManager::RetryWait(kReloadDelay, ++interstitialFailures_));
     // No interstitial of this provider is on screen: a hold left over is given back; one of ours is
     // kept until its own end.
     if (!interstitialShowing_) AdsManager::ReleaseAfterInterstitial();
@@ -293,12 +299,25 @@ bool AppLovinMediationManager::CurrentRewarded(const engine::MaxAdInfo& info, st
     return false;
 }
 
-void AppLovinMediationManager::OnRewardedAdLoaded(const engine::MaxAdInfo&) { Say("Rewarded ad loaded"); }
+void AppLovinMediationManager::OnRewardedAdLoaded(const engine::MaxAdInfo&) {
+    Say("Rewarded ad loaded");
+    rewardedFailures_ = 0;
+}
+
+void AppLovinMediationManager::OnAdRevenuePaid(const engine::MaxAdInfo& info) {
+    // One impression per advert, however often it is reported.
+    const std::string key = info.format + "/" + info.adId;
+    if (std::find(paidAdverts_.begin(), paidAdverts_.end(), key) != paidAdverts_.end()) return;
+    paidAdverts_.push_back(key);
+    if (paidAdverts_.size() > 64) paidAdverts_.erase(paidAdverts_.begin());
+    const char* format = info.format == "INTER" ? "interstitial" : info.format == "REWARDED" ? "rewarded" : "banner";
+    AdsManager::ReportImpression("applovin_max", format, info.revenue);
+}
 
 void AppLovinMediationManager::OnRewardedAdLoadFailed(const std::string&, int code) {
     Say(fmt::format("Rewarded ad failed to load with error code: {}", code));
     CancelInvoke("LoadRewardedAd");
-    Invoke("LoadRewardedAd", kReloadDelay);
+    Invoke("LoadRewardedAd", AdsManager::RetryWait(kReloadDelay, ++rewardedFailures_));
 }
 
 void AppLovinMediationManager::OnRewardedAdDisplayFailed(const engine::MaxAdInfo& info, int code) {

@@ -5,7 +5,9 @@
 // façade. Diagnostic lines go to the engine log only when `useLogging` is set.
 //
 // Waits: an interstitial or a rewarded video that fails to load is loaded again 3 seconds (game time)
-// later; after a failure to show, and after it has been closed, the next one is loaded at once. A
+// later, each further failure in a row doubling the wait (AdsManager::RetryWait); after a failure to
+// show, and after it has been closed, the next one is loaded at once. Each impression the SDK reports
+// (AdRevenuePaid) becomes one "ad_impression" analytics event. A
 // banner that fails to load is hidden; the SDK itself loads it again.
 //
 // Rewards: a rewarded request keeps its callback only when a video is ready and shown; the callback
@@ -104,6 +106,7 @@ private:
     void OnRewardedAdHidden(const engine::MaxAdInfo& info);
     void OnRewardedAdReceivedReward(const engine::MaxAdInfo& info);
     bool CurrentRewarded(const engine::MaxAdInfo& info, std::string_view event) const;
+    void OnAdRevenuePaid(const engine::MaxAdInfo& info);
 
     void OnBannerLoaded(const std::string& adUnit);
     void OnBannerLoadFailed(const std::string& adUnit, int code);
@@ -127,6 +130,9 @@ private:
     bool interstitialCovered_ = false;  // the advert took the focus since its show
     bool rewardedCovered_ = false;
     unsigned showSerial_ = 0;
+    int interstitialFailures_ = 0;  // failed loads in a row
+    int rewardedFailures_ = 0;
+    std::vector<std::string> paidAdverts_;  // format/advert id of the impressions reported
     std::string interstitialShow_;  // the name of the show in progress (or of the last one)
     std::string rewardedShow_;
     // Requests of videos closed before their reward came, by show, until their grace is over.
