@@ -374,7 +374,7 @@ void Window::Render(engine::Engine& engine) {
         captures.swap(pendingCaptures_);
         const RgbaImage picture = ReadPicture();
         for (const PendingCapture& c : captures)
-            engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize));
+            engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
     CheckGl("the frame");
 }

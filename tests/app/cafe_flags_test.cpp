@@ -12,6 +12,13 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -214,6 +221,87 @@ INSTANTIATE_TEST_SUITE_P(
                       FullOutput{"record", {"--record", "/dev/full"}, false},
                       FullOutput{"summary", {}, true}),
     [](const ::testing::TestParamInfo<FullOutput>& p) { return std::string(p.param.name); });
+
+// A run without a window never starts the desktop's opener: the links and folders the game is asked
+// to open (the monkey presses the settings' links and the view's folder button) are only traced.
+TEST_F(CafeFlags, AHeadlessRunOnlyTracesWhatItIsAskedToOpen) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    const fs::path opened = dir / "opened.txt";
+    Write("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> " + ShellQuote(opened.string()) + "\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    ASSERT_EQ(::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1), 0);
+    const fs::path events = dir / "events.jsonl";
+    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "1", "--data-dir", (dir / "data").string(),
+                            "--events", events.string()});
+    ASSERT_EQ(::setenv("PATH", path ? path : "/usr/bin:/bin", 1), 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 500);
+    int asked = 0;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line, nullptr, false);
+        if (!j.is_object() || (j.value("type", "") != "url" && j.value("type", "") != "open-folder")) continue;
+        ++asked;
+        EXPECT_EQ(j.value("opened", true), false) << line;
+        EXPECT_EQ(j.value("off", false), true) << line;
+    }
+    EXPECT_GT(asked, 0) << "the run asked to open nothing: the test shows nothing";
+    ::usleep(200000);  // an opener started in the background would have written by now
+    EXPECT_FALSE(fs::exists(opened)) << "an opener was started";
+}
+
+// A reader that went away (`cafe --events /dev/stdout | head -1`): the write fails with EPIPE and is
+// reported as any failed write, never a silent death by SIGPIPE.
+TEST_F(CafeFlags, AClosedPipeIsALineAndExitCodeThree) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {{"the trace on the standard output", {"--events", "/dev/stdout"}}, {"the summary", {}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = With(Headless(), {"--frames", "30"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.begin(), CAFE_BINARY);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const fs::path err = dir / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // SIGPIPE as a shell leaves it: its default action.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &pipeSignal);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, CAFE_BINARY, &actions, &attr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        ::close(out[1]);
+        ::close(out[0]);  // the reader leaves before anything is written
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(err);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 3) << c.name << ": " << text;
+        std::istringstream lines(text);
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) said += line.find("Broken pipe") != std::string::npos;
+        EXPECT_GE(said, 1) << c.name << ": " << text;
+        EXPECT_LE(said, 2) << c.name << ": one line for each output that failed: " << text;
+    }
+}
 
 // Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
 // end: under the address sanitizer the leak check is off for these runs (as for the frontend's own
