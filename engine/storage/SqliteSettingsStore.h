@@ -18,7 +18,8 @@ struct SqliteStoreOptions {
     std::string fileName = "settings.db";
     // How long a commit (or the open) waits for another process holding the write lock.
     int busyTimeoutMs = 200;
-    // Write-ahead-log size, in pages, past which the background checkpoint folds it into the file.
+    // The largest write-ahead-log size, in pages, past which the background checkpoint folds it into
+    // the file; a smaller file is folded in sooner, once its log holds twice its pages (at least 4).
     int checkpointPages = 256;
     // The largest size the file may grow to, in pages (0: no limit). A commit past it fails as on a
     // full disk.
@@ -53,23 +54,29 @@ struct SqliteStoreOptions {
 // a batch over while the writer is still on the previous one: it waits for that one first
 // (lateHandovers() counts those frames; the only frames in which the main thread waits on a disk).
 // Checkpoints: automatic checkpointing is off, because it stalls the committing thread for a
-// dropped frame now and then. Instead, when a commit leaves the log longer than checkpointPages, a
+// dropped frame now and then. Instead, when a commit leaves the log longer than twice the file (see
+// checkpointPages), a
 // background thread with its own connection runs PASSIVE checkpoints (they never wait for, nor
 // block, the main thread's commits) and, once the log is wholly folded in, restarts it with a
 // one-page write of its own, so the disk sync that a log restart needs happens on that thread too.
-// The store checkpoints once more when it is closed. If commits come faster than a checkpoint can
-// catch up (back-to-back commits, far above one per frame), the log grows until they pause.
+// A restarted log is cut back to that length, so the files stay a small multiple of the data. The
+// store checkpoints once more when it is closed. If commits come faster than a checkpoint can catch
+// up (back-to-back commits, far above one per frame), the log grows until they pause; a commit that
+// finds no room on the disk first folds in and truncates the log itself and tries once more.
 // Several processes may share the folder: each commit is its own transaction, and the last commit
 // of a key wins.
-// Bad files: a file that is not one of our settings files, or is damaged, is moved aside (with its
-// -wal and -shm) as "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty. A settings table that
-// lost its unique key (so every save added a row) is moved aside the same way, and the newest row of
-// each key is written to the new file; so is a file holding a trigger (which could undo saves), with
-// its values. A log (-wal, -shm) that makes a sound file look bad (another
+// Bad files: a file that is not one of our settings files is moved aside (with its -wal and -shm) as
+// "<file>.corrupt-YYYYMMDD-HHMMSS" and the store starts empty; a damaged one the same way, once what
+// SQLite still reads of it is written to the new file. A settings table that is not exactly ours (a
+// view, other columns or column types, a key that is not unique on its own, e.g. a lost key, so
+// every save added a row) is moved aside the same way, and its values (the newest row of each key,
+// converted back where a column type changed them) are written to the new file; so is a file holding
+// a trigger (which could undo saves), with its values. Integers stored beyond 32 bits and floats
+// beyond a float's range read as the nearest value held. A log (-wal, -shm) that makes a sound file look bad (another
 // database's log, a folder in its place) is moved aside alone as "<file>-wal.corrupt-..." and the
 // file is kept.
 // Files that cannot be written: a folder that cannot be written, another process holding the lock
-// past the busy timeout at open, a read-only file: the store reads what the file holds (read-only)
+// past the busy timeout at open, a read-only file (in a folder that can be written too): the store reads what the file holds (read-only)
 // and runs in memory only (persistent() is false, saveState() MemoryOnly); it never writes the file
 // in that session, so it cannot overwrite what another session saves. A folder that cannot be
 // created, or a file from a newer version, leaves the store in memory from defaults. Each case logs
