@@ -44,7 +44,7 @@ constexpr int kTypeString = 2;
 // kMinCheckpointPages), so the files on disk stay a small multiple of the data; options.checkpointPages
 // caps it for a large file.
 constexpr int kCheckpointDataMultiple = 2;
-constexpr int kMinCheckpointPages = 4;
+constexpr int kMinCheckpointPages = 16;
 // The page size of a new file (SQLite's default).
 constexpr int kPageSize = 4096;
 
@@ -401,6 +401,10 @@ struct WriterProgress {
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
 constexpr int kProgressSlots = 16;
 WriterProgress g_progress[kProgressSlots];
+// How often a writer with work coming looks for more, and after how many looks finding none it
+// waits to be woken instead.
+constexpr std::chrono::microseconds kWriterPoll{1000};
+constexpr int kWriterPollsBeforeSleep = 250;
 // How long the fatal-signal hook waits, in all, for the writers to finish what they were handed.
 constexpr long kFatalFlushMs = 1000;
 
@@ -482,6 +486,13 @@ struct SqliteSettingsStore::Impl {
     bool lastAttemptOk = true;
     bool holdsFailed = false;      // the writer keeps a batch whose commit failed, for the next attempt
     std::uint64_t lateHandovers = 0;  // batches handed over while an earlier one was not yet written
+    std::uint64_t handoverWaits = 0;  // of those, the frames in which the main thread waited for the writer
+    bool writerBusy = false;   // the writer is writing a batch (it took the connection)
+    // The writer waits for work without a time limit (after a while without any) and must be woken;
+    // while work keeps coming it looks for more every kWriterPoll instead, so a handover never wakes
+    // it (a wake-up would let it take the processor from the main thread in the middle of a frame).
+    bool writerSleeping = true;
+    bool mainWriting = false;  // the main thread is writing a batch it took back (it took the connection)
     std::atomic<bool> failingNow{false};   // saveState(): the last commit attempt failed
     std::atomic<bool> outstanding{false};  // a handed batch is not durable yet
     WriterProgress* progress = nullptr;
@@ -494,6 +505,9 @@ struct SqliteSettingsStore::Impl {
     // Hands the overlay's pending changes to the writer; returns the batch's number. When the writer
     // is still on the previous batch, first waits for it unless the caller waits for this one anyway.
     std::uint64_t Hand(SettingsOverlay& overlay, bool callerWaits);
+    // Takes back the batch handed to the writer and not yet taken, and writes it here with the
+    // overlay's pending changes; `lock` (on `mutex`) is held on entry and on return.
+    std::uint64_t WriteHere(std::unique_lock<std::mutex>& lock, SettingsOverlay& overlay);
     // Writes one batch in one transaction; on failure rolls back and says why. A disk too full for it
     // first gets back the room of the store's own log, and the batch is tried once more.
     bool WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes, std::string* error);
@@ -558,8 +572,37 @@ static std::optional<std::string> HeaderProblem(const std::string& path) {
     return std::nullopt;
 }
 
+// Whether this build's SQLite reads files in WAL mode (the browser's is built without the log).
+static bool WalBuilt() { return sqlite3_compileoption_used("OMIT_WAL") == 0; }
+
+// A file written in WAL mode (by the desktop build), for a build without the log: its header is
+// set to the rollback journal's versions (bytes 18 and 19: 2 in WAL mode, 1 without), which is all
+// that tells the two apart once the log is folded in. A log lying beside it cannot be read here: it
+// is moved aside first. Returns what was done, or nothing when the file is not in WAL mode.
+static std::optional<std::string> ConvertFromWal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    unsigned char versions[2] = {};
+    std::optional<std::string> done;
+    if (::pread(fd, versions, sizeof versions, 18) == 2 && versions[0] == 2 && versions[1] == 2) {
+        std::string note = "converted it from the desktop's write-ahead log to a rollback journal";
+        if (PathExists(path + "-wal")) {
+            std::string error;
+            if (auto moved = MoveJournalAside(path, &error))
+                note += fmt::format(" (its log, which this build cannot read, moved aside to {})", *moved);
+        }
+        static constexpr unsigned char kRollback[2] = {1, 1};
+        if (::pwrite(fd, kRollback, sizeof kRollback, 18) == 2 && ::fsync(fd) == 0) done = std::move(note);
+    }
+    ::close(fd);
+    return done;
+}
+
 OpenResult SqliteSettingsStore::Impl::TryOpen() {
     if (auto problem = HeaderProblem(path)) return {OpenFault::BadFile, *problem};
+    if (!WalBuilt()) {
+        if (auto converted = ConvertFromWal(path)) Log::Warning("stored settings: {}: {}", path, *converted);
+    }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
@@ -974,31 +1017,86 @@ void SqliteSettingsStore::Impl::StopWriter() {
 
 std::uint64_t SqliteSettingsStore::Impl::Hand(SettingsOverlay& overlay, bool callerWaits) {
     std::uint64_t gen;
+    bool wakeNow = false;
     {
-        // The lock is never held across an SQLite call, so taking it is a short wait at worst.
+        // The lock is never held across an SQLite call by the writer, so taking it is a short wait
+        // at worst.
         std::unique_lock lock(mutex);
         if (writtenGen != handedGen) {
             // The writer has not finished the previous batch: handing this one over now could leave
-            // two frames undurable at once, and a kill may lose only the last. The main thread waits
-            // for that batch (it had a whole frame; this is the rare frame after a slow commit).
+            // two frames undurable at once, and a kill may lose only the last.
             ++lateHandovers;
-            if (!callerWaits) finished.wait(lock, [this] { return writtenGen == handedGen || stop; });
+            if (!callerWaits) {
+                // Not taken yet (the writer has not run since it was woken, as on a starved
+                // processor): the main thread takes it back and writes it with this frame's changes,
+                // as a build without the writer does, rather than wait for the writer to be run.
+                if (!writerBusy && !holdsFailed && !stop) return WriteHere(lock, overlay);
+                // The writer is in the middle of it: wait for that batch (the rare frame after a slow
+                // commit: a disk sync, a lock held by another process).
+                ++handoverWaits;
+                finished.wait(lock, [this] { return writtenGen == handedGen || stop; });
+            }
         }
         queued.Absorb(overlay.TakePending());
         gen = ++handedGen;
         poke = true;
         outstanding.store(true, std::memory_order_relaxed);
         if (progress) progress->handed.store(gen);
+        wakeNow = callerWaits || writerSleeping;
     }
-    wake.notify_one();
+    if (wakeNow) wake.notify_one();
+    return gen;
+}
+
+std::uint64_t SqliteSettingsStore::Impl::WriteHere(std::unique_lock<std::mutex>& lock, SettingsOverlay& overlay) {
+    SettingsBatch batch = std::move(queued);
+    queued = SettingsBatch{};
+    batch.Absorb(overlay.TakePending());
+    const std::uint64_t gen = ++handedGen;
+    mainWriting = true;  // the writer leaves the connection alone until it is cleared
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteBatch(batch.clearAll, batch.changes, &error);
+    Attempted(ok, error);
+    lock.lock();
+    mainWriting = false;
+    if (ok) {
+        writtenGen = gen;
+        lastAttemptOk = true;
+        outstanding.store(false, std::memory_order_relaxed);
+        if (progress) progress->written.store(gen);
+    } else {
+        // The writer keeps it and tries again, as with a batch of its own that failed.
+        queued = std::move(batch);
+        poke = true;
+        outstanding.store(true, std::memory_order_relaxed);
+    }
+    if (progress) progress->handed.store(gen);
+    if (!ok && writerSleeping) wake.notify_one();
+    finished.notify_all();
     return gen;
 }
 
 void SqliteSettingsStore::Impl::WriterLoop() {
     SettingsBatch batch;  // what is being written; kept after a failed commit and retried
     std::unique_lock lock(mutex);
+    int idlePolls = 0;
+    const auto ready = [this] { return (poke || stop) && !mainWriting; };
     while (true) {
-        wake.wait(lock, [this] { return poke || stop; });
+        if (writerSleeping) {
+            wake.wait(lock, ready);
+        } else if (!wake.wait_for(lock, kWriterPoll, ready)) {
+            if (++idlePolls >= kWriterPollsBeforeSleep) writerSleeping = true;
+            continue;
+        }
+        idlePolls = 0;
+        writerSleeping = false;
+        if (options.writerWoken) {
+            lock.unlock();
+            options.writerWoken();
+            lock.lock();
+            if (mainWriting || !(poke || stop)) continue;
+        }
         poke = false;
         const bool stopping = stop;
         batch.Absorb(std::move(queued));
@@ -1006,12 +1104,14 @@ void SqliteSettingsStore::Impl::WriterLoop() {
         const std::uint64_t gen = handedGen;
         bool ok = true;
         if (!batch.empty()) {
+            writerBusy = true;
             lock.unlock();
             std::string error;
             ok = WriteBatch(batch.clearAll, batch.changes, &error);
             Attempted(ok, error);
             if (ok) batch = SettingsBatch{};  // frees the keys here, off the main thread
             lock.lock();
+            writerBusy = false;
         }
         writtenGen = gen;
         lastAttemptOk = ok;
@@ -1296,6 +1396,10 @@ bool SqliteSettingsStore::writerThread() const { return impl_->threaded(); }
 std::uint64_t SqliteSettingsStore::lateHandovers() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->lateHandovers;
+}
+std::uint64_t SqliteSettingsStore::handoverWaits() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->handoverWaits;
 }
 
 }  // namespace engine
