@@ -557,7 +557,7 @@ int SqliteSettingsStore::Impl::OnBusy(void* self, int count) {
 // lies beside a file that is not a database (its -wal) before we moved it aside.
 static std::optional<std::string> HeaderProblem(const std::string& path) {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
+    const auto status = fs::symlink_status(path, ec);  // a link is never followed out of the folder
     if (ec || status.type() == fs::file_type::not_found) return std::nullopt;  // a new file
     if (status.type() != fs::file_type::regular) return "not a regular file";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

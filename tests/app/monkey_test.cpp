@@ -183,6 +183,23 @@ TEST_F(MonkeyGame, TheMonkeyReportsABrokenInvariantWithAShortScript) {
     EXPECT_EQ(again->invariant, "two-keys");
 }
 
+// The script of a failure goes where --repro says, else into the data folder: a run started in a
+// source tree leaves nothing there.
+TEST(ReproductionPath, IsTheFlagOrTheDataFolderNeverTheWorkingFolder) {
+    struct Case {
+        const char* repro;
+        const char* dataDir;
+        std::uint64_t seed;
+        const char* path;
+    } cases[] = {
+        {"", "/home/p/.local/share/cafe", 5, "/home/p/.local/share/cafe/cafe-monkey-5.txt"},
+        {"", "d", 18446744073709551615ULL, "d/cafe-monkey-18446744073709551615.txt"},
+        {"out/r.txt", "d", 5, "out/r.txt"},
+        {"/tmp/r.txt", "/data", 1, "/tmp/r.txt"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReproductionPath(c.repro, c.dataDir, c.seed).string(), c.path) << c.repro << " " << c.dataDir;
+}
+
 // The same seed feeds the same events.
 TEST_F(MonkeyGame, ASeedReplaysTheSameEvents) {
     auto run = [&](std::uint64_t _seed) {
