@@ -312,7 +312,8 @@ int Run(int argc, char** argv) {
     CLI::App app{"cafe: a coffee-machine game"};
     app.footer("Exit codes: 0 done; 1 no window, or the bot did not win its levels; 2 bad flags or input script; "
                "3 an output (--events, --record, --screenshot, the summary) could not be written in full; "
-               "4 progress could not be saved (a full disk, a data folder that cannot be written); "
+               "4 progress could not be saved (a full disk, a data folder that cannot be written), or another cafe is "
+               "playing on the data folder (this one then exits at once with one line, changing nothing); "
                "5 an invariant was broken (--monkey, --invariants): one line on stderr says why; "
                "6 an unexpected error ended the run: one line on stderr names it. "
                "Headless and offscreen runs (and --no-open) only trace the links and folders they are asked to open.");
@@ -463,10 +464,18 @@ int Run(int argc, char** argv) {
         (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
+    const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
+    // One session per data folder, checked before any output is opened: a second session would mix
+    // its progress with the first's.
+    const engine::DataDirLock folderLock = engine::DataDirLock::Acquire(dataDir);
+    if (folderLock.heldElsewhere()) {
+        (void)std::fprintf(stderr, "cafe: another cafe is playing on the data folder %s; it is left to that one\n",
+                           cafe::Quote(dataDir, 96).c_str());
+        return 4;
+    }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
 
     engine::Random::Seed(opt.seed);
-    const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
     // The monkey keeps the stored settings the run begins with, to replay from them.
     fs::path work;
     if (opt.monkey > 0) {
