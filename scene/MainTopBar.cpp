@@ -1,5 +1,7 @@
 #include "scene/MainTopBar.h"
 
+#include "scene/MainSceneData.h"
+
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 
@@ -143,7 +145,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* managerObject = _e.CreateObject("currency_manager");
     parts.money = managerObject->CreateChild("currency_money")
                       ->AddComponentWith<Brelk::Currency::Currency>([&](Brelk::Currency::Currency& _c) {
-                          _c.startValue = 100;
+                          _c.startValue = MainSceneData::kStartMoney;
                           _c.currencyAnimation = parts.coins;
                       });
     parts.currencyManager = managerObject->AddComponentWith<Brelk::Currency::CurrencyManager>(
