@@ -184,6 +184,16 @@ void Engine::SetPaused(bool paused) {
     for (auto& [type, sys] : systems_) sys->OnPause(paused);
 }
 
+void Engine::SetFocused(bool focused) {
+    if (focused_ == focused) return;
+    focused_ = focused;
+    // By index: a handler may create components (they hear the next change).
+    for (size_t n = live_.size(), i = 0; i < n && i < live_.size(); ++i)
+        if (Component* c = live_[i]; c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationFocus(focused);
+    for (size_t n = added_.size(), i = 0; i < n && i < added_.size(); ++i)
+        if (Component* c = added_[i]; c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationFocus(focused);
+}
+
 void Engine::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;

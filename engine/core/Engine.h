@@ -134,6 +134,11 @@ public:
     // Application pause (focus lost) and resume: OnApplicationPause on every component, then the systems.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // The game's window has the focus: lost while a full-screen view of the platform (an advert's
+    // activity) covers it, given back when that view has gone. Unlike a pause the frames go on.
+    // OnApplicationFocus on every component when it changes.
+    void SetFocused(bool focused);
+    bool focused() const { return focused_; }
     // OnApplicationQuit on every component, then the systems (which commit what they hold).
     void Quit();
     bool quitRequested() const { return quitRequested_; }
@@ -279,6 +284,7 @@ private:
     Time time_;
     bool inFrame_ = false;
     bool paused_ = false;
+    bool focused_ = true;
     bool quitRequested_ = false;
     bool building_ = false;  // a scene builder is running: Awake waits until it returns
     std::uint64_t passSerial_ = 0;

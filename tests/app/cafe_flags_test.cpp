@@ -468,7 +468,7 @@ TEST_F(CafeFlags, TheCommitLogHoldsEveryCommitAndAFailedWriteIsExitCodeThree) {
 TEST_F(CafeFlags, TheBotKeepsEveryInvariantWithEitherProvider) {
     for (const char* provider : {"google", "max"}) {
         const Outcome r = Cafe({"--headless", "--autoplay", "2", "--invariants", "--ads", provider, "--ad-viewer", "close",
-                                "--data-dir", (dir / provider).string()});
+                                "--ad-pacing", "off", "--data-dir", (dir / provider).string()});
         EXPECT_EQ(r.exitCode, 0) << provider << ": " << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
     }
 }
