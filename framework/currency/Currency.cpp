@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -78,10 +79,12 @@ void Currency::Add(int _value, engine::GameObject* _startPosition, std::function
         return;
     }
     const engine::Ref<Currency> self(this);
+    arriving = Clamped(static_cast<std::int64_t>(arriving) + _value);
     animation->Play(
         [self, _value, landed = std::move(_landed)] {
             Currency* c = self.Get();
             if (!c) return;
+            c->arriving = std::max(0, c->arriving - _value);
             c->SetCurrentValue(c->Plus(_value));
             if (landed) landed();
         },
