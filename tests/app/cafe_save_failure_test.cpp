@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace cafe_save_failure_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,3 +137,5 @@ TEST(CafeHelp, NamesTheExitCodeForUnsavedProgress) {
 }
 
 }  // namespace
+
+}  // namespace cafe_save_failure_test

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace room_improvements_offscreen_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -229,3 +231,5 @@ TEST_F(ParticleBurst, DrawsWhereItsParticlesAreAndNothingOnceTheyHaveDied) {
 }
 
 }  // namespace
+
+}  // namespace room_improvements_offscreen_test

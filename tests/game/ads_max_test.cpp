@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace ads_max_test {
+
 namespace {
 
 constexpr float kDt = 0.1f;
@@ -623,3 +625,5 @@ TEST_F(MaxStandInTest, AnInterstitialStopsGameTimeWhileOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace ads_max_test

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace cup_shop_test {
+
 using namespace gameplay_test;
 
 namespace {
@@ -388,3 +390,5 @@ TEST_P(CupShopStoredChoice, OnlyAnOpenDesignOrAllDesignsIsTaken) {
 INSTANTIATE_TEST_SUITE_P(Values, CupShopStoredChoice,
                          ::testing::Values(BadChoice{2, 2, false}, BadChoice{-1, -1, false}, BadChoice{5, 0, true},
                                            BadChoice{99, 0, true}, BadChoice{-7, 0, true}));
+
+}  // namespace cup_shop_test

@@ -38,6 +38,8 @@
 #include <string>
 #include <vector>
 
+namespace hub_windows_test {
+
 namespace {
 
 namespace M = MainLayout::menu;
@@ -443,3 +445,5 @@ TEST_F(HubWindows, TheStorePageIsNotOpenableOnADesktopWithoutAStore) {
 }
 
 }  // namespace
+
+}  // namespace hub_windows_test

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace main_scene_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -260,3 +262,5 @@ TEST_F(MainScene, AfterLeavingMidPourTheNextDayPours) {
 }
 
 }  // namespace
+
+}  // namespace main_scene_test

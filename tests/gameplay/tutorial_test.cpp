@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace tutorial_test {
+
 using namespace gameplay_test;
 using engine::Vec2;
 
@@ -365,3 +367,5 @@ TEST(TutorialPour, AFrameBeyondTheLayerPoursOnlyWhatIsLeftAndRemovesIt) {
 }
 
 }  // namespace
+
+}  // namespace tutorial_test
