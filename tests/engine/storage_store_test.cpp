@@ -268,7 +268,8 @@ TEST(StorageSqlite, StoredValuesOfAnUnreadableTypeReadAsAbsentAndStayInTheFile) 
     LogCapture log;
     auto s = SqliteSettingsStore::Open(dir.str());
     EXPECT_EQ(s->GetInt("good"), 1);
-    for (const char* key : {"text.as.int", "too.big", "unknown.type", "blob"}) EXPECT_FALSE(s->HasKey(key)) << key;
+    EXPECT_EQ(s->GetInt("too.big"), INT32_MAX) << "a number beyond 32 bits reads as the nearest one";
+    for (const char* key : {"text.as.int", "unknown.type", "blob"}) EXPECT_FALSE(s->HasKey(key)) << key;
     EXPECT_EQ(log.Count("type this game cannot read"), 1u);
     EXPECT_EQ(log.Lines().size(), 1u);
     s.reset();
