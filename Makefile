@@ -32,8 +32,9 @@ bench: PRESET = release
 bench: build
 	@$(BUILD_DIR)/bench/cafe_bench $(BENCH_ARGS)
 
-# A million monkey events over ten seeds, then a thousand SIGKILLs of a playing game on one data
-# folder; prints one summary line (long: not part of CI).
+# A million monkey events over ten seeds, a thousand SIGKILLs of a playing game on one data folder,
+# a full disk (a small tmpfs, when it can be mounted) and two games started at once on one folder;
+# prints one summary line (long: not part of CI).
 soak: PRESET = release
 soak: build
 	@$(BUILD_DIR)/app/cafe_soak --cafe $(BUILD_DIR)/app/cafe --dir $(BUILD_DIR)/soak $(SOAK_ARGS)

@@ -14,6 +14,7 @@
 #include "engine/platform/AnalyticsSdk.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CrashReports.h"
+#include "engine/platform/DataFiles.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/DataDir.h"
@@ -23,7 +24,10 @@
 #include "framework/notch/SafeAreaSimulation.h"
 #include "frontend/Window.h"
 #include "scene/MainAds.h"
+#include "services/ads/AdsManager.h"
 #include "scene/Scenes.h"
+
+#include "BuildInfo.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -40,9 +44,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -73,6 +81,7 @@ struct Options {
     bool fps = false;
     std::string ads;       // google, max or none; empty: the scene's choice
     std::string adViewer;  // watch, close or person; empty: watch headless, person in the window
+    std::string adPacing;  // on or off; empty: on (the scene's pacing of interstitials)
     // The numbers as given, read strictly once the flags are parsed.
     std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
     std::string adFillText, adLatencyText, monkeyText;
@@ -84,6 +93,8 @@ struct Options {
     double adLatency = 1.0;
     std::string adFaultsText;  // --ad-faults, read strictly into adFaults
     engine::AdFaultMix adFaults;
+    bool noOpen = false;       // links and folders are only traced, in the window too
+    std::string symbolize;     // a crash report to turn into names and lines
 };
 
 // Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
@@ -178,10 +189,20 @@ std::string CheckOutputs(const Options& opt) {
     return {};
 }
 
+// 2027-01-01 00:00 UTC.
+constexpr double kHeadlessEpoch = 1798761600.0;
+
 // The advert flags, before any scene is built: the provider override and the simulated network.
 void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
     scenes::AdProvider provider = scenes::AdProvider::None;
     if (!_opt.ads.empty() && scenes::ParseAdProvider(_opt.ads, provider)) scenes::SetAdProviderOverride(provider);
+    scenes::SetAdPacing(_opt.adPacing != "off");
+    // Headless, the adverts' wall clock (a first start, an advert's age) is the run's own time from a
+    // fixed date, so a seed replays the same run.
+    if (_opt.headless) {
+        engine::Engine* engine = &_engine;
+        AdsManager::SetWallClock([engine] { return kHeadlessEpoch + engine->time().unscaledTime; });
+    }
     engine::AdNetworkSettings& net = _engine.GetOrAddSystem<engine::AdNetwork>().settings;
     net.fillRate = _opt.adFill;
     net.latency = _opt.adLatency;
@@ -222,6 +243,8 @@ std::string ReplayFlags(const Options& _opt) {
     if (!_opt.adFillText.empty()) flags += " --ad-fill " + _opt.adFillText;
     if (!_opt.adLatencyText.empty()) flags += " --ad-latency " + _opt.adLatencyText;
     if (!_opt.adViewer.empty()) flags += " --ad-viewer " + _opt.adViewer;
+    if (!_opt.adPacing.empty()) flags += " --ad-pacing " + _opt.adPacing;
+    if (!_opt.adFaultsText.empty()) flags += " --ad-faults " + _opt.adFaultsText;
     if (!_opt.lang.empty()) flags += " --lang " + _opt.lang;
     if (!_opt.safeArea.empty()) flags += " --safe-area " + _opt.safeArea;
     return flags;
@@ -229,8 +252,8 @@ std::string ReplayFlags(const Options& _opt) {
 
 // A broken invariant: the seed and the invariant, then (from the monkey) the shortest script found
 // that breaks it again, written with a copy of the stored settings the run began with.
-void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const fs::path& _snapshot,
-                   const std::function<void(engine::Engine&)>& _configure) {
+void ReportFailure(const Options& _opt, const std::string& _dataDir, const cafe::RunOutcome& _outcome,
+                   const fs::path& _snapshot, const std::function<void(engine::Engine&)>& _configure) {
     const cafe::InvariantFailure& f = *_outcome.failure;
     (void)std::fprintf(stderr, "cafe: seed %llu: invariant %s broken at frame %llu (%.3f s): %s\n",
                        static_cast<unsigned long long>(_opt.seed), f.invariant.c_str(),
@@ -249,7 +272,7 @@ void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const 
     };
     const cafe::Reproduction found = cafe::Reproduce(setup, f, _outcome.fed, 300.0, 2000);
     const std::vector<cafe::ScriptAction>& script = found.script;
-    const fs::path path = _opt.repro.empty() ? fs::path(fmt::format("cafe-monkey-{}.txt", _opt.seed)) : fs::path(_opt.repro);
+    const fs::path path = cafe::ReproductionPath(_opt.repro, _dataDir, _opt.seed);
     fs::path data = path;
     data.replace_extension(".data");
     std::ofstream out(path, std::ios::trunc);
@@ -269,15 +292,45 @@ void ReportFailure(const Options& _opt, const cafe::RunOutcome& _outcome, const 
                        path.string().c_str(), ReplayFlags(_opt).c_str(), path.string().c_str(), data.string().c_str());
 }
 
+// --symbolize: the report with its frames looked up in this program. Its value is the exit code.
+int Symbolize(const std::string& _path) {
+    std::string why;
+    std::string text;
+    // A report is a few kilobytes of a regular file: anything else is refused unread.
+    const engine::UniqueFd fd(::open(_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    std::vector<std::uint8_t> data;
+    if (!fd) why = "cannot be read: " + engine::ErrnoText(errno);
+    else switch (engine::DataFiles::ReadBounded(fd.get(), 1u << 20, data)) {
+        case engine::DataFiles::Read::Ok: text.assign(data.begin(), data.end()); break;
+        case engine::DataFiles::Read::TooLarge: why = "is larger than a crash report can be"; break;
+        case engine::DataFiles::Read::Failed: why = "is not a file that can be read"; break;
+    }
+    std::optional<std::string> out;
+    if (why.empty()) out = engine::CrashReports::Symbolize(text, why);
+    if (!out) {
+        (void)std::fprintf(stderr, "cafe: --symbolize: %s: %s\n", cafe::Quote(_path, 48).c_str(), why.c_str());
+        return 2;
+    }
+    (void)std::fwrite(out->data(), 1, out->size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        (void)std::fprintf(stderr, "cafe: --symbolize: the report could not be written to the standard output: %s\n",
+                           engine::ErrnoText(errno ? errno : EIO).c_str());
+        return 3;
+    }
+    return 0;
+}
+
 // The whole run; its value is the exit code.
 int Run(int argc, char** argv) {
     Options opt;
     CLI::App app{"cafe: a coffee-machine game"};
     app.footer("Exit codes: 0 done; 1 no window, or the bot did not win its levels; 2 bad flags or input script; "
                "3 an output (--events, --record, --screenshot, the summary) could not be written in full; "
-               "4 progress could not be saved (a full disk, a data folder that cannot be written); "
+               "4 progress could not be saved (a full disk, a data folder that cannot be written), or another cafe is "
+               "playing on the data folder (this one then exits at once with one line, changing nothing); "
                "5 an invariant was broken (--monkey, --invariants): one line on stderr says why; "
-               "6 an unexpected error ended the run: one line on stderr names it.");
+               "6 an unexpected error ended the run: one line on stderr names it. "
+               "Headless and offscreen runs (and --no-open) only trace the links and folders they are asked to open.");
     app.add_flag("--headless", opt.headless, "run without a window or an audio device");
     // Numbers are plain decimals ("010" is ten; no hex, inf or nan), refused outside their range.
     app.add_option("--dt", opt.dtText, "frame time in seconds of a headless or offscreen run, 0.0001 to 1 (default 1/60)");
@@ -288,7 +341,7 @@ int Run(int argc, char** argv) {
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
     app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
                                          "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
-                                         "<seconds> resize WxH; seconds from 0 to 86400)");
+                                         "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters)");
     app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format "
                                            "(exit code 3 when a write fails)");
     app.add_option("--autoplay", opt.autoplayText, "let the built-in bot play this many levels, 1 to 100000");
@@ -300,7 +353,7 @@ int Run(int argc, char** argv) {
                  "headless: check the game's invariants after every frame; the first broken one ends the run "
                  "with exit code 5");
     app.add_option("--repro", opt.repro, "where the monkey writes the shortest script that breaks an invariant "
-                                         "(default cafe-monkey-SEED.txt)");
+                                         "(default cafe-monkey-SEED.txt in the data folder)");
     app.add_option("--commit-log", opt.commitLog,
                    "write a JSON line before and after each commit of the stored settings into this file "
                    "(what a killed run must have kept; exit code 3 when a write fails)");
@@ -331,9 +384,23 @@ int Run(int argc, char** argv) {
                    "who watches the adverts: watch (to the end), close (early) or person (closes them by hand) "
                    "(default: watch headless, person in the window)")
         ->check(CLI::IsMember({"watch", "close", "person"}));
+    app.add_option("--ad-pacing", opt.adPacing,
+                   "off: interstitials only wait for their cool-down (default on: also a cap per session and none "
+                   "in the first day after the first start or a session's first minute)")
+        ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--ad-faults", opt.adFaultsText,
                    "how unreliably the simulated network's advert events arrive, e.g. "
                    "drop=0.1,dup=0.1,reorder=0.2,delay=0.5,max-delay=2,thread (chances 0 to 1; default none)");
+    app.add_flag("--no-open", opt.noOpen,
+                 "never start the desktop's opener for links and folders, in the window too (headless and "
+                 "offscreen runs never do): they are only traced");
+    app.add_option("--symbolize", opt.symbolize,
+                   "print a fatal crash report of this build (crash-reports/fatal-*.txt) with its frames as "
+                   "functions, files and lines, and exit (2 when it cannot)");
+    app.add_flag_callback("--version", [] {
+        std::printf("cafe %s (commit %s, build id %s)\n", CAFE_VERSION, CAFE_COMMIT, engine::CrashReports::BuildId().c_str());
+        throw CLI::Success();
+    }, "print the version, commit and build id, and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -346,6 +413,8 @@ int Run(int argc, char** argv) {
         (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
+
+    if (app.count("--symbolize") > 0) return Symbolize(opt.symbolize);
 
     if ((opt.monkey > 0 || opt.invariants) && !opt.headless) {
         (void)std::fprintf(stderr, "cafe: --monkey and --invariants need --headless\n");
@@ -413,10 +482,18 @@ int Run(int argc, char** argv) {
         (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
         return 2;
     }
+    const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
+    // One session per data folder, checked before any output is opened: a second session would mix
+    // its progress with the first's.
+    const engine::DataDirLock folderLock = engine::DataDirLock::Acquire(dataDir);
+    if (folderLock.heldElsewhere()) {
+        (void)std::fprintf(stderr, "cafe: another cafe is playing on the data folder %s; it is left to that one\n",
+                           cafe::Quote(dataDir, 96).c_str());
+        return 4;
+    }
     if (!opt.events.empty() && !engine::EventTrace::OpenFile(opt.events)) return 2;
 
     engine::Random::Seed(opt.seed);
-    const std::string dataDir = opt.dataDir.empty() ? engine::DefaultDataDir() : opt.dataDir;
     // The monkey keeps the stored settings the run begins with, to replay from them.
     fs::path work;
     if (opt.monkey > 0) {
@@ -437,9 +514,13 @@ int Run(int argc, char** argv) {
     }
     engine::PlayerPrefs::Install(store);
     engine::Application::SetPersistentDataPath(dataDir);
+    // A run without a window never starts the desktop's opener; --no-open keeps the window from it too.
+    engine::Application::SetOpeningEnabled(!opt.headless && !opt.offscreen && !opt.noOpen);
     // Crash reports and analytics stay in the data folder.
+    engine::CrashReports::SetBuildFacts(CAFE_VERSION, CAFE_COMMIT);
     engine::CrashReports::InstallFatalSignalHandler(dataDir);
     engine::CrashReports::AnnounceWaitingReports(dataDir);
+    engine::CrashReports::PruneReports(dataDir);
     engine::AnalyticsSdk::Install(std::make_unique<engine::LocalAnalyticsSdk>(dataDir));
     engine::CrashReporter::Install(std::make_unique<engine::LocalCrashReporter>(dataDir));
     engine::Screen::SetSize(1080, 1920);
@@ -486,14 +567,24 @@ int Run(int argc, char** argv) {
             // The script's end and the bot's last level end the run; the window's own frame count
             // and closing do too.
             const bool sessionEnds = !run.script.empty() || run.autoplayLevels > 0;
-            int rc = frontend::RunWindowed(engine, window, [&](long frame) {
-                if (frame > 0) session.AfterFrame();
+            bool stepping = false;  // the input of a turn has been fed and its step not yet seen
+            const auto beforeStep = [&](long frame) {
+                if (stepping) session.AfterFrame();
+                stepping = false;
                 if (sessionEnds && !run.frames && session.Finished(frame)) {
                     engine.Quit();
                     return;
                 }
                 session.BeforeFrame(frame);
-            });
+                stepping = true;
+            };
+            // A script's focus line pauses the game as the window's focus does: its turns pass run time,
+            // so the script's later lines (the focus coming back) and the run's limits still come.
+            const auto whilePaused = [&](float seconds) {
+                stepping = false;
+                session.SkipFrame(seconds);
+            };
+            int rc = frontend::RunWindowed(engine, window, beforeStep, whilePaused);
             session.AfterFrame();
             recordingWritten = session.FinishRecording();
             if (rc == 1) return 1;  // no window: it has said how to run headless
@@ -518,7 +609,7 @@ int Run(int argc, char** argv) {
     if (!engine::EventTrace::Close()) outputFailed = true;
     if (outcome.failure) {
         // The replays play on stores of their own; the run's store is given back afterwards.
-        ReportFailure(opt, outcome, work / "start", configure);
+        ReportFailure(opt, dataDir, outcome, work / "start", configure);
         engine::PlayerPrefs::Install(store);
         if (exitCode == 0 || exitCode == 1) exitCode = 5;
     }
@@ -538,6 +629,9 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe or socket on an output is a failed write (EPIPE), reported as every other one
+    // (exit code 3 with one line), never a silent end.
+    (void)::signal(SIGPIPE, SIG_IGN);
     // What the run does not handle itself (no memory left, a library's error): one line and exit code 6.
     try {
         return Run(argc, argv);

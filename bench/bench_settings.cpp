@@ -125,6 +125,7 @@ void SqliteFrames(benchmark::State& state, std::chrono::microseconds gap) {
     engine::PlayerPrefs::Install(store);
     RunFrames(state, *store, static_cast<int>(state.range(0)), gap);
     state.counters["late_handovers"] = static_cast<double>(store->lateHandovers());
+    state.counters["handover_waits"] = static_cast<double>(store->handoverWaits());
     engine::PlayerPrefs::Store().Commit();
     state.counters["checkpoints"] = static_cast<double>(store->checkpointCount());
     state.counters["wal_kib"] = static_cast<double>(FileKiB(store->path() + "-wal"));

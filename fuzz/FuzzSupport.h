@@ -3,7 +3,10 @@
 
 #include "engine/core/Log.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +88,32 @@ inline std::filesystem::path FreshScratch() {
 inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// What may be found in the place of a file the game keeps: the file itself, a link to a file outside
+// the game's folder (holding the bytes), a FIFO nothing writes to, or the bytes followed by
+// gigabytes of holes (a sparse file: no memory or disk taken).
+enum class Place { File, LinkOutside, Fifo, HugeSparse };
+inline constexpr Place kPlaces[] = {Place::File, Place::LinkOutside, Place::Fifo, Place::HugeSparse};
+inline constexpr std::uint64_t kHugeSparseBytes = std::uint64_t{4} << 30;
+
+// Puts `bytes` at `path` as `place` says; a link points at `outside`, which then holds them.
+inline void PutAt(const std::filesystem::path& path, std::string_view bytes, Place place,
+                  const std::filesystem::path& outside) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    switch (place) {
+        case Place::File: WriteFile(path, bytes); break;
+        case Place::LinkOutside:
+            WriteFile(outside, bytes);
+            fs::create_symlink(outside, path, ec);
+            break;
+        case Place::Fifo: (void)::mkfifo(path.c_str(), 0644); break;
+        case Place::HugeSparse:
+            WriteFile(path, bytes);
+            fs::resize_file(path, std::max<std::uint64_t>(kHugeSparseBytes, bytes.size()), ec);
+            break;
+    }
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {

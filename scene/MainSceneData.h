@@ -64,6 +64,9 @@ struct TutorialTuning {
 };
 const TutorialTuning& MainTutorialTuning();
 
+// The money of a player who has nothing stored yet.
+inline constexpr int kStartMoney = 100;
+
 // The menu's gift timer and the save keys of the two improvement lines (their steps are built in
 // MainImprovements).
 struct MenuTuning {

@@ -1,5 +1,7 @@
 #include "scene/MainTopBar.h"
 
+#include "scene/MainSceneData.h"
+
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 
@@ -68,6 +70,7 @@ engine::Text* Label(engine::Engine& _e, const std::string& _name, GameObject* _p
     t->fontSize = _size;
     t->alignment = _align;
     t->wordWrap = false;
+    t->shrinkToFit = true;  // a day or an amount of any length stays in its panel
     t->color = Color::FromHex(C::kUiText);
     t->raycastTarget = false;
     return t;
@@ -143,7 +146,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* managerObject = _e.CreateObject("currency_manager");
     parts.money = managerObject->CreateChild("currency_money")
                       ->AddComponentWith<Brelk::Currency::Currency>([&](Brelk::Currency::Currency& _c) {
-                          _c.startValue = 100;
+                          _c.startValue = MainSceneData::kStartMoney;
                           _c.currencyAnimation = parts.coins;
                       });
     parts.currencyManager = managerObject->AddComponentWith<Brelk::Currency::CurrencyManager>(

@@ -10,6 +10,8 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   # The GL drivers themselves (software rendering where there is no GPU): offscreen drawing needs them.
   libegl-mesa0 libgl1-mesa-dri libgles2
+  # Crash reports' frames as functions, files and lines (addr2line).
+  binutils
   # Static checks (make tidy).
   clang-tidy
   # The desktop package (make package) and its test: dpkg-shlibdeps, the man page made from --help,

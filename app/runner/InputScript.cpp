@@ -103,6 +103,9 @@ ScriptParseResult ParseInputScript(const std::string& text) {
             return fail(fmt::format("unknown action {} (use down, up, click, key-*, touch-*, focus, resize)",
                                     Quote(verbWord)));
         if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
+        // No object, key or size has a longer name; a longer one is a bad line, never copied on.
+        if (argument.size() > kMaxScriptName)
+            return fail(fmt::format("the name {} is longer than {} characters", Quote(argument), kMaxScriptName));
         // The name reaches the run's messages: no byte there may steer a terminal.
         if (std::any_of(argument.begin(), argument.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
             return fail(fmt::format("the name {} holds control characters", Quote(argument)));

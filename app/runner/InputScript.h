@@ -46,6 +46,8 @@ struct ScriptParseResult {
 ScriptParseResult ParseInputScript(const std::string& text);
 // The largest input script read.
 inline constexpr std::size_t kMaxScriptBytes = 16u << 20;
+// The longest name a line may give (the game's longest object name has 33 characters).
+inline constexpr std::size_t kMaxScriptName = 64;
 
 // A time is a plain decimal number of seconds from 0 to a day (kMaxRunSeconds); anything else, like
 // an unknown action or key, or a name holding control characters, is a bad line, and the error

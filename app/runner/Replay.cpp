@@ -136,4 +136,9 @@ std::string ReproductionText(std::uint64_t seed, const InvariantFailure& failure
     return text;
 }
 
+std::filesystem::path ReproductionPath(const std::string& repro, const std::string& dataDir, std::uint64_t seed) {
+    if (!repro.empty()) return repro;
+    return std::filesystem::path(dataDir) / fmt::format("cafe-monkey-{}.txt", seed);
+}
+
 }  // namespace cafe

@@ -6,6 +6,7 @@
 #include "app/runner/Invariants.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,5 +57,8 @@ Reproduction Reproduce(const ReplaySetup& setup, const InvariantFailure& failure
 // per action.
 std::string ReproductionText(std::uint64_t seed, const InvariantFailure& failure, const std::vector<ScriptAction>& script,
                              const std::string& dataDirName);
+// Where the script file goes: `repro` when given, else "cafe-monkey-SEED.txt" in the run's data folder
+// (never the working folder, which may be a source tree).
+std::filesystem::path ReproductionPath(const std::string& repro, const std::string& dataDir, std::uint64_t seed);
 
 }  // namespace cafe

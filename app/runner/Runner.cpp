@@ -10,10 +10,12 @@
 #include "gameplay/GameManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
 #include "progression/shop/ShopManager.h"
+#include "scene/StoredProgress.h"
 
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -42,12 +44,24 @@ void RunStats::Observe(engine::Engine& engine) {
 nlohmann::json RunStats::Summary(engine::Engine& engine) const {
     nlohmann::json j;
     j["frames"] = engine.time().frameCount;
-    GameManager* gm = FindGameManager(engine, gm_);
-    j["level"] = gm ? gm->IndexCurrentLevel() : 0;
-    j["sublevel"] = gm ? gm->indexCurrentSublevel : 0;
     j["levelsWon"] = levelsWon_;
     j["cupsScored"] = cups_;
-    if (auto* money = Brelk::Currency::CurrencyManager::Money()) j["money"] = money->Value();
+    GameManager* gm = FindGameManager(engine, gm_);
+    if (!gm || !gm->LevelRead()) {
+        // "Main" is not up yet (a run that ended during the loading): the progress is as it is stored.
+        const scenes::StoredProgress stored = scenes::ReadStoredProgress();
+        j["level"] = stored.level;
+        j["sublevel"] = 0;
+        j["money"] = stored.money;
+        j["improvements"] = stored.improvements;
+        j["cupsOpened"] = stored.cupsOpened;
+        return j;
+    }
+    j["level"] = gm->IndexCurrentLevel();
+    j["sublevel"] = gm->indexCurrentSublevel;
+    // Coins still flying to the counter are the player's: they land as the game goes on, or as it quits.
+    if (const auto* money = Brelk::Currency::CurrencyManager::Money())
+        j["money"] = std::min<std::int64_t>(static_cast<std::int64_t>(money->Value()) + money->Arriving(), INT32_MAX);
     // The room's improvement lines by name, with the steps bought.
     nlohmann::json improvements = nlohmann::json::object();
     engine.VisitAll([&](engine::GameObject& _go) {
@@ -116,7 +130,9 @@ void RunSession::BeforeFrame(long /*frame*/) {
     if (bot_ && !engine_.paused()) bot_->BeforeFrame();
 }
 
-void RunSession::SkipFrame() { pausedTime_ += options_.dt; }
+void RunSession::SkipFrame() { SkipFrame(options_.dt); }
+
+void RunSession::SkipFrame(double seconds) { pausedTime_ += seconds; }
 
 void RunSession::AfterFrame(double stepSeconds) {
     if (recordLive_) input_->ObserveLive(frameStart_);

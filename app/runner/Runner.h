@@ -77,8 +77,10 @@ public:
     void BeforeFrame(long frame);
     // After the frame; `stepSeconds` is the wall-clock time its Step took.
     void AfterFrame(double stepSeconds = 0);
-    // A loop turn in which the engine was not stepped (the focus is away): run time still passes.
+    // A loop turn in which the engine was not stepped (the focus is away): run time still passes, one
+    // frame time or `seconds`.
     void SkipFrame();
+    void SkipFrame(double seconds);
     // Run time: the real time the engine has been stepped, plus the time spent without the focus.
     double Now() const;
     const std::optional<InvariantFailure>& failure() const;

@@ -6,6 +6,11 @@
 //      commits (`--commit-log`); after each kill the settings file must open sound (no file moved
 //      aside as unreadable), hold every commit that finished (none lost), and its level must not be
 //      behind the last committed one.
+//   3. A full disk: the data folder on a small filesystem of its own (a tmpfs), filled by another
+//      file until a run finds no room left, then freed, then played on; after each run every commit
+//      that finished must be in the file, and the last run must save again.
+//   4. Two instances: two games started at once on one data folder, again and again; exactly one
+//      plays and the other exits at once with code 4, and what the one that played committed is kept.
 // Prints one summary line; exit code 0 when nothing failed, 1 otherwise, 2 for bad arguments.
 #include "engine/core/Log.h"
 #include "engine/storage/SqliteSettingsStore.h"
@@ -13,7 +18,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +33,8 @@
 #include <fstream>
 #include <random>
 #include <spawn.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -43,6 +53,8 @@ struct Args {
     long monkeyEvents = 1000000;
     int monkeySeeds = 10;
     int kills = 1000;
+    int fullDiskCycles = 5;
+    int twoInstanceRounds = 40;
     std::uint64_t seed = 1;
 };
 
@@ -105,6 +117,91 @@ int CorruptFiles(const fs::path& dir) {
     return n;
 }
 
+// What the soak knows of one data folder: the commits that finished, and what checking found.
+struct Ledger {
+    Model model;
+    int unreadable = 0, lost = 0, behind = 0;
+    long commitsChecked = 0;
+    int highestLevel = 0;
+    int storedLevel = 0;  // the level the file held at the last check
+    bool Sound() const { return unreadable == 0 && lost == 0 && behind == 0; }
+};
+
+// After a run on `data` that wrote `commits`: the settings file opens sound (nothing moved aside as
+// unreadable), holds every commit that finished (perhaps the one under way too), and its level is
+// not behind the committed one. Without `open`, only takes the run's finished commits in, to be
+// checked after a later run (a full disk, where opening the file reads it without its log).
+void CheckFolder(Ledger& ledger, const fs::path& data, const fs::path& commits, const fs::path& dir, const std::string& run,
+                 bool open = true) {
+    std::error_code ec;
+    std::vector<json> finished;
+    std::optional<json> underWay;
+    {
+        std::ifstream in(commits);
+        for (std::string line; std::getline(in, line);) {
+            json j = json::parse(line, nullptr, false);
+            if (j.is_discarded()) continue;  // a line cut short cannot be: each is one write
+            if (j.contains("begin")) underWay = j;
+            else if (j.contains("end") && underWay && (*underWay)["begin"] == j["end"]) {
+                finished.push_back(*underWay);
+                underWay.reset();
+            }
+        }
+    }
+    Model& model = ledger.model;
+    for (const json& c : finished) Apply(model, c);
+    ledger.commitsChecked += static_cast<long>(finished.size());
+    if (!open) return;
+    const int corrupt = CorruptFiles(data);
+    if (corrupt > 0) {
+        ledger.unreadable += corrupt;
+        (void)std::fprintf(stderr, "soak: after %s the settings file was moved aside as unreadable\n", run.c_str());
+        for (const auto& e : fs::directory_iterator(data, ec))
+            if (e.path().filename().string().find(".corrupt-") != std::string::npos)
+                fs::rename(e.path(), dir / fmt::format("unreadable-{}-{}", ledger.unreadable, e.path().filename().string()), ec);
+    }
+    auto store = engine::SqliteSettingsStore::Open(data.string());
+    auto matches = [&](const Model& m) {
+        for (const auto& [key, value] : m)
+            if (!Holds(*store, key, value)) return false;
+        return true;
+    };
+    Model ahead = model;
+    if (underWay) Apply(ahead, *underWay);
+    if (matches(model)) {
+    } else if (underWay && matches(ahead)) {
+        model = ahead;  // the commit under way made it to the disk before the run ended
+    } else {
+        ++ledger.lost;
+        for (const auto& [key, value] : model)
+            if (!Holds(*store, key, value))
+                (void)std::fprintf(stderr, "soak: after %s %s should hold %s\n", run.c_str(), key.c_str(), value.dump().c_str());
+        // Go on from what the file holds.
+        for (auto& [key, value] : model)
+            if (value.is_number_integer()) value = store->GetInt(key) ? json(*store->GetInt(key)) : json(nullptr);
+    }
+    ledger.storedLevel = store->GetInt("cafe_CurrentLevel").value_or(1);
+    const auto level = model.find("cafe_CurrentLevel");
+    if (level != model.end() && level->second.is_number_integer()) {
+        if (ledger.storedLevel < level->second.get<int>()) ++ledger.behind;
+        ledger.highestLevel = std::max(ledger.highestLevel, ledger.storedLevel);
+    }
+}
+
+// Fills the filesystem of `dir` with a file ("filler") until at most `leave` bytes are free.
+void FillLeaving(const fs::path& dir, std::uint64_t leave) {
+    const int fd = ::open((dir / "filler").c_str(), O_CREAT | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string block(4096, 'f');
+    auto freeBytes = [&] {
+        struct statvfs st{};
+        return ::statvfs(dir.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize : 0;
+    };
+    while (freeBytes() > leave && ::write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    ::close(fd);
+}
+
 bool ReadArgs(int argc, char** argv, Args& a) {
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -116,13 +213,16 @@ bool ReadArgs(int argc, char** argv, Args& a) {
             else if (flag == "--monkey-events") a.monkeyEvents = std::stol(value);
             else if (flag == "--monkey-seeds") a.monkeySeeds = std::stoi(value);
             else if (flag == "--kills") a.kills = std::stoi(value);
+            else if (flag == "--full-disk-cycles") a.fullDiskCycles = std::stoi(value);
+            else if (flag == "--two-instance-rounds") a.twoInstanceRounds = std::stoi(value);
             else if (flag == "--seed") a.seed = std::stoull(value);
             else return false;
         } catch (const std::exception&) {
             return false;
         }
     }
-    return !a.cafe.empty() && a.monkeyEvents >= 0 && a.monkeySeeds > 0 && a.kills >= 0;
+    return !a.cafe.empty() && a.monkeyEvents >= 0 && a.monkeySeeds > 0 && a.kills >= 0 && a.fullDiskCycles >= 0 &&
+           a.twoInstanceRounds >= 0;
 }
 
 // The whole soak; its value is the exit code. Lines on stderr are cast to void: one that cannot be
@@ -131,7 +231,7 @@ int Run(int argc, char** argv) {
     Args args;
     if (!ReadArgs(argc, argv, args)) {
         (void)std::fprintf(stderr, "usage: cafe_soak --cafe PATH [--dir DIR] [--monkey-events N] [--monkey-seeds N] "
-                                   "[--kills N] [--seed S]\n");
+                                   "[--kills N] [--full-disk-cycles N] [--two-instance-rounds N] [--seed S]\n");
         return 2;
     }
     engine::Log::SetMinimumLevel(engine::LogLevel::Error);
@@ -162,10 +262,8 @@ int Run(int argc, char** argv) {
     // 2. Kills on one data folder.
     const fs::path data = args.dir / "killed";
     std::mt19937_64 random(args.seed);
-    Model model;
-    int unreadable = 0, lost = 0, behind = 0, exitedEarly = 0;
-    long commitsChecked = 0;
-    int highestLevel = 0;
+    Ledger ledger;
+    int exitedEarly = 0;
     for (int i = 0; i < args.kills; ++i) {
         const fs::path commits = args.dir / "commits.jsonl";
         const fs::path log = args.dir / "killed.log";
@@ -187,68 +285,112 @@ int Run(int argc, char** argv) {
             ++exitedEarly;
             (void)std::fprintf(stderr, "soak: run %d ended by itself with exit code %d\n%s", i, rc, Tail(log, 4).c_str());
         }
-        // What the run's log says was committed: finished commits, and perhaps the one under way.
-        std::vector<json> finished;
-        std::optional<json> underWay;
-        {
-            std::ifstream in(commits);
-            for (std::string line; std::getline(in, line);) {
-                json j = json::parse(line, nullptr, false);
-                if (j.is_discarded()) continue;  // a line cut short cannot be: each is one write
-                if (j.contains("begin")) underWay = j;
-                else if (j.contains("end") && underWay && (*underWay)["begin"] == j["end"]) {
-                    finished.push_back(*underWay);
-                    underWay.reset();
+        CheckFolder(ledger, data, commits, args.dir, fmt::format("run {}", i));
+    }
+
+    // 3. A full disk.
+    Ledger diskLedger;
+    int diskFailures = 0;
+    bool diskSkipped = false;
+    if (args.fullDiskCycles > 0) {
+        const fs::path disk = args.dir / "small-disk";
+        fs::create_directories(disk, ec);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
+            diskSkipped = true;
+            (void)std::fprintf(stderr, "soak: cannot mount a small filesystem here (%s): the full-disk round is left out\n",
+                               std::strerror(errno));
+        } else {
+            const fs::path diskData = disk / "data";
+            const fs::path commits = args.dir / "disk-commits.jsonl";
+            const fs::path log = args.dir / "disk.log";
+            int run = 0;
+            auto play = [&](std::initializer_list<int> allowed, const char* what, bool room) {
+                const pid_t pid = Spawn(args.cafe,
+                                        {"--headless", "--autoplay", "4", "--data-dir", diskData.string(), "--commit-log",
+                                         commits.string(), "--seed", std::to_string(args.seed + static_cast<std::uint64_t>(run))},
+                                        log);
+                const int rc = pid < 0 ? -1 : Wait(pid);
+                if (std::find(allowed.begin(), allowed.end(), rc) == allowed.end()) {
+                    ++diskFailures;
+                    (void)std::fprintf(stderr, "soak: full disk, run %d (%s): exit code %d\n%s", run, what, rc, Tail(log, 4).c_str());
+                }
+                CheckFolder(diskLedger, diskData, commits, args.dir, fmt::format("full-disk run {}", run), room);
+                ++run;
+                return rc;
+            };
+            for (int cycle = 0; cycle < args.fullDiskCycles; ++cycle) {
+                play({0}, "room", true);
+                // Less and less room beside the game's files, down to none: the runs save while they can.
+                for (std::uint64_t leave : {64u << 10, 44u << 10, 36u << 10, 0u}) {
+                    FillLeaving(disk, leave);
+                    play({0, 4}, "filling", false);
+                }
+                fs::remove(disk / "filler", ec);
+                const int levelBefore = diskLedger.storedLevel;
+                play({0}, "freed", true);
+                if (diskLedger.storedLevel <= levelBefore) {
+                    ++diskFailures;
+                    (void)std::fprintf(stderr, "soak: full disk, cycle %d: the level did not move on once freed (%d)\n", cycle,
+                                       diskLedger.storedLevel);
                 }
             }
+            (void)::umount2(disk.c_str(), MNT_DETACH);
         }
-        for (const json& c : finished) Apply(model, c);
-        commitsChecked += static_cast<long>(finished.size());
-        const int corrupt = CorruptFiles(data);
-        if (corrupt > 0) {
-            unreadable += corrupt;
-            (void)std::fprintf(stderr, "soak: after run %d the settings file was moved aside as unreadable\n", i);
-            for (const auto& e : fs::directory_iterator(data, ec))
-                if (e.path().filename().string().find(".corrupt-") != std::string::npos)
-                    fs::rename(e.path(), args.dir / fmt::format("unreadable-{}-{}", i, e.path().filename().string()), ec);
-        }
-        {
-            auto store = engine::SqliteSettingsStore::Open(data.string());
-            auto matches = [&](const Model& m) {
-                for (const auto& [key, value] : m)
-                    if (!Holds(*store, key, value)) return false;
-                return true;
-            };
-            Model ahead = model;
-            if (underWay) Apply(ahead, *underWay);
-            if (matches(model)) {
-            } else if (underWay && matches(ahead)) {
-                model = ahead;  // the commit under way made it to the disk before the kill
-            } else {
-                ++lost;
-                for (const auto& [key, value] : model)
-                    if (!Holds(*store, key, value))
-                        (void)std::fprintf(stderr, "soak: after run %d %s should hold %s\n", i, key.c_str(), value.dump().c_str());
-                // Go on from what the file holds.
-                for (auto& [key, value] : model)
-                    if (value.is_number_integer()) value = store->GetInt(key) ? json(*store->GetInt(key)) : json(nullptr);
+    }
+
+    // 4. Two instances on one folder, started at once.
+    Ledger twoLedger;
+    int twoFailures = 0;
+    {
+        const fs::path twoData = args.dir / "two";
+        std::vector<fs::path> commitFiles = {args.dir / "two-commits-a.jsonl", args.dir / "two-commits-b.jsonl"};
+        for (int round = 0; round < args.twoInstanceRounds; ++round) {
+            pid_t pids[2];
+            for (int k = 0; k < 2; ++k) {
+                fs::remove(commitFiles[static_cast<size_t>(k)], ec);
+                pids[k] = Spawn(args.cafe,
+                                {"--headless", "--autoplay", "100000", "--data-dir", twoData.string(), "--commit-log",
+                                 commitFiles[static_cast<size_t>(k)].string(), "--seed",
+                                 std::to_string(args.seed + static_cast<std::uint64_t>(round * 2 + k))},
+                                args.dir / fmt::format("two-{}.log", k));
             }
-            const auto level = model.find("cafe_CurrentLevel");
-            if (level != model.end() && level->second.is_number_integer()) {
-                const int committed = level->second.get<int>();
-                const int stored = store->GetInt("cafe_CurrentLevel").value_or(1);
-                if (stored < committed) ++behind;
-                highestLevel = std::max(highestLevel, stored);
+            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(100000, 500000)(random)));
+            int exited[2] = {-1, -1};
+            for (int k = 0; k < 2; ++k) {
+                int status = 0;
+                if (pids[k] > 0 && ::waitpid(pids[k], &status, WNOHANG) == pids[k])
+                    exited[k] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            const int players = (exited[0] < 0) + (exited[1] < 0);
+            const int refused = (exited[0] == 4) + (exited[1] == 4);
+            if (players != 1 || refused != 1) {
+                ++twoFailures;
+                (void)std::fprintf(stderr, "soak: two instances, round %d: %d playing, %d refused (exit codes %d, %d)\n", round,
+                                   players, refused, exited[0], exited[1]);
+            }
+            for (int k = 0; k < 2; ++k) {
+                if (exited[k] >= 0) continue;
+                ::kill(pids[k], SIGKILL);
+                (void)Wait(pids[k]);
+                CheckFolder(twoLedger, twoData, commitFiles[static_cast<size_t>(k)], args.dir, fmt::format("two-instance round {}", round));
             }
         }
     }
+
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const bool ok = monkeyBroken == 0 && unreadable == 0 && lost == 0 && behind == 0 && exitedEarly == 0;
+    const bool ok = monkeyBroken == 0 && ledger.Sound() && exitedEarly == 0 && diskLedger.Sound() && diskFailures == 0 &&
+                    twoLedger.Sound() && twoFailures == 0;
+    const std::string diskSummary =
+        diskSkipped ? std::string("full disk left out (no small filesystem)")
+                    : fmt::format("{} full-disk cycles: {} failures, {} unreadable, {} lost commits, {} commits checked",
+                                  args.fullDiskCycles, diskFailures, diskLedger.unreadable, diskLedger.lost,
+                                  diskLedger.commitsChecked);
     std::printf("soak: %s: monkey %ld events over %d seeds, %d broken; %d kills: %d unreadable settings files, %d lost "
                 "commits, %d times the level behind the committed one, %d runs ended by themselves; %ld commits "
-                "checked, level %d reached; %.0f s\n",
-                ok ? "ok" : "FAILED", perSeed * args.monkeySeeds, args.monkeySeeds, monkeyBroken, args.kills, unreadable,
-                lost, behind, exitedEarly, commitsChecked, highestLevel, seconds);
+                "checked, level %d reached; %s; %d two-instance rounds: %d failures, %d lost commits; %.0f s\n",
+                ok ? "ok" : "FAILED", perSeed * args.monkeySeeds, args.monkeySeeds, monkeyBroken, args.kills,
+                ledger.unreadable, ledger.lost, ledger.behind, exitedEarly, ledger.commitsChecked, ledger.highestLevel,
+                diskSummary.c_str(), args.twoInstanceRounds, twoFailures, twoLedger.lost + twoLedger.unreadable, seconds);
     return ok ? 0 : 1;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/Log.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -32,6 +34,15 @@ std::string_view Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (level < MinimumLevel()) return;
+    // A line can carry outside text (a name, a path, a message): past a readable length it is cut,
+    // at a character's start, and says how much was left out.
+    std::string cut;
+    if (text.size() > kMaxLineBytes) {
+        std::size_t end = kMaxLineBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        cut = fmt::format("{}... ({} more bytes)", text.substr(0, end), text.size() - end);
+        text = cut;
+    }
     std::lock_guard lock(SinkMutex());
     LogSink& sink = CurrentSink();
     if (sink) {

@@ -18,6 +18,8 @@ using LogSink = std::function<void(LogLevel, std::string_view)>;
 
 class Log {
 public:
+    // A longer line is cut to this many bytes (at a character's start) and says how many were left out.
+    static constexpr std::size_t kMaxLineBytes = 1024;
     static void Write(LogLevel level, std::string_view text);
 
     template <typename... Args>

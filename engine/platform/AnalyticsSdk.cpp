@@ -1,6 +1,7 @@
 #include "engine/platform/AnalyticsSdk.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -145,28 +146,32 @@ std::string LocalAnalyticsSdk::NewSessionId() {
     return buf;
 }
 
-bool LocalAnalyticsSdk::Open() {
+bool LocalAnalyticsSdk::Open(bool mayRotate) {
     if (fd_ >= 0) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
-    const std::string path = (std::filesystem::path(folder_) / kFileName).string();
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd_ < 0) return false;
+    if (!dir_) dir_ = DataFiles::OpenDataFolder(folder_);
+    if (!dir_) return false;
+    // Never through a link, never a FIFO or a device: anything else under the name is moved aside.
+    UniqueFd fd = DataFiles::OpenFile(dir_.get(), kFileName, {.write = true, .create = true, .append = true}, "analytics");
+    if (!fd) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
-        Close();
-        return false;
-    }
+    if (::fstat(fd.get(), &st) != 0) return false;
+    fd_ = fd.Release();
     size_ = static_cast<std::uint64_t>(st.st_size);
     if (size_ == 0) return true;
+    // A file already past the limit (an earlier build's, or a sparse giant) is rotated unread.
+    if (size_ > maxBytes_ && mayRotate) {
+        Log::Warning("analytics: {} holds {} bytes, more than its limit of {}; it is rotated", kFileName, size_, maxBytes_);
+        return Rotate();
+    }
     // A torn last line (the process ended in the middle of a write): cut it off after the last
-    // line end, so the next line starts on its own.
+    // line end, so the next line starts on its own. At most the limit's bytes are read.
     char last = 0;
     if (::pread(fd_, &last, 1, static_cast<off_t>(size_ - 1)) == 1 && last == '\n') return true;
     std::uint64_t keep = 0;
     char buf[4096];
-    for (std::uint64_t end = size_; end > 0 && keep == 0;) {
-        const std::uint64_t start = end > sizeof buf ? end - sizeof buf : 0;
+    const std::uint64_t floor = size_ > maxBytes_ ? size_ - maxBytes_ : 0;
+    for (std::uint64_t end = size_; end > floor && keep == 0;) {
+        const std::uint64_t start = end - floor > sizeof buf ? end - sizeof buf : floor;
         const ssize_t n = ::pread(fd_, buf, static_cast<size_t>(end - start), static_cast<off_t>(start));
         if (n <= 0) break;
         for (ssize_t i = n - 1; i >= 0; --i)
@@ -176,6 +181,16 @@ bool LocalAnalyticsSdk::Open() {
             }
         end = start;
     }
+    if (keep == 0 && floor > 0) {
+        // No line end within the limit (a file that could not be rotated): the next line is begun
+        // on a line of its own instead.
+        if (!DataFiles::WriteAll(fd_, "\n", 1)) {
+            Close();
+            return false;
+        }
+        ++size_;
+        return true;
+    }
     if (::ftruncate(fd_, static_cast<off_t>(keep)) != 0) {
         Close();
         return false;
@@ -183,6 +198,16 @@ bool LocalAnalyticsSdk::Open() {
     Log::Warning("analytics: a torn last line of {} was cut off ({} bytes)", kFileName, size_ - keep);
     size_ = keep;
     return true;
+}
+
+bool LocalAnalyticsSdk::Rotate() {
+    Close();
+    // Only the game's own names are renamed; what is not a file in the older one's place goes aside.
+    const unsigned old = DataFiles::KindOf(dir_.get(), kOldFileName);
+    if (old != 0 && old != S_IFREG) (void)DataFiles::MoveAside(dir_.get(), kOldFileName, "is not a regular file", "analytics");
+    if (::renameat(dir_.get(), std::string(kFileName).c_str(), dir_.get(), std::string(kOldFileName).c_str()) != 0)
+        Log::Warning("analytics: {} could not be rotated: {}", kFileName, ErrnoText(errno));
+    return Open(false);
 }
 
 void LocalAnalyticsSdk::Close() {
@@ -228,16 +253,9 @@ void LocalAnalyticsSdk::Append(const std::string& name, const std::vector<Analyt
         if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, ErrnoText(errno));
         return;
     }
-    if (size_ > 0 && size_ + text.size() > maxBytes_) {
-        Close();
-        const std::filesystem::path dir(folder_);
-        std::error_code ec;
-        std::filesystem::rename(dir / kFileName, dir / kOldFileName, ec);
-        if (ec) Log::Warning("analytics: {} could not be rotated: {}", kFileName, ec.message());
-        if (!Open()) {
-            if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, ErrnoText(errno));
-            return;
-        }
+    if (size_ > 0 && size_ + text.size() > maxBytes_ && !Rotate()) {
+        if (failedWrites_++ == 0) Log::Warning("analytics: {} cannot be opened: {}", kFileName, ErrnoText(errno));
+        return;
     }
     const ssize_t n = ::write(fd_, text.data(), text.size());
     if (n == static_cast<ssize_t>(text.size())) {

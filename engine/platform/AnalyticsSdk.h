@@ -16,6 +16,8 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+
+#include "engine/platform/DataFiles.h"
 #include <vector>
 
 namespace engine {
@@ -130,7 +132,10 @@ private:
 // written with a single write call. When the file would grow past `maxBytes` it is renamed to
 // "analytics.jsonl.1" (replacing the older one) and a new file begun. Opening the file repairs a
 // line torn by a crash (no line end at the end of the file) by cutting it off, so the next line
-// always starts on a line of its own; a write that fails part-way is cut off the same way.
+// always starts on a line of its own; a write that fails part-way is cut off the same way. The file
+// is opened inside the folder without following a link, and only as a regular file (DataFiles):
+// a link, FIFO, device or folder under its name is moved aside; a file already past `maxBytes`
+// is rotated unread.
 // A new session id is drawn when more than the session timeout has passed since the last event.
 class LocalAnalyticsSdk : public AnalyticsSdk {
 public:
@@ -157,12 +162,14 @@ public:
     int failedWrites() const { return failedWrites_; }
 
 private:
-    bool Open();
+    bool Open(bool mayRotate = true);
+    bool Rotate();
     void Close();
     void Append(const std::string& name, const std::vector<AnalyticsParameter>& parameters);
     std::string NewSessionId();
 
     std::string folder_;
+    UniqueFd dir_;  // the data folder, opened once
     std::uint64_t maxBytes_;
     Clock clock_;
     int fd_ = -1;

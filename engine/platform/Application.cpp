@@ -24,6 +24,7 @@ struct AppState {
     std::string identifier;
     Application::UrlOpener opener;
     Application::FolderOpener folderOpener;
+    bool opening = true;
 };
 AppState& State() {
     static AppState state;
@@ -102,6 +103,15 @@ bool Application::OpenURL(std::string_view url) {
         return false;
     }
     std::string text(url);
+    if (!State().opening) {
+        Log::Info("OpenURL: '{}' not opened: opening is off in this run", text);
+        EventTrace::Emit("url", [&](nlohmann::json& j) {
+            j["url"] = text;
+            j["opened"] = false;
+            j["off"] = true;
+        });
+        return false;
+    }
     const bool desktopOpener = !State().opener;
     if (desktopOpener && IsStoreUrl(url) && !Application::HasDesktopHandler("market")) {
         Log::Warning("OpenURL: '{}' is not openable here: no application on this desktop handles market:// links",
@@ -164,6 +174,15 @@ bool Application::OpenFolder(std::string_view folder) {
         return false;
     }
     const std::string text = path.lexically_normal().string();
+    if (!State().opening) {
+        Log::Info("OpenFolder: '{}' not opened: opening is off in this run", text);
+        EventTrace::Emit("open-folder", [&](nlohmann::json& j) {
+            j["path"] = text;
+            j["opened"] = false;
+            j["off"] = true;
+        });
+        return false;
+    }
     FolderOpener opener = State().folderOpener ? State().folderOpener : FolderOpener(CommandOpener("xdg-open"));
     const bool opened = opener(text);
     EventTrace::Emit("open-folder", [&](nlohmann::json& j) {
@@ -173,6 +192,9 @@ bool Application::OpenFolder(std::string_view folder) {
     if (!opened) Log::Warning("OpenFolder: the platform did not open '{}'", text);
     return opened;
 }
+
+void Application::SetOpeningEnabled(bool enabled) { State().opening = enabled; }
+bool Application::openingEnabled() { return State().opening; }
 
 Application::FolderOpener Application::SetFolderOpener(FolderOpener opener) {
     FolderOpener previous = std::move(State().folderOpener);

@@ -52,6 +52,11 @@ public:
     // control characters, or no folder at that place. Returns whether the opener took it.
     using FolderOpener = std::function<bool(const std::string& folder)>;
     static bool OpenFolder(std::string_view folder);
+    // Whether opens reach the platform at all. Off (a headless or offscreen run, or --no-open),
+    // OpenURL and OpenFolder check and trace what they are asked ("opened": false, "off": true) and
+    // log one line, but no opener is called and no program started. On by default.
+    static void SetOpeningEnabled(bool enabled);
+    static bool openingEnabled();
     // Installs a folder opener; returns the previous one. An empty function restores the default,
     // which runs `xdg-open <folder>` (one argv entry, no shell, see CommandOpener).
     static FolderOpener SetFolderOpener(FolderOpener opener);

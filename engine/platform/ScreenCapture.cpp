@@ -33,11 +33,15 @@ bool ScreenCapture::CaptureScreenshot(std::string_view path, int superSize) {
     } else {
         Log::Info("screen capture: no capturer installed (headless); nothing captured for {}", resolved);
     }
-    EventTrace::Emit("screenshot", [&](nlohmann::json& j) {
-        j["path"] = resolved;
-        j["captured"] = taken;
-    });
+    if (!taken) Finished(resolved, false);
     return taken;
+}
+
+void ScreenCapture::Finished(const std::string& path, bool written) {
+    EventTrace::Emit("screenshot", [&](nlohmann::json& j) {
+        j["path"] = path;
+        j["captured"] = written;
+    });
 }
 
 }  // namespace engine

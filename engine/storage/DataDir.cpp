@@ -2,9 +2,14 @@
 
 #include "engine/core/Log.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -26,6 +31,40 @@ std::string DefaultDataDir() {
     fs::path dir = (ec ? fs::path(".") : cwd) / "cafe-data";
     Log::Warning("data folder: neither XDG_DATA_HOME nor HOME is set to an absolute path; using {}", dir.string());
     return dir.string();
+}
+
+DataDirLock DataDirLock::Acquire(const std::string& dir) {
+    DataDirLock lock;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return lock;
+    int rc = 0;
+    while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (rc == 0) {
+        lock.fd_ = fd;
+        return lock;
+    }
+    lock.heldElsewhere_ = errno == EWOULDBLOCK;
+    ::close(fd);
+    return lock;
+}
+
+DataDirLock::~DataDirLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+DataDirLock::DataDirLock(DataDirLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), heldElsewhere_(other.heldElsewhere_) {}
+
+DataDirLock& DataDirLock::operator=(DataDirLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        heldElsewhere_ = other.heldElsewhere_;
+    }
+    return *this;
 }
 
 }  // namespace engine

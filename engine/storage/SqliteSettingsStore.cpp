@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -39,8 +40,13 @@ constexpr int kSchemaVersion = 1;
 constexpr int kTypeInt = 0;
 constexpr int kTypeFloat = 1;
 constexpr int kTypeString = 2;
-// The log is cut back to this size when it is reset after a checkpoint.
-constexpr int kJournalSizeLimit = 1 << 20;
+// The log is folded into the file once it holds this many times the file's pages (and at least
+// kMinCheckpointPages), so the files on disk stay a small multiple of the data; options.checkpointPages
+// caps it for a large file.
+constexpr int kCheckpointDataMultiple = 2;
+constexpr int kMinCheckpointPages = 16;
+// The page size of a new file (SQLite's default).
+constexpr int kPageSize = 4096;
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -91,12 +97,23 @@ struct OpenResult {
     int rc = SQLITE_OK;  // SQLite's answer, when it gave one
     // The file is refused, but the values it holds are sound: they are carried into the new file.
     bool carryValues = false;
+    // The file is damaged: what SQLite can still read of it is carried into the new file.
+    bool salvage = false;
 };
 
-// Reads every value; with rowsPerKey, the newest row of each key only.
+// Reads every value; with rowsPerKey, the newest row of each key only (a table without rowids, or a
+// view, has no order of saves: its rows are read as they come, the last of a key winning).
 constexpr const char* kSelectValues = "SELECT key, type, value FROM settings";
 constexpr const char* kSelectNewestValues =
     "SELECT key, type, value FROM settings WHERE rowid IN (SELECT max(rowid) FROM settings GROUP BY key)";
+// What a damaged file still gives: the table read from each end up to the first damaged page.
+constexpr const char* kSelectValuesBackwards = "SELECT key, type, value FROM settings ORDER BY key DESC";
+
+// How a read treats a value stored in a form the game does not write (the file is being carried over
+// from a table whose column types converted them: "7" or 7.0 for the integer 7).
+enum class ValueForm { Exact, Convert };
+// How a read reports that it stopped early.
+enum class StopReport { Log, Quiet };
 
 // A file: URI for the path, with the given query ("mode=ro", "immutable=1").
 std::string FileUri(const std::string& path, std::string_view query) {
@@ -119,8 +136,12 @@ OpenResult Classify(sqlite3* db, int rc, const std::string& path, std::string_vi
     std::string reason = fmt::format("{} failed: {}", during, ErrorText(db, rc));
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
-        case SQLITE_CORRUPT:
             return {OpenFault::BadFile, reason, false, rc};
+        case SQLITE_CORRUPT: {
+            OpenResult r{OpenFault::BadFile, reason, false, rc};
+            r.salvage = true;
+            return r;
+        }
         case SQLITE_CANTOPEN:
             // The folder was checked to be writable, so a file that exists is the one at fault.
             if (PathExists(path)) return {OpenFault::BadFile, reason, false, rc};
@@ -227,10 +248,31 @@ void RewriteHeaderField(sqlite3* db) {
     if (rc != SQLITE_OK && !sqlite3_get_autocommit(db)) Exec(db, "ROLLBACK");
 }
 
+// The log length, in pages, at which a file of `dbPages` pages is folded in.
+int CheckpointThreshold(std::int64_t dbPages, int cap) {
+    const std::int64_t wanted = std::max<std::int64_t>(kMinCheckpointPages, dbPages * kCheckpointDataMultiple);
+    return static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(wanted, cap)));
+}
+
+// The size, in bytes, a restarted log is cut back to: what it holds when it is folded in.
+std::int64_t JournalBytes(int thresholdPages) {
+    constexpr int kWalHeader = 32, kFrameHeader = 24;
+    return kWalHeader + static_cast<std::int64_t>(thresholdPages + 2) * (kPageSize + kFrameHeader);
+}
+
+std::int64_t PageCount(sqlite3* db) {
+    int rc = SQLITE_OK;
+    StmtPtr s = Prepare(db, "PRAGMA page_count", &rc);
+    if (rc != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) return 0;
+    return sqlite3_column_int64(s.get(), 0);
+}
+
 // Folds the write-ahead log into the file on its own thread and connection, when asked.
 class Checkpointer {
 public:
-    explicit Checkpointer(std::string path) : path_(std::move(path)) {
+    // After each checkpoint, sets `threshold` (read by the committing thread) from the file's size.
+    Checkpointer(std::string path, std::atomic<int>* threshold, int cap)
+        : path_(std::move(path)), threshold_(threshold), cap_(cap) {
         thread_ = std::thread([this] { Loop(); });
     }
     ~Checkpointer() {
@@ -313,7 +355,13 @@ private:
             if (done != logPages) break;  // a reader of an older snapshot holds the rest back
             complete = logPages >= latestLogPages_.load(std::memory_order_relaxed);
         }
-        if (complete) RestartLog();
+        if (complete) {
+            // The data may have grown: the log may grow with it, and a restart cuts it back to that.
+            const int threshold = CheckpointThreshold(PageCount(db_.get()), cap_);
+            threshold_->store(threshold, std::memory_order_relaxed);
+            Exec(db_.get(), fmt::format("PRAGMA journal_size_limit={}", JournalBytes(threshold)).c_str());
+            RestartLog();
+        }
         count_.fetch_add(1, std::memory_order_relaxed);
         return complete;
     }
@@ -329,6 +377,8 @@ private:
     }
 
     std::string path_;
+    std::atomic<int>* threshold_;
+    int cap_;
     DbPtr db_;  // used on the checkpoint thread only
     bool reported_ = false;
     std::mutex mutex_;
@@ -351,6 +401,10 @@ struct WriterProgress {
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free && std::atomic<long>::is_always_lock_free);
 constexpr int kProgressSlots = 16;
 WriterProgress g_progress[kProgressSlots];
+// How often a writer with work coming looks for more, and after how many looks finding none it
+// waits to be woken instead.
+constexpr std::chrono::microseconds kWriterPoll{1000};
+constexpr int kWriterPollsBeforeSleep = 250;
 // How long the fatal-signal hook waits, in all, for the writers to finish what they were handed.
 constexpr long kFatalFlushMs = 1000;
 
@@ -415,6 +469,8 @@ struct SqliteSettingsStore::Impl {
     std::string memoryOnlyReason;  // why the file is not written this session (db is null)
     bool verified = false;  // the open connection's file is known to be ours: closing may fold its log in
     bool wroteInMemory = false;  // writes were committed to memory only
+    // The log length, in pages, past which the checkpoint thread is asked to fold it in.
+    std::atomic<int> checkpointPages{kMinCheckpointPages};
     std::mutex checkpointerMutex;  // held to create the checkpointer, and to read it off the writer thread
     std::unique_ptr<Checkpointer> checkpointer;  // stops before the connection closes
 
@@ -430,6 +486,13 @@ struct SqliteSettingsStore::Impl {
     bool lastAttemptOk = true;
     bool holdsFailed = false;      // the writer keeps a batch whose commit failed, for the next attempt
     std::uint64_t lateHandovers = 0;  // batches handed over while an earlier one was not yet written
+    std::uint64_t handoverWaits = 0;  // of those, the frames in which the main thread waited for the writer
+    bool writerBusy = false;   // the writer is writing a batch (it took the connection)
+    // The writer waits for work without a time limit (after a while without any) and must be woken;
+    // while work keeps coming it looks for more every kWriterPoll instead, so a handover never wakes
+    // it (a wake-up would let it take the processor from the main thread in the middle of a frame).
+    bool writerSleeping = true;
+    bool mainWriting = false;  // the main thread is writing a batch it took back (it took the connection)
     std::atomic<bool> failingNow{false};   // saveState(): the last commit attempt failed
     std::atomic<bool> outstanding{false};  // a handed batch is not durable yet
     WriterProgress* progress = nullptr;
@@ -442,16 +505,32 @@ struct SqliteSettingsStore::Impl {
     // Hands the overlay's pending changes to the writer; returns the batch's number. When the writer
     // is still on the previous batch, first waits for it unless the caller waits for this one anyway.
     std::uint64_t Hand(SettingsOverlay& overlay, bool callerWaits);
-    // Writes one batch in one transaction; on failure rolls back and says why.
+    // Takes back the batch handed to the writer and not yet taken, and writes it here with the
+    // overlay's pending changes; `lock` (on `mutex`) is held on entry and on return.
+    std::uint64_t WriteHere(std::unique_lock<std::mutex>& lock, SettingsOverlay& overlay);
+    // Writes one batch in one transaction; on failure rolls back and says why. A disk too full for it
+    // first gets back the room of the store's own log, and the batch is tried once more.
     bool WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes, std::string* error);
+    // One attempt: SQLITE_OK, or the error after rolling back.
+    int WriteOnce(bool clearAll, const SettingsOverlay::ChangeMap& changes, std::string* error);
     // Logs the first failure of a run and the recovery, and publishes the save state.
     void Attempted(bool ok, const std::string& error);
 
     OpenResult TryOpen();
+    void UpdateCheckpointPages(sqlite3* conn) {
+        checkpointPages.store(CheckpointThreshold(PageCount(conn), options.checkpointPages), std::memory_order_relaxed);
+    }
+    std::int64_t JournalSizeLimit() const { return JournalBytes(checkpointPages.load(std::memory_order_relaxed)); }
+    // On a full disk, gives back the room the store's own log takes (folds it in and truncates it);
+    // whether it did.
+    bool FreeLogSpace();
     // The checks that only read: the file is undamaged and is one of ours.
     OpenResult CheckReadable(sqlite3* conn);
     OpenResult CheckSchema(sqlite3* conn, bool create);
-    SettingsOverlay::ValueMap LoadValues(sqlite3* conn, const char* sql);
+    SettingsOverlay::ValueMap LoadValues(sqlite3* conn, const char* sql, ValueForm form = ValueForm::Exact,
+                                         StopReport report = StopReport::Log);
+    // The values of a refused file worth carrying into the new one (see OpenResult).
+    SettingsOverlay::ValueMap CarryValues(sqlite3* conn, const OpenResult& why);
     // Whether the file alone, without its -wal and -shm, is a sound settings file.
     bool MainFileAloneIsOurs();
     // Reads what the file holds without writing anything (the session then runs in memory); on
@@ -478,7 +557,7 @@ int SqliteSettingsStore::Impl::OnBusy(void* self, int count) {
 // lies beside a file that is not a database (its -wal) before we moved it aside.
 static std::optional<std::string> HeaderProblem(const std::string& path) {
     std::error_code ec;
-    const auto status = fs::status(path, ec);
+    const auto status = fs::symlink_status(path, ec);  // a link is never followed out of the folder
     if (ec || status.type() == fs::file_type::not_found) return std::nullopt;  // a new file
     if (status.type() != fs::file_type::regular) return "not a regular file";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -493,14 +572,47 @@ static std::optional<std::string> HeaderProblem(const std::string& path) {
     return std::nullopt;
 }
 
+// Whether this build's SQLite reads files in WAL mode (the browser's is built without the log).
+static bool WalBuilt() { return sqlite3_compileoption_used("OMIT_WAL") == 0; }
+
+// A file written in WAL mode (by the desktop build), for a build without the log: its header is
+// set to the rollback journal's versions (bytes 18 and 19: 2 in WAL mode, 1 without), which is all
+// that tells the two apart once the log is folded in. A log lying beside it cannot be read here: it
+// is moved aside first. Returns what was done, or nothing when the file is not in WAL mode.
+static std::optional<std::string> ConvertFromWal(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return std::nullopt;
+    unsigned char versions[2] = {};
+    std::optional<std::string> done;
+    if (::pread(fd, versions, sizeof versions, 18) == 2 && versions[0] == 2 && versions[1] == 2) {
+        std::string note = "converted it from the desktop's write-ahead log to a rollback journal";
+        if (PathExists(path + "-wal")) {
+            std::string error;
+            if (auto moved = MoveJournalAside(path, &error))
+                note += fmt::format(" (its log, which this build cannot read, moved aside to {})", *moved);
+        }
+        static constexpr unsigned char kRollback[2] = {1, 1};
+        if (::pwrite(fd, kRollback, sizeof kRollback, 18) == 2 && ::fsync(fd) == 0) done = std::move(note);
+    }
+    ::close(fd);
+    return done;
+}
+
 OpenResult SqliteSettingsStore::Impl::TryOpen() {
     if (auto problem = HeaderProblem(path)) return {OpenFault::BadFile, *problem};
+    if (!WalBuilt()) {
+        if (auto converted = ConvertFromWal(path)) Log::Warning("stored settings: {}: {}", path, *converted);
+    }
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     db.reset(raw);
     if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "opening");
     sqlite3_extended_result_codes(db.get(), 1);
+    // SQLite opens a file it may not write read-only, and every commit would fail: the session reads
+    // it and runs in memory instead.
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        return {OpenFault::Unusable, "the file is read-only", false, SQLITE_READONLY};
     sqlite3_busy_handler(db.get(), &Impl::OnBusy, this);
     // Until the file is known to be ours, closing must not fold or delete its log.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -514,7 +626,7 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     // Two processes switching a new file at once would each wait for the other, so SQLite answers
     // "busy" at once instead of waiting: retry for the busy timeout.
     const auto switchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
-    while (true) {
+    while (options.writeAheadLog) {
         StmtPtr mode = Prepare(db.get(), "PRAGMA journal_mode=WAL", &rc);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(mode.get());
@@ -531,10 +643,11 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     }
     if (rc != SQLITE_OK) return Classify(db.get(), rc, path, "switching to the write-ahead log");
     if ((rc = Exec(db.get(), "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return Classify(db.get(), rc, path, "setup");
-    Exec(db.get(), fmt::format("PRAGMA journal_size_limit={}", kJournalSizeLimit).c_str());
-
     schema = CheckSchema(db.get(), true);
     if (schema.fault != OpenFault::None) return schema;
+    UpdateCheckpointPages(db.get());
+    // A restarted log is cut back to the length at which it is folded in.
+    Exec(db.get(), fmt::format("PRAGMA journal_size_limit={}", JournalSizeLimit()).c_str());
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     struct {
@@ -567,14 +680,76 @@ OpenResult SqliteSettingsStore::Impl::CheckReadable(sqlite3* conn) {
             rc = sqlite3_step(check.get());
             if (rc == SQLITE_ROW) {
                 const auto* m = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-                if (!m || std::strcmp(m, "ok") != 0)
-                    return {OpenFault::BadFile, fmt::format("damaged: {}", m ? m : "?")};
+                if (!m || std::strcmp(m, "ok") != 0) {
+                    OpenResult r{OpenFault::BadFile, fmt::format("damaged: {}", m ? m : "?")};
+                    r.salvage = true;
+                    return r;
+                }
                 rc = SQLITE_OK;
             }
         }
         if (rc != SQLITE_OK) return Classify(conn, rc, path, "checking the file");
     }
     return CheckSchema(conn, false);
+}
+
+// Why the file's settings table is not the one the game writes, or nothing when it is: a table (not
+// a view) with exactly the columns key TEXT, type INTEGER and value (declared without a type, so
+// SQLite keeps each value as written), whose rows are keyed on key alone, compared byte for byte.
+static std::optional<std::string> SchemaMismatch(sqlite3* conn) {
+    int rc = SQLITE_OK;
+    auto text = [](sqlite3_stmt* s, int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        std::string out(t ? t : "");
+        for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    {
+        StmtPtr kind = Prepare(conn, "SELECT type FROM sqlite_schema WHERE name = 'settings' COLLATE NOCASE", &rc);
+        if (rc != SQLITE_OK) return fmt::format("its schema cannot be read: {}", ErrorText(conn, rc));
+        if (sqlite3_step(kind.get()) != SQLITE_ROW) return std::string("it has no settings table");
+        if (const std::string k = text(kind.get(), 0); k != "table") return fmt::format("its settings are a {}", k);
+    }
+    {
+        struct Column {
+            const char* name;
+            std::initializer_list<const char*> types;
+            bool key;
+        };
+        static const Column kColumns[] = {{"key", {"text"}, true}, {"type", {"integer"}, false},
+                                          {"value", {"", "blob"}, false}};
+        StmtPtr columns = Prepare(conn, "SELECT name, type, pk, hidden FROM pragma_table_xinfo('settings') ORDER BY cid", &rc);
+        if (rc != SQLITE_OK) return fmt::format("its settings table cannot be read: {}", ErrorText(conn, rc));
+        size_t n = 0;
+        while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+            const std::string name = text(columns.get(), 0), type = text(columns.get(), 1);
+            const bool inKey = sqlite3_column_int(columns.get(), 2) != 0;
+            if (n >= std::size(kColumns) || sqlite3_column_int(columns.get(), 3) != 0 || name != kColumns[n].name)
+                return fmt::format("its settings table has other columns than key, type and value (\"{}\")", name);
+            bool typeOk = false;
+            for (const char* t : kColumns[n].types) typeOk = typeOk || type == t;
+            if (!typeOk) return fmt::format("its settings table declares the {} column as {}", name, type.empty() ? "untyped" : type);
+            if (inKey != kColumns[n].key) return std::string("its settings table is not keyed on the key alone");
+            ++n;
+        }
+        if (rc != SQLITE_DONE) return fmt::format("its settings table cannot be read: {}", ErrorText(conn, rc));
+        if (n != std::size(kColumns)) return std::string("its settings table lacks a column");
+    }
+    // The key must be unique on its own, everywhere (not a partial index), in binary order.
+    std::int64_t uniqueKeys = 0;
+    {
+        StmtPtr keys = Prepare(conn,
+                               "SELECT count(*) FROM pragma_index_list('settings') AS l WHERE l.\"unique\" AND NOT l.partial "
+                               "AND (SELECT count(*) FROM pragma_index_xinfo(l.name) WHERE key) = 1 "
+                               "AND (SELECT name FROM pragma_index_xinfo(l.name) WHERE key) = 'key' COLLATE NOCASE "
+                               "AND (SELECT coll FROM pragma_index_xinfo(l.name) WHERE key) = 'BINARY' COLLATE NOCASE",
+                               &rc);
+        if (rc != SQLITE_OK || sqlite3_step(keys.get()) != SQLITE_ROW)
+            return fmt::format("its settings table's keys cannot be read: {}", ErrorText(conn, rc));
+        uniqueKeys = sqlite3_column_int64(keys.get(), 0);
+    }
+    if (uniqueKeys == 0) return std::string("the settings table has lost its unique key");
+    return std::nullopt;
 }
 
 // Checks that an existing file is ours; with `create`, also makes the table in a new file. One
@@ -617,21 +792,10 @@ OpenResult SqliteSettingsStore::Impl::CheckSchema(sqlite3* conn, bool create) {
                      fmt::format("written by a newer version of the game (format {}, this one reads {})", version,
                                  kSchemaVersion)});
     } else {
-        {
-            StmtPtr probe = Prepare(conn, "SELECT key, type, value FROM settings LIMIT 0", &rc);
-            if (rc != SQLITE_OK)
-                return fail({OpenFault::BadFile, fmt::format("no settings table: {}", ErrorText(conn, rc))});
-        }
-        // Saves replace a key's row only while the key is unique; without that, each one adds a row.
-        std::int64_t uniqueKeys = 0;
-        rc = readInt(
-            "SELECT count(*) FROM pragma_index_list('settings') AS l WHERE l.\"unique\" "
-            "AND (SELECT count(*) FROM pragma_index_info(l.name)) = 1 "
-            "AND (SELECT name FROM pragma_index_info(l.name)) = 'key' COLLATE NOCASE",
-            &uniqueKeys);
-        if (rc != SQLITE_OK) return fail(Classify(conn, rc, path, "reading the settings table's keys"));
-        if (uniqueKeys == 0) {
-            OpenResult r{OpenFault::BadFile, "the settings table has lost its unique key"};
+        if (auto mismatch = SchemaMismatch(conn)) {
+            // Saves into such a table would not read back as written (a value column that converts
+            // what is stored, a key that is not unique): the file is replaced, its values carried.
+            OpenResult r{OpenFault::BadFile, *mismatch};
             r.rowsPerKey = r.carryValues = true;
             return fail(r);
         }
@@ -683,8 +847,8 @@ std::optional<SettingsOverlay::ValueMap> SqliteSettingsStore::Impl::ReadOnly(std
             sqlite3_busy_timeout(conn.get(), options.busyTimeoutMs);
             check = CheckReadable(conn.get());
         }
-        if (check.fault == OpenFault::None || check.carryValues)
-            return LoadValues(conn.get(), check.rowsPerKey ? kSelectNewestValues : kSelectValues);
+        if (check.fault == OpenFault::None) return LoadValues(conn.get(), kSelectValues);
+        if (check.carryValues || check.salvage) return CarryValues(conn.get(), check);
         if (firstWhy.empty()) firstWhy = check.reason;
         // A damaged, foreign or newer file reads no better alone; a file another process holds locked
         // could be caught half-written. What is left is a folder where the lock index cannot be made.
@@ -697,7 +861,72 @@ std::optional<SettingsOverlay::ValueMap> SqliteSettingsStore::Impl::ReadOnly(std
     return std::nullopt;
 }
 
-SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, const char* sql) {
+namespace {
+
+// An integer stored beyond the 32 bits the game reads: the nearest one it can.
+std::int32_t Saturated(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+// The whole text as a number, or nothing.
+std::optional<std::int64_t> IntegerText(const char* t) {
+    if (!t || !*t) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(t, &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return errno == ERANGE ? (v < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max())
+                           : static_cast<std::int64_t>(v);
+}
+
+std::optional<double> RealText(const char* t) {
+    if (!t || !*t) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(t, &end);
+    if (*end != '\0') return std::nullopt;
+    return v;
+}
+
+// A stored value as the game reads it, or nothing when it cannot be read as its type.
+std::optional<SettingValue> ReadValue(sqlite3_stmt* s, ValueForm form) {
+    const int type = sqlite3_column_int(s, 1);
+    const int storage = sqlite3_column_type(s, 2);
+    const bool convert = form == ValueForm::Convert;
+    const auto* text = storage == SQLITE_TEXT ? reinterpret_cast<const char*>(sqlite3_column_text(s, 2)) : nullptr;
+    if (type == kTypeInt) {
+        if (storage == SQLITE_INTEGER) return Saturated(sqlite3_column_int64(s, 2));
+        if (!convert) return std::nullopt;
+        if (storage == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(s, 2);
+            if (std::isfinite(v) && v == std::trunc(v)) return Saturated(static_cast<std::int64_t>(std::clamp(v, -9e18, 9e18)));
+        } else if (auto v = IntegerText(text)) {
+            return Saturated(*v);
+        }
+        return std::nullopt;
+    }
+    if (type == kTypeFloat) {
+        std::optional<double> v;
+        if (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER) v = sqlite3_column_double(s, 2);
+        else if (convert) v = RealText(text);
+        if (!v || std::isnan(*v)) return std::nullopt;
+        // Infinities are the game's own values; a finite number beyond a float is the largest one.
+        constexpr double kMax = std::numeric_limits<float>::max();
+        return static_cast<float>(std::isinf(*v) ? *v : std::clamp(*v, -kMax, kMax));
+    }
+    if (type == kTypeString) {
+        if (storage == SQLITE_TEXT || (convert && storage == SQLITE_INTEGER)) {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            return std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s, 2)));
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, const char* sql, ValueForm form,
+                                                                StopReport report) {
     SettingsOverlay::ValueMap values;
     int rc = SQLITE_OK;
     StmtPtr s = Prepare(conn, sql, &rc);
@@ -707,26 +936,13 @@ SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, c
         if ((rc = sqlite3_step(s.get())) != SQLITE_ROW) break;
         const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 0));
         std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
-        const int type = sqlite3_column_int(s.get(), 1);
-        const int storage = sqlite3_column_type(s.get(), 2);
-        std::optional<SettingValue> value;
-        if (type == kTypeInt && storage == SQLITE_INTEGER) {
-            std::int64_t v = sqlite3_column_int64(s.get(), 2);
-            if (v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())
-                value = static_cast<std::int32_t>(v);
-        } else if (type == kTypeFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-            double v = sqlite3_column_double(s.get(), 2);
-            if (!std::isnan(v)) value = static_cast<float>(v);
-        } else if (type == kTypeString && storage == SQLITE_TEXT) {
-            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s.get(), 2));
-            value = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 2)));
-        }
-        if (value) {
-            values.emplace(std::move(key), std::move(*value));
+        if (auto value = ReadValue(s.get(), form)) {
+            values.insert_or_assign(std::move(key), std::move(*value));
         } else if (skipped++ == 0) {
             firstSkipped = std::move(key);
         }
     }
+    if (report == StopReport::Quiet) return values;
     if (rc != SQLITE_DONE)
         Log::Error("stored settings: reading {} stopped early ({}); the settings not read start at their defaults",
                    path, ErrorText(conn, rc));
@@ -737,13 +953,34 @@ SettingsOverlay::ValueMap SqliteSettingsStore::Impl::LoadValues(sqlite3* conn, c
     return values;
 }
 
+SettingsOverlay::ValueMap SqliteSettingsStore::Impl::CarryValues(sqlite3* conn, const OpenResult& why) {
+    if (why.salvage) {
+        // A damaged page stops a scan: read up to it from the front, and from the back.
+        SettingsOverlay::ValueMap values = LoadValues(conn, kSelectValues, ValueForm::Convert, StopReport::Quiet);
+        values.merge(LoadValues(conn, kSelectValuesBackwards, ValueForm::Convert, StopReport::Quiet));
+        return values;
+    }
+    if (why.rowsPerKey) {
+        // Only a table with rowids knows which row of a key was saved last (a view's rowids are null).
+        int rc = SQLITE_OK;
+        StmtPtr kind = Prepare(
+            conn, "SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND name = 'settings' AND type = 'table' AND NOT wr",
+            &rc);
+        if (rc == SQLITE_OK && sqlite3_step(kind.get()) == SQLITE_ROW && sqlite3_column_int(kind.get(), 0) == 1)
+            return LoadValues(conn, kSelectNewestValues, ValueForm::Convert, StopReport::Quiet);
+    }
+    return LoadValues(conn, kSelectValues, ValueForm::Convert, StopReport::Quiet);
+}
+
 int SqliteSettingsStore::Impl::OnWalCommit(void* self, sqlite3*, const char*, int pages) {
     auto* impl = static_cast<Impl*>(self);
-    if (!impl->checkpointer && pages >= impl->options.checkpointPages) {
+    const int threshold = impl->checkpointPages.load(std::memory_order_relaxed);
+    if (!impl->checkpointer && pages >= threshold) {
         std::lock_guard lock(impl->checkpointerMutex);
-        impl->checkpointer = std::make_unique<Checkpointer>(impl->path);
+        impl->checkpointer =
+            std::make_unique<Checkpointer>(impl->path, &impl->checkpointPages, impl->options.checkpointPages);
     }
-    if (impl->checkpointer) impl->checkpointer->Committed(pages, impl->options.checkpointPages);
+    if (impl->checkpointer) impl->checkpointer->Committed(pages, threshold);
     return SQLITE_OK;
 }
 
@@ -780,31 +1017,86 @@ void SqliteSettingsStore::Impl::StopWriter() {
 
 std::uint64_t SqliteSettingsStore::Impl::Hand(SettingsOverlay& overlay, bool callerWaits) {
     std::uint64_t gen;
+    bool wakeNow = false;
     {
-        // The lock is never held across an SQLite call, so taking it is a short wait at worst.
+        // The lock is never held across an SQLite call by the writer, so taking it is a short wait
+        // at worst.
         std::unique_lock lock(mutex);
         if (writtenGen != handedGen) {
             // The writer has not finished the previous batch: handing this one over now could leave
-            // two frames undurable at once, and a kill may lose only the last. The main thread waits
-            // for that batch (it had a whole frame; this is the rare frame after a slow commit).
+            // two frames undurable at once, and a kill may lose only the last.
             ++lateHandovers;
-            if (!callerWaits) finished.wait(lock, [this] { return writtenGen == handedGen || stop; });
+            if (!callerWaits) {
+                // Not taken yet (the writer has not run since it was woken, as on a starved
+                // processor): the main thread takes it back and writes it with this frame's changes,
+                // as a build without the writer does, rather than wait for the writer to be run.
+                if (!writerBusy && !holdsFailed && !stop) return WriteHere(lock, overlay);
+                // The writer is in the middle of it: wait for that batch (the rare frame after a slow
+                // commit: a disk sync, a lock held by another process).
+                ++handoverWaits;
+                finished.wait(lock, [this] { return writtenGen == handedGen || stop; });
+            }
         }
         queued.Absorb(overlay.TakePending());
         gen = ++handedGen;
         poke = true;
         outstanding.store(true, std::memory_order_relaxed);
         if (progress) progress->handed.store(gen);
+        wakeNow = callerWaits || writerSleeping;
     }
-    wake.notify_one();
+    if (wakeNow) wake.notify_one();
+    return gen;
+}
+
+std::uint64_t SqliteSettingsStore::Impl::WriteHere(std::unique_lock<std::mutex>& lock, SettingsOverlay& overlay) {
+    SettingsBatch batch = std::move(queued);
+    queued = SettingsBatch{};
+    batch.Absorb(overlay.TakePending());
+    const std::uint64_t gen = ++handedGen;
+    mainWriting = true;  // the writer leaves the connection alone until it is cleared
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteBatch(batch.clearAll, batch.changes, &error);
+    Attempted(ok, error);
+    lock.lock();
+    mainWriting = false;
+    if (ok) {
+        writtenGen = gen;
+        lastAttemptOk = true;
+        outstanding.store(false, std::memory_order_relaxed);
+        if (progress) progress->written.store(gen);
+    } else {
+        // The writer keeps it and tries again, as with a batch of its own that failed.
+        queued = std::move(batch);
+        poke = true;
+        outstanding.store(true, std::memory_order_relaxed);
+    }
+    if (progress) progress->handed.store(gen);
+    if (!ok && writerSleeping) wake.notify_one();
+    finished.notify_all();
     return gen;
 }
 
 void SqliteSettingsStore::Impl::WriterLoop() {
     SettingsBatch batch;  // what is being written; kept after a failed commit and retried
     std::unique_lock lock(mutex);
+    int idlePolls = 0;
+    const auto ready = [this] { return (poke || stop) && !mainWriting; };
     while (true) {
-        wake.wait(lock, [this] { return poke || stop; });
+        if (writerSleeping) {
+            wake.wait(lock, ready);
+        } else if (!wake.wait_for(lock, kWriterPoll, ready)) {
+            if (++idlePolls >= kWriterPollsBeforeSleep) writerSleeping = true;
+            continue;
+        }
+        idlePolls = 0;
+        writerSleeping = false;
+        if (options.writerWoken) {
+            lock.unlock();
+            options.writerWoken();
+            lock.lock();
+            if (mainWriting || !(poke || stop)) continue;
+        }
         poke = false;
         const bool stopping = stop;
         batch.Absorb(std::move(queued));
@@ -812,12 +1104,14 @@ void SqliteSettingsStore::Impl::WriterLoop() {
         const std::uint64_t gen = handedGen;
         bool ok = true;
         if (!batch.empty()) {
+            writerBusy = true;
             lock.unlock();
             std::string error;
             ok = WriteBatch(batch.clearAll, batch.changes, &error);
             Attempted(ok, error);
             if (ok) batch = SettingsBatch{};  // frees the keys here, off the main thread
             lock.lock();
+            writerBusy = false;
         }
         writtenGen = gen;
         lastAttemptOk = ok;
@@ -830,8 +1124,8 @@ void SqliteSettingsStore::Impl::WriterLoop() {
     }
 }
 
-bool SqliteSettingsStore::Impl::WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes,
-                                           std::string* error) {
+int SqliteSettingsStore::Impl::WriteOnce(bool clearAll, const SettingsOverlay::ChangeMap& changes,
+                                         std::string* error) {
     sqlite3* conn = db.get();
     int rc = Run(begin.get());
     if (rc == SQLITE_OK && clearAll) rc = Run(removeAll.get());
@@ -856,11 +1150,31 @@ bool SqliteSettingsStore::Impl::WriteBatch(bool clearAll, const SettingsOverlay:
         rc = Run(s);
     }
     if (rc == SQLITE_OK) rc = Run(commit.get());
-    if (rc == SQLITE_OK) return true;
+    if (rc == SQLITE_OK) return rc;
     *error = ErrorText(conn, rc);
     if (!sqlite3_get_autocommit(conn)) Run(rollback.get());
-    return false;
+    return rc;
 }
+
+// A write that failed for want of room: no space left, a file grown past its size limit.
+static bool OutOfRoom(int rc) {
+    return (rc & 0xff) == SQLITE_FULL || rc == SQLITE_IOERR_WRITE || rc == SQLITE_IOERR_SHORT_READ ||
+           rc == SQLITE_IOERR_TRUNCATE;
+}
+
+bool SqliteSettingsStore::Impl::FreeLogSpace() {
+    int logPages = 0, done = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logPages, &done);
+    return rc == SQLITE_OK;
+}
+
+bool SqliteSettingsStore::Impl::WriteBatch(bool clearAll, const SettingsOverlay::ChangeMap& changes,
+                                           std::string* error) {
+    int rc = WriteOnce(clearAll, changes, error);
+    if (OutOfRoom(rc) && FreeLogSpace()) rc = WriteOnce(clearAll, changes, error);
+    return rc == SQLITE_OK;
+}
+
 
 void SqliteSettingsStore::Impl::Attempted(bool ok, const std::string& error) {
     if (!ok && !failing)
@@ -967,8 +1281,10 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
         // A table that lost its unique key still holds every save: its newest row of each key goes to
         // the fresh file.
         std::optional<SettingsOverlay::ValueMap> kept;
-        if (result.carryValues && impl.db)
-            kept = impl.LoadValues(impl.db.get(), result.rowsPerKey ? kSelectNewestValues : kSelectValues);
+        if ((result.carryValues || result.salvage) && impl.db) {
+            kept = impl.CarryValues(impl.db.get(), result);
+            if (kept->empty()) kept.reset();
+        }
         impl.Close();
         std::string error;
         if (auto moved = MoveAside(impl.path, &error)) {
@@ -983,9 +1299,10 @@ std::shared_ptr<SqliteSettingsStore> SqliteSettingsStore::Open(const std::string
                 return store;
             }
             if (kept) {
-                Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and kept the newest value of "
-                           "each of its {} setting(s) in a new file",
-                           impl.path, result.reason, *moved, kept->size());
+                Log::Error("stored settings: {} is unusable ({}); moved it aside to {} and kept {} {} setting(s) in a "
+                           "new file",
+                           impl.path, result.reason, *moved, result.salvage ? "the" : "the newest value of each of its",
+                           result.salvage ? fmt::format("{} readable", kept->size()) : std::to_string(kept->size()));
                 for (auto& [key, value] : *kept) store->overlay().Set(key, std::move(value));
                 store->Commit();
                 if (options.writerThread) impl.StartWriter();
@@ -1079,6 +1396,10 @@ bool SqliteSettingsStore::writerThread() const { return impl_->threaded(); }
 std::uint64_t SqliteSettingsStore::lateHandovers() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->lateHandovers;
+}
+std::uint64_t SqliteSettingsStore::handoverWaits() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->handoverWaits;
 }
 
 }  // namespace engine

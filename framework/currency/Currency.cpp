@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -74,9 +75,13 @@ void Currency::Add(int _value, engine::GameObject* _startPosition) {
         return;
     }
     const engine::Ref<Currency> self(this);
+    arriving = Clamped(static_cast<std::int64_t>(arriving) + _value);
     animation->Play(
         [self, _value] {
-            if (Currency* c = self.Get()) c->SetCurrentValue(c->Plus(_value));
+            Currency* c = self.Get();
+            if (!c) return;
+            c->arriving = std::max(0, c->arriving - _value);
+            c->SetCurrentValue(c->Plus(_value));
         },
         _startPosition);
 }

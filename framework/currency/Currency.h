@@ -42,6 +42,8 @@ public:
 
     int Value() const { return currentValue; }
     int CurrentValue() const { return currentValue; }
+    // Earnings still flying (added, their burst not over): the amount will be Value() plus this.
+    int Arriving() const { return arriving; }
     // Sets the amount: OnAdding or OnSpent, the new amount, OnChanging, then the save. A negative
     // amount is set as 0 (with a warning).
     void SetCurrentValue(int _value);
@@ -72,6 +74,7 @@ private:
     int Plus(int _value) const;
 
     int currentValue = 0;
+    int arriving = 0;
     std::string saveKey;
 };
 

@@ -1,6 +1,7 @@
 #include "frontend/Capture.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFiles.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -9,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
 
 namespace frontend {
 
@@ -19,7 +23,7 @@ RgbaImage::Rgba RgbaImage::At(int x, int y) const {
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
 }
 
-bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
+bool WritePng(const std::string& path, const RgbaImage& image, int superSize, PngTarget target) {
     if (image.empty() || image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         engine::Log::Error("screenshot: nothing drawn yet, '{}' not written", path);
         return false;
@@ -52,6 +56,17 @@ bool WritePng(const std::string& path, const RgbaImage& image, int superSize) {
     if (!stbi_write_png_to_func(append, &png, w, h, 4, out.data(), w * 4)) {
         engine::Log::Error("screenshot: cannot encode '{}'", path);
         return false;
+    }
+    if (target == PngTarget::GameFile) {
+        const std::filesystem::path p(path);
+        const std::string folder = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+        const engine::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir || !engine::DataFiles::ReplaceFile(dir.get(), p.filename().string(), png.data(), png.size(), "screenshot")) {
+            engine::Log::Error("screenshot: cannot write '{}': {}", path, engine::ErrnoText(errno));
+            return false;
+        }
+        engine::Log::Info("screenshot: wrote {} ({}x{})", path, w, h);
+        return true;
     }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {

@@ -1,14 +1,16 @@
 #include "ProgramCache.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace frontend {
@@ -46,10 +48,38 @@ ProgramCache::ProgramCache(std::string path) : path_(std::move(path)) {
     CheckGl("program cache setup");
 }
 
+// The cache lives in a folder of the game's; its name there.
+static std::pair<std::string, std::string> SplitPath(const std::string& path) {
+    const std::filesystem::path p(path);
+    return {p.has_parent_path() ? p.parent_path().string() : std::string("."), p.filename().string()};
+}
+
 void ProgramCache::Load() {
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // the first start: nothing kept yet
-    const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The cache is optional: whatever is in its place that is not a regular file (a link, a FIFO,
+    // a device, a folder) is moved aside with one line, and one larger than the cache can be is
+    // left unread; either way this start compiles and Save() writes a good file.
+    const auto [folder, name] = SplitPath(path_);
+    const engine::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir) return;
+    const engine::UniqueFd fd = engine::DataFiles::OpenFile(dir.get(), name, {}, "program cache");
+    if (!fd) {
+        if (errno != ENOENT) dirty_ = true;
+        return;  // the first start: nothing kept yet
+    }
+    std::vector<std::uint8_t> data;
+    switch (engine::DataFiles::ReadBounded(fd.get(), kMaxProgramCacheFile, data)) {
+        case engine::DataFiles::Read::Ok: break;
+        case engine::DataFiles::Read::TooLarge:
+            engine::Log::Warning("program cache: {} is larger than a cache can be ({} bytes); it is ignored and rewritten",
+                                 path_, kMaxProgramCacheFile);
+            dirty_ = true;
+            return;
+        case engine::DataFiles::Read::Failed:
+            engine::Log::Warning("program cache: {} cannot be read ({}); it is ignored and rewritten", path_,
+                                 engine::ErrnoText(errno));
+            dirty_ = true;
+            return;
+    }
     switch (ReadProgramCacheFile(data, driver_, entries_)) {
         case CacheFileRead::Ok: return;
         case CacheFileRead::Foreign:
@@ -117,25 +147,20 @@ GLuint ProgramCache::Build(const char* name, const char* vertexSource, const cha
 bool ProgramCache::Save() {
     if (path_.empty() || !usable_ || !dirty_) return true;
     const std::vector<std::uint8_t> out = WriteProgramCacheFile(driver_, entries_);
-    namespace fs = std::filesystem;
+    const auto [folder, name] = SplitPath(path_);
     std::error_code ec;
-    const fs::path target(path_);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    const fs::path tmp = target.string() + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-        if (!f.flush()) {
-            engine::Log::Warning("program cache: cannot write {}; the next start compiles again", tmp.string());
-            f.close();
-            fs::remove(tmp, ec);
-            return false;
-        }
+    std::filesystem::create_directories(folder, ec);
+    const engine::UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // What is in the cache's place and is no file goes aside first: a rename never replaces a folder.
+    if (dir) {
+        const unsigned kind = engine::DataFiles::KindOf(dir.get(), name);
+        if (kind != 0 && kind != S_IFREG && kind != S_IFLNK)
+            (void)engine::DataFiles::MoveAside(dir.get(), name, "is not a regular file", "program cache");
     }
-    fs::rename(tmp, target, ec);
-    if (ec) {
-        engine::Log::Warning("program cache: cannot replace {} ({}); the next start compiles again", path_, ec.message());
-        fs::remove(tmp, ec);
+    // Through a temporary file and a rename, which replaces a link itself, never what it points at.
+    if (!dir || !engine::DataFiles::ReplaceFile(dir.get(), name, out.data(), out.size(), "program cache")) {
+        engine::Log::Warning("program cache: cannot write {} ({}); the next start compiles again", path_,
+                             engine::ErrnoText(errno));
         return false;
     }
     dirty_ = false;

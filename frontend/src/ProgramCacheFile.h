@@ -18,6 +18,9 @@ struct ProgramCacheEntry {
 
 inline constexpr std::size_t kMaxProgramCacheEntries = 64;
 inline constexpr std::uint32_t kMaxProgramBinary = 16u << 20;
+// The largest cache file read: the game's few programs take well under a megabyte; a larger file is
+// another program's or damaged, and is never read into memory.
+inline constexpr std::uint64_t kMaxProgramCacheFile = 64u << 20;
 
 enum class CacheFileRead {
     Ok,

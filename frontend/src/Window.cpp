@@ -169,8 +169,7 @@ bool Window::Open(const WindowOptions& options) {
     if (!options.offscreen) input_->rumble = std::make_unique<RumbleInstallation>();
     input_->clipboard = std::make_unique<ClipboardInstallation>();
     input_->previousCapturer = engine::ScreenCapture::SetCapturer([this](const std::string& path, int superSize) {
-        pendingCapture_ = path;
-        pendingSuper_ = superSize;
+        pendingCaptures_.push_back({path, superSize});
         return true;
     });
     CheckGl("opening the window");
@@ -179,6 +178,11 @@ bool Window::Open(const WindowOptions& options) {
 
 void Window::Close() {
     CloseAudio();
+    for (const PendingCapture& c : pendingCaptures_) {  // asked for, never drawn
+        engine::Log::Warning("screenshot: the window closed before '{}' was drawn; not written", c.path);
+        engine::ScreenCapture::Finished(c.path, false);
+    }
+    pendingCaptures_.clear();
     if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
     input_->previousCapturer = nullptr;
     input_->rumble.reset();
@@ -364,12 +368,16 @@ void Window::Render(engine::Engine& engine) {
         glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    renderer_->Draw(engine, picture_.x, picture_.y, picture_.w, picture_.h);
-    if (!pendingCapture_.empty()) {
-        const std::string path = std::move(pendingCapture_);
-        pendingCapture_.clear();
-        WritePng(path, ReadPicture(), pendingSuper_);
+    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
+    if (!pendingCaptures_.empty()) {
+        std::vector<PendingCapture> captures;
+        captures.swap(pendingCaptures_);
+        const RgbaImage picture = ReadPicture();
+        for (const PendingCapture& c : captures)
+            engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
+    renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
     CheckGl("the frame");
 }
 
@@ -400,12 +408,14 @@ RgbaImage Window::ReadPicture() const {
 int Window::glErrorCount() const { return GlErrorTotal(); }
 
 std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
+std::vector<DrawnLabel> Window::drawnLabels() const { return renderer_ ? renderer_->ui.labels() : std::vector<DrawnLabel>{}; }
 int Window::programsLoaded() const { return renderer_ ? renderer_->programs.loaded() : 0; }
 int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
 std::uint64_t Window::shadowPasses() const { return renderer_ ? renderer_->scene.shadowPasses() : 0; }
 int Window::sceneDrawCalls() const { return renderer_ ? renderer_->scene.drawCalls() : 0; }
 
-int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep) {
+int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep,
+                const PausedHook& whilePaused) {
     if (!options.offscreen) {
         std::string why;
         if (!DisplayAvailable(&why)) {
@@ -441,17 +451,20 @@ int RunWindowed(engine::Engine& engine, const WindowOptions& options, const Fram
         const Uint64 now = SDL_GetPerformanceCounter();
         float dt = fixed > 0 ? fixed : static_cast<float>(static_cast<double>(now - last) / freq);
         last = now;
-        if (engine.paused()) {
-            SDL_WaitEventTimeout(nullptr, 100);  // in the background: wait for the focus to come back
-            continue;
-        }
         if (frame == 0 && fixed <= 0) dt = 1.0f / 60.0f;
         dt = std::clamp(dt, 1e-4f, 0.1f);
+        if (beforeStep) beforeStep(frame);
+        if (engine.paused()) {
+            // In the background the game is not stepped; the turn still counts towards the limit.
+            if (whilePaused) whilePaused(dt);
+            ++frame;
+            if (!options.offscreen) SDL_WaitEventTimeout(nullptr, 100);  // wait for the focus to come back
+            continue;
+        }
         if (audioPending && frame > 0) {
             window.OpenAudio(engine);
             audioPending = false;
         }
-        if (beforeStep) beforeStep(frame);
         engine.Step(dt);
         ++frame;
         window.Render(engine);

@@ -43,7 +43,7 @@ void Crashlytics::RaiseTestException() {
     try {
         throw TestException(kTestMessage);
     } catch (const TestException& e) {
-        engine::CrashReporter::Current().RecordNonFatal("Nimb.TestException", e.what());
+        engine::CrashReporter::Current().RecordTestReport("Nimb.TestException", e.what());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFiles.h"
 #include "engine/platform/ScreenCapture.h"
 
 #include <chrono>
@@ -38,17 +39,22 @@ std::int64_t ScreenShot::LocalTicksNow() {
 
 std::string ScreenShot::Capture() {
     const std::filesystem::path folder = engine::Application::DataFile(kFolder);
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder, ec)) {
+    // The folder is the game's own: never reached through a link (what is in its place goes aside).
+    const engine::UniqueFd data = engine::DataFiles::OpenDataFolder(folder.parent_path().string());
+    const engine::UniqueFd dir =
+        data ? engine::DataFiles::OpenFolder(data.get(), folder.filename().string(), "ScreenShot") : engine::UniqueFd();
+    if (!dir) {
         engine::Log::Warning("ScreenShot: cannot make the folder {}; nothing captured", folder.string());
         return {};
     }
     const std::string name = FileName(LocalTicksNow());
-    std::filesystem::path path = folder / name;
-    const std::string stem = path.stem().string();
-    for (int i = 1; std::filesystem::exists(path, ec); ++i) path = folder / (stem + "_" + std::to_string(i) + ".png");
-    engine::ScreenCapture::CaptureScreenshot(path.string(), multiply);
+    const std::string stem = std::filesystem::path(name).stem().string();
+    std::string free = name;
+    // A name nothing holds yet, not even a link.
+    for (int i = 1; engine::DataFiles::KindOf(dir.get(), free) != 0; ++i) free = stem + "_" + std::to_string(i) + ".png";
+    const std::filesystem::path path = folder / free;
+    // The capture takes a name inside the data folder: the folder itself is not named twice.
+    engine::ScreenCapture::CaptureScreenshot((std::filesystem::path(kFolder) / free).string(), multiply);
     ++countCaptures;
     return path.string();
 }

@@ -12,6 +12,13 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -49,9 +56,11 @@ struct CafeFlags : ::testing::Test {
         return dir / name;
     }
     // Runs cafe with the arguments (each quoted for the shell), stdout into `stdoutTo` or captured,
-    // stderr captured.
-    Outcome Cafe(const std::vector<std::string>& args, const std::string& stdoutTo = "") {
+    // stderr captured; in the folder `cwd` when given, ended after a minute (exit code 124) when it
+    // would not end by itself.
+    Outcome Cafe(const std::vector<std::string>& args, const std::string& stdoutTo = "", const fs::path& cwd = {}) {
         std::string cmd = CAFE_BINARY;
+        if (!cwd.empty()) cmd = "cd " + ShellQuote(cwd.string()) + " && timeout 60 " + cmd;
         for (const auto& a : args) cmd += " " + ShellQuote(a);
         const fs::path err = dir / "stderr.txt";
         cmd += " 2>" + ShellQuote(err.string());
@@ -198,7 +207,7 @@ class CafeFullOutputs : public CafeFlags, public ::testing::WithParamInterface<F
 
 TEST_P(CafeFullOutputs, AFailedWriteIsALineAndExitCodeThree) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const fs::path script = Write("pour.txt", "0.2 down button_coffee\n0.4 up button_coffee\n");
+    const fs::path script = Write("pour.txt", "0.4 down button_coffee\n0.6 up button_coffee\n");
     std::vector<std::string> args = With(Headless(), {"--input", script.string()});
     for (const auto& a : GetParam().args) args.push_back(a);
     const Outcome r = Cafe(args, GetParam().stdoutToFull ? "/dev/full" : "");
@@ -213,21 +222,109 @@ INSTANTIATE_TEST_SUITE_P(
                       FullOutput{"summary", {}, true}),
     [](const ::testing::TestParamInfo<FullOutput>& p) { return std::string(p.param.name); });
 
+// A run without a window never starts the desktop's opener: the links and folders the game is asked
+// to open (the monkey presses the settings' links and the view's folder button) are only traced.
+TEST_F(CafeFlags, AHeadlessRunOnlyTracesWhatItIsAskedToOpen) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    const fs::path opened = dir / "opened.txt";
+    Write("bin/xdg-open", "#!/bin/sh\necho \"$@\" >> " + ShellQuote(opened.string()) + "\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    ASSERT_EQ(::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1), 0);
+    const fs::path events = dir / "events.jsonl";
+    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "1", "--data-dir", (dir / "data").string(),
+                            "--events", events.string()});
+    ASSERT_EQ(::setenv("PATH", path ? path : "/usr/bin:/bin", 1), 0);
+    EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 500);
+    int asked = 0;
+    std::ifstream in(events);
+    for (std::string line; std::getline(in, line);) {
+        const json j = json::parse(line, nullptr, false);
+        if (!j.is_object() || (j.value("type", "") != "url" && j.value("type", "") != "open-folder")) continue;
+        ++asked;
+        EXPECT_EQ(j.value("opened", true), false) << line;
+        EXPECT_EQ(j.value("off", false), true) << line;
+    }
+    EXPECT_GT(asked, 0) << "the run asked to open nothing: the test shows nothing";
+    ::usleep(200000);  // an opener started in the background would have written by now
+    EXPECT_FALSE(fs::exists(opened)) << "an opener was started";
+}
+
+// A reader that went away (`cafe --events /dev/stdout | head -1`): the write fails with EPIPE and is
+// reported as any failed write, never a silent death by SIGPIPE.
+TEST_F(CafeFlags, AClosedPipeIsALineAndExitCodeThree) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {{"the trace on the standard output", {"--events", "/dev/stdout"}}, {"the summary", {}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> args = With(Headless(), {"--frames", "30"});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.begin(), CAFE_BINARY);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const fs::path err = dir / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // SIGPIPE as a shell leaves it: its default action.
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr, &pipeSignal);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, CAFE_BINARY, &actions, &attr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attr);
+        ::close(out[1]);
+        ::close(out[0]);  // the reader leaves before anything is written
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        std::ifstream in(err);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = ss.str();
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), 3) << c.name << ": " << text;
+        std::istringstream lines(text);
+        int said = 0;
+        for (std::string line; std::getline(lines, line);) said += line.find("Broken pipe") != std::string::npos;
+        EXPECT_GE(said, 1) << c.name << ": " << text;
+        EXPECT_LE(said, 2) << c.name << ": one line for each output that failed: " << text;
+    }
+}
+
+// Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
+// end: under the address sanitizer the leak check is off for these runs (as for the frontend's own
+// test binary), for the scope of one of these.
+class NoLeakCheck {
+public:
+    NoLeakCheck() : had_(std::getenv("ASAN_OPTIONS") != nullptr), kept_(had_ ? std::getenv("ASAN_OPTIONS") : "") {
+        setenv("ASAN_OPTIONS", (kept_.empty() ? std::string("detect_leaks=0") : kept_ + ":detect_leaks=0").c_str(), 1);
+    }
+    ~NoLeakCheck() {
+        if (had_) setenv("ASAN_OPTIONS", kept_.c_str(), 1);
+        else unsetenv("ASAN_OPTIONS");
+    }
+    NoLeakCheck(const NoLeakCheck&) = delete;
+    NoLeakCheck& operator=(const NoLeakCheck&) = delete;
+
+private:
+    bool had_;
+    std::string kept_;
+};
+
 TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
-    // Offscreen drawing goes through the software GL driver, which keeps allocations to the process's
-    // end: under the address sanitizer the leak check is off for these runs (as for the frontend's
-    // own test binary).
-    const char* previous = std::getenv("ASAN_OPTIONS");
-    const std::string kept = previous ? previous : "";
-    setenv("ASAN_OPTIONS", (kept.empty() ? std::string("detect_leaks=0") : kept + ":detect_leaks=0").c_str(), 1);
-    struct Restore {
-        bool had;
-        std::string value;
-        ~Restore() {
-            if (had) setenv("ASAN_OPTIONS", value.c_str(), 1);
-            else unsetenv("ASAN_OPTIONS");
-        }
-    } restore{previous != nullptr, kept};
+    const NoLeakCheck noLeakCheck;
     const std::vector<std::string> offscreen = {"--offscreen", "--frames", "3", "--data-dir", (dir / "data").string()};
     const Outcome missing = Cafe(With(offscreen, {"--screenshot", (dir / "missing" / "s.png").string()}));
     ExpectOneShortLine(missing, "screenshot into a missing folder");
@@ -239,6 +336,50 @@ TEST_F(CafeFlags, AScreenshotIsCheckedBeforeTheRunAndAfterItsWrite) {
     EXPECT_EQ(full.err.find("wrote"), std::string::npos) << full.err;
 }
 
+// Offscreen, a script's focus line pauses the game as a lost focus does, and the run still ends: at
+// the script's end, or at its frame or time limit, the focus back or not. The X key's screenshot goes
+// into the screenshots folder of a data folder given relative to the working folder, and the trace
+// says it was written.
+TEST_F(CafeFlags, AnOffscreenRunThatLosesTheFocusEndsAndItsScreenshotLandsInTheDataFolder) {
+    const NoLeakCheck noLeakCheck;
+    struct Case {
+        const char* name;
+        const char* script;
+        std::vector<std::string> flags;
+    } cases[] = {
+        {"focus out and back in, a time limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n0.9 focus in\n",
+         {"--seconds", "1.1"}},
+        {"focus never back, the script's end", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {}},
+        {"focus never back, a frame limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {"--frames", "60"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "d");
+        const fs::path script = Write("focus.txt", c.script);
+        const fs::path trace = dir / "t.jsonl";
+        const Outcome r = Cafe(With({"--offscreen", "--seed", "5", "--data-dir", "d", "--input", script.string(),
+                                     "--events", trace.string()},
+                                    c.flags),
+                               "", dir);
+        if (r.exitCode == 1) GTEST_SKIP() << "no offscreen drawing here: " << r.err;
+        ASSERT_EQ(r.exitCode, 0) << c.name << (r.exitCode == 124 ? ": the run never ended" : "") << ": " << r.err;
+        std::vector<fs::path> shots;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(dir / "d" / "screenshots", ec)) shots.push_back(entry.path());
+        ASSERT_EQ(shots.size(), 1u) << c.name << ": " << r.err;
+        EXPECT_EQ(shots[0].extension(), ".png") << c.name;
+        EXPECT_FALSE(fs::exists(dir / "d" / "d")) << c.name << ": the data folder taken twice";
+        int captured = 0;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            const json j = json::parse(line, nullptr, false);
+            if (j.is_discarded() || j.value("type", "") != "screenshot") continue;
+            EXPECT_EQ(fs::weakly_canonical(dir / j.value("path", "")), fs::weakly_canonical(shots[0])) << c.name;
+            if (j.value("captured", false)) ++captured;
+        }
+        EXPECT_EQ(captured, 1) << c.name;
+    }
+}
+
 TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {
     // Two days first, so that the menu button shows on the game screen.
     ASSERT_EQ(Cafe(With(Headless(), {"--autoplay", "2"})).exitCode, 0);
@@ -246,7 +387,7 @@ TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {
     const fs::path start = dir / "start";
     fs::copy(data, start, fs::copy_options::recursive);
     // A person taps the menu at moments across the day: mid-pour, between cups, as a cup is scored.
-    for (const char* at : {"0.3", "1.0", "1.3", "3.6", "4.1", "4.6", "6.9", "7.5", "8.9"}) {
+    for (const char* at : {"0.43", "1.13", "1.43", "3.73", "4.23", "4.73", "7.03", "7.63", "9.03"}) {
         fs::remove_all(data);
         fs::copy(start, data, fs::copy_options::recursive);
         const fs::path script = Write("menu.txt", std::string(at) + " click button_menu\n");
@@ -327,7 +468,7 @@ TEST_F(CafeFlags, TheCommitLogHoldsEveryCommitAndAFailedWriteIsExitCodeThree) {
 TEST_F(CafeFlags, TheBotKeepsEveryInvariantWithEitherProvider) {
     for (const char* provider : {"google", "max"}) {
         const Outcome r = Cafe({"--headless", "--autoplay", "2", "--invariants", "--ads", provider, "--ad-viewer", "close",
-                                "--data-dir", (dir / provider).string()});
+                                "--ad-pacing", "off", "--data-dir", (dir / provider).string()});
         EXPECT_EQ(r.exitCode, 0) << provider << ": " << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
     }
 }

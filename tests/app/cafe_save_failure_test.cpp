@@ -1,6 +1,7 @@
-// The real executable when the player's progress cannot be saved: one line on stderr and exit code 4.
-// A full disk is a file size limit (RLIMIT_FSIZE) on the child: the settings file's log cannot grow
-// past it, so commits start failing part-way through the run.
+// The real executable when the player's progress cannot be saved, or another cafe plays on its data
+// folder: one line on stderr and exit code 4.
+// A small disk is a file size limit (RLIMIT_FSIZE) on the child, which the settings file's log must
+// stay within; a full one a tmpfs with no room left.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,12 +93,26 @@ fs::path UnderAFile(const fs::path& dir) {
     return dir / "plain-file" / "data";
 }
 
-// Just above the lock index's 32 KiB, so the file opens and a few commits fit in its log.
+// A tmpfs with no room left as the data folder (empty when it cannot be mounted here: skipped).
+fs::path OnAFullDisk(const fs::path& dir) {
+    const fs::path mount = dir / "full";
+    fs::create_directories(mount);
+    if (::mount("tmpfs", mount.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k") != 0) return {};
+    fs::create_directories(mount / "data");
+    std::ofstream filler(mount / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+    return mount / "data";
+}
+
+// Just above the lock index's 32 KiB: only a few pages of log fit beside it, a few times the data.
 constexpr rlim_t kTinyDisk = 33000;
 
 const SaveCase kCases[] = {
     {"Saved", Plain, std::nullopt, 0, nullptr, nullptr},
-    {"DiskFillsUpMidRun", Plain, kTinyDisk, 4, "saving to", "failed"},
+    {"ADiskAFewTimesTheDataTakesEverySave", Plain, kTinyDisk, 0, nullptr, nullptr},
+    {"DiskFull", OnAFullDisk, std::nullopt, 4, "is not written this session", "cannot write"},
     {"DataFolderCannotBeCreated", UnderAFile, std::nullopt, 4, "is not written this session", "kept in memory"},
 };
 
@@ -108,6 +124,7 @@ TEST_P(CafeSaveFailure, ExitCodeAndOneLineSayWhetherProgressWasSaved) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path data = GetParam().dataDir(dir);
+    if (data.empty()) GTEST_SKIP() << "cannot mount a small filesystem here";
 
     const CafeRun r = RunCafe(dir, {"--headless", "--seed", "5", "--autoplay", "6", "--data-dir", data.string()},
                           GetParam().fileSizeLimit);
@@ -121,11 +138,74 @@ TEST_P(CafeSaveFailure, ExitCodeAndOneLineSayWhetherProgressWasSaved) {
         EXPECT_NE(lines[0].find(GetParam().expectedReason), std::string::npos) << lines[0];
         EXPECT_NE(r.err.find(GetParam().expectedLog), std::string::npos) << r.err;
     }
+    (void)::umount2((dir / "full").c_str(), MNT_DETACH);
     fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, CafeSaveFailure, ::testing::ValuesIn(kCases),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A second cafe on a data folder another one is playing on: one line and exit code 4, before it
+// reads, writes or opens anything; once the first is gone (even killed), the folder is free again.
+TEST(CafeSecondInstance, ExitsWithOneLineWhileAnotherPlaysOnTheFolder) {
+    const char* base = std::getenv("CAFE_TEST_TMP");
+    const fs::path dir = fs::path(base ? base : "/tmp") / "cafe-second-instance";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path data = dir / "data";
+    const std::vector<std::string> play = {"--headless", "--seed", "5", "--autoplay", "1", "--data-dir", data.string()};
+
+    struct Case {
+        const char* name;
+        bool firstStillPlays;
+        int expectedExit;
+    };
+    const Case cases[] = {{"the first plays on", true, 4}, {"the first was killed", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data);
+        // The first cafe, playing until it is killed; stopped (SIGSTOP) while the second runs, so any
+        // change to the folder then is the second's.
+        const pid_t first = ::fork();
+        ASSERT_GE(first, 0);
+        if (first == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (null < 0 || ::dup2(null, 1) < 0 || ::dup2(null, 2) < 0) ::_exit(120);
+            std::string binary = CAFE_BINARY;
+            std::vector<std::string> args = {"--headless", "--frames", "100000000", "--data-dir", data.string()};
+            std::vector<char*> argv{binary.data()};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(122);
+        }
+        // It holds the folder once its settings file is there.
+        for (int i = 0; i < 500 && !fs::exists(data / "settings.db"); ++i) ::usleep(10000);
+        ASSERT_TRUE(fs::exists(data / "settings.db"));
+        if (c.firstStillPlays) {
+            ::kill(first, SIGSTOP);
+            ::usleep(20000);
+        } else {
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+        }
+        const auto before = fs::last_write_time(data / "settings.db");
+        const CafeRun r = RunCafe(dir, play, std::nullopt);
+        EXPECT_EQ(r.exitCode, c.expectedExit) << r.err;
+        if (c.firstStillPlays) {
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+            EXPECT_TRUE(r.out.empty()) << r.out;
+            const auto lines = LinesStartingWith(r.err, "cafe: ");
+            ASSERT_EQ(lines.size(), 1u) << r.err;
+            EXPECT_NE(lines[0].find("another cafe is playing on the data folder"), std::string::npos) << lines[0];
+            EXPECT_EQ(fs::last_write_time(data / "settings.db"), before) << "the second cafe wrote the first's file";
+        } else {
+            EXPECT_NE(r.out.find("\"levelsWon\":1"), std::string::npos) << r.out;
+        }
+    }
+    fs::remove_all(dir);
+}
 
 TEST(CafeHelp, NamesTheExitCodeForUnsavedProgress) {
     const fs::path dir = fs::path(std::getenv("CAFE_TEST_TMP") ? std::getenv("CAFE_TEST_TMP") : "/tmp") / "cafe-help";
@@ -133,6 +213,7 @@ TEST(CafeHelp, NamesTheExitCodeForUnsavedProgress) {
     const CafeRun r = RunCafe(dir, {"--help"}, std::nullopt);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_NE(r.out.find("4 progress could not be saved"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("another cafe is playing on the data folder"), std::string::npos) << r.out;
     fs::remove_all(dir);
 }
 

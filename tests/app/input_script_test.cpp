@@ -28,7 +28,7 @@ TEST(InputScript, ParsesActionsCommentsAndBlankLines) {
 
 TEST(InputScript, BadLinesNameTheirLine) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* fragment;
     } cases[] = {
         {"1 down a\nx down b\n", "line 2: \"x\" is not a time"},
@@ -61,14 +61,19 @@ TEST(InputScript, BadLinesNameTheirLine) {
         // A name is echoed in the run's messages: control characters (a terminal's escapes) are refused.
         {"1 click a\x1b]0;title\x07\n", "line 1: the name \"a?]0;title?\" holds control characters"},
         {"1 down \x7f\n", "line 1: the name \"?\" holds control characters"},
+        // No name the game has is longer than the limit: a longer one is a bad line, not a lookup.
+        {"1 click a\n2 down " + std::string(65, 'n') + "\n", "line 2: the name \"nnnn"},
+        {"1 up " + std::string(5u << 20, 'n') + "\n", "is longer than 64 characters"},
     };
     for (const auto& c : cases) {
         auto r = ParseInputScript(c.text);
-        EXPECT_FALSE(r.ok()) << c.text;
+        EXPECT_FALSE(r.ok()) << c.text.substr(0, 80);
         EXPECT_NE(r.error.find(c.fragment), std::string::npos) << r.error;
+        EXPECT_LT(r.error.size(), 120u) << "a short line";
         EXPECT_TRUE(r.actions.empty());
     }
     EXPECT_FALSE(LoadInputScript("/nonexistent/script.txt").ok());
+    EXPECT_TRUE(ParseInputScript("1 click " + std::string(64, 'n') + "\n").ok()) << "a name at the limit is taken";
 }
 
 TEST(InputScript, TimesUpToADayAreTaken) {

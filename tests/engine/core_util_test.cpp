@@ -1,5 +1,6 @@
 // Signals, the random source and the event trace.
 #include "engine/core/EventTrace.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Signal.h"
 
@@ -102,4 +103,39 @@ TEST(EventTrace, OffBuildsNothingAndCaptureKeepsRecords) {
         EXPECT_EQ(capture.Of("cup")[0]["percent"], 98);
     }
     EXPECT_FALSE(EventTrace::Enabled());
+}
+
+// A log line carrying outside text (a name from a script, a path) is cut to a readable length at a
+// character's start, and says how much was left out; a short line is kept as it is.
+TEST(Log, ALongLineIsCutAtACharacterAndSaysHowMuch) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool cut;
+    } cases[] = {
+        {"short", "input: no active object named cup", false},
+        {"at the limit", std::string(engine::Log::kMaxLineBytes, 'x'), false},
+        {"five megabytes", std::string(5u << 20, 'x'), true},
+        {"two-byte characters", std::string(2000, 'a') + [] {
+             std::string s;
+             for (int i = 0; i < 1000; ++i) s += "\xc3\xa9";
+             return s;
+         }(), true},
+        {"a character across the limit", std::string(engine::Log::kMaxLineBytes - 1, 'a') + "\xc3\xa9" + std::string(10, 'b'), true},
+    };
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::Log::Warning("{}", c.text);
+        ASSERT_EQ(log.Lines().size(), 1u) << c.name;
+        const std::string& line = log.Lines()[0].text;
+        if (!c.cut) {
+            EXPECT_EQ(line, c.text) << c.name;
+            continue;
+        }
+        EXPECT_LE(line.size(), engine::Log::kMaxLineBytes + 40) << c.name;
+        EXPECT_NE(line.find("more bytes)"), std::string::npos) << c.name;
+        const std::string kept = line.substr(0, line.find("... ("));
+        EXPECT_EQ(c.text.compare(0, kept.size(), kept), 0) << c.name << ": the line's start is kept";
+        EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80u) << c.name << ": cut inside a character";
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,6 +182,28 @@ INSTANTIATE_TEST_SUITE_P(Journals, StorageForeignJournal, ::testing::ValuesIn(kJ
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
+// Root ignores permissions: while it lives, the process acts as "nobody", who owns the folder.
+class ActingAsNobody {
+public:
+    explicit ActingAsNobody(const fs::path& dir) {
+        constexpr uid_t kNobody = 65534;
+        std::error_code ec;
+        bool owned = ::chown(dir.c_str(), kNobody, kNobody) == 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+            owned = owned && ::lchown(e.path().c_str(), kNobody, kNobody) == 0;
+        ok_ = owned && ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+    }
+    ~ActingAsNobody() {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+    }
+    ActingAsNobody(const ActingAsNobody&) = delete;
+    ActingAsNobody& operator=(const ActingAsNobody&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false;
+};
+
 // Another connection holding the write lock for the whole test.
 struct HeldLock {
     sqlite3* db = nullptr;
@@ -200,7 +223,7 @@ struct HeldLock {
 
 struct NotWritableCase {
     const char* name;
-    bool needsPermissions;  // root ignores permissions: skipped as root
+    bool needsPermissions;  // root ignores permissions: run as another user
     // Makes the folder or file unwritable; returns a call that saves newer progress meanwhile, or none.
     std::function<std::function<void()>(const TempDir&, std::shared_ptr<HeldLock>&)> make;
 };
@@ -210,13 +233,16 @@ void PrintTo(const NotWritableCase& c, std::ostream* os) { *os << c.name; }
 class StorageNotWritable : public ::testing::TestWithParam<NotWritableCase> {};
 
 TEST_P(StorageNotWritable, ReadsWhatIsThereAndNeverWritesTheFile) {
-    if (GetParam().needsPermissions && RunningAsRoot())
-        GTEST_SKIP() << "running as root, which ignores permissions; the ProbeRefused cases take the same path";
     TempDir dir;
     MakeStore(dir, 5);
     const fs::path file = dir / "settings.db";
     std::shared_ptr<HeldLock> lock;
     const auto newerProgress = GetParam().make(dir, lock);
+    std::optional<ActingAsNobody> nobody;
+    if (GetParam().needsPermissions && RunningAsRoot()) {
+        nobody.emplace(dir.path());
+        if (!nobody->ok()) GTEST_SKIP() << "running as root, which ignores permissions, and cannot act as another user";
+    }
 
     LogCapture log;
     SqliteStoreOptions options;
@@ -241,6 +267,7 @@ TEST_P(StorageNotWritable, ReadsWhatIsThereAndNeverWritesTheFile) {
     if (newerProgress) newerProgress();
     lock.reset();
     s.reset();
+    nobody.reset();
     fs::permissions(dir.path(), fs::perms::owner_all, fs::perm_options::add);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(RawSql(file, "SELECT value FROM settings WHERE key = 'level'"), newerProgress ? "9" : "5");

@@ -215,3 +215,34 @@ TEST(StorageRecovery, AFileFromANewerVersionIsLeftAloneAndTheStoreRunsInMemory) 
 }
 
 }  // namespace
+
+namespace {
+
+// A file the desktop build wrote (WAL mode, its log folded in at close) opens with its values in
+// every build, the browser's included, whose SQLite has no write-ahead log and converts the file.
+TEST(StorageRecovery, AFileInWalModeOpensWithItsValuesInEveryBuild) {
+    TempDir dir;
+    {
+        auto s = SqliteSettingsStore::Open(dir.str());
+        s->SetInt("level", 7);
+        s->SetString("name", "kept");
+        ASSERT_TRUE(s->Commit());
+    }
+    const fs::path file = dir / "settings.db";
+    std::string bytes = ReadFile(file);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[18] = bytes[19] = 2;  // the header's versions in WAL mode
+    WriteFile(file, bytes);
+
+    auto s = SqliteSettingsStore::Open(dir.str());
+    ASSERT_TRUE(s->persistent());
+    EXPECT_EQ(s->GetInt("level"), 7);
+    EXPECT_EQ(s->GetString("name"), "kept");
+    EXPECT_TRUE(FilesStartingWith(dir.path(), "settings.db.corrupt-").empty()) << "the file was moved aside";
+    s->SetInt("level", 8);
+    ASSERT_TRUE(s->Commit());
+    s.reset();
+    EXPECT_EQ(SqliteSettingsStore::Open(dir.str())->GetInt("level"), 8);
+}
+
+}  // namespace

@@ -190,6 +190,21 @@ TEST(StorageSqlite, ReopenSeesCommittedValuesAndNotUncommittedOnes) {
     EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA journal_mode"), "wal");
 }
 
+TEST(StorageSqlite, WithoutTheWriteAheadLogTheRollbackJournalKeepsCommitsAndNothingIsLogged) {
+    TempDir dir;
+    engine::SqliteStoreOptions options;
+    options.writeAheadLog = false;
+    LogCapture log;
+    {
+        auto s = SqliteSettingsStore::Open(dir.str(), options);
+        s->SetInt("level", 3);
+        ASSERT_TRUE(s->Commit());
+    }
+    EXPECT_EQ(log.Count("write-ahead"), 0u);
+    EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(SqliteSettingsStore::Open(dir.str(), options)->GetInt("level"), 3);
+}
+
 TEST(StorageSqlite, TwoConnectionsOnOneFolderWriteOnlyTheirChangesAndTheLastCommitWins) {
     TempDir dir;
     auto first = SqliteSettingsStore::Open(dir.str());
@@ -253,7 +268,8 @@ TEST(StorageSqlite, StoredValuesOfAnUnreadableTypeReadAsAbsentAndStayInTheFile) 
     LogCapture log;
     auto s = SqliteSettingsStore::Open(dir.str());
     EXPECT_EQ(s->GetInt("good"), 1);
-    for (const char* key : {"text.as.int", "too.big", "unknown.type", "blob"}) EXPECT_FALSE(s->HasKey(key)) << key;
+    EXPECT_EQ(s->GetInt("too.big"), INT32_MAX) << "a number beyond 32 bits reads as the nearest one";
+    for (const char* key : {"text.as.int", "unknown.type", "blob"}) EXPECT_FALSE(s->HasKey(key)) << key;
     EXPECT_EQ(log.Count("type this game cannot read"), 1u);
     EXPECT_EQ(log.Lines().size(), 1u);
     s.reset();

@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <future>
 #include <map>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -129,6 +131,50 @@ TEST(StorageWriter, FramesHandedWhileTheWriterIsBusyAreMergedInOrder) {
         }
         ASSERT_TRUE(s->Commit());
         for (const auto& [key, value] : c.expected) EXPECT_EQ(InFile(dir, key), value) << key;
+    }
+}
+
+// A writer that has not run since it was woken (a starved processor) never holds the main thread
+// up: the next frame's handover writes the batch the writer has not taken, with its own, at once.
+// Each case is a number of frames handed while the writer is held before it takes anything: every
+// other one finds the writer behind and writes both batches.
+TEST(StorageWriter, AHandoverNeverWaitsForAWriterThatHasNotRun) {
+    for (int frames : {2, 5}) {
+        SCOPED_TRACE(std::to_string(frames) + " frames");
+        TempDir dir;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{true};
+        SqliteStoreOptions options;
+        options.writerThread = true;
+        options.writerWoken = [&] {
+            if (held.load()) released.wait();
+        };
+        auto s = SqliteSettingsStore::Open(dir.str(), options);
+        ASSERT_TRUE(s->writerThread());
+        // If a handover waited for the held writer, this lets it go after a while, and the values
+        // below are not yet in the file when the frames end.
+        std::thread watchdog([&] {
+            if (released.wait_for(std::chrono::seconds(3)) == std::future_status::timeout && held.exchange(false))
+                release.set_value();
+        });
+        for (int frame = 1; frame <= frames; ++frame) {
+            s->SetInt("level", frame);
+            s->SetInt("frame" + std::to_string(frame), frame);
+            EXPECT_TRUE(s->CommitAsync());
+        }
+        // Every frame but perhaps the last is in the file while the writer is still held: what a
+        // kill may lose.
+        const bool stillHeld = held.load();
+        for (int frame = 1; frame < frames; ++frame) EXPECT_EQ(InFile(dir, "frame" + std::to_string(frame)), std::to_string(frame));
+        EXPECT_GE(std::stoi("0" + InFile(dir, "level")), frames - 1);
+        EXPECT_TRUE(stillHeld) << "a handover waited for the writer";
+        EXPECT_EQ(s->handoverWaits(), 0u);
+        EXPECT_EQ(s->lateHandovers(), static_cast<std::uint64_t>(frames / 2));
+        if (held.exchange(false)) release.set_value();
+        watchdog.join();
+        ASSERT_TRUE(s->Commit());
+        EXPECT_EQ(InFile(dir, "level"), std::to_string(frames));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "PixelProbe.h"
 
+#include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -26,6 +27,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <sys/stat.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -333,14 +338,81 @@ TEST_F(FrontendOffscreen, KeptProgramsDrawTheSamePictureAndABadCacheFileChangesN
     }
 }
 
+// The cache is optional: whatever is in its place and is no regular file (a folder, a FIFO, a link
+// to a device or to a file of the user's), or a file larger than a cache can be, never stops, hangs
+// or floods a start. It is moved aside with one line (a giant is left unread), the programs are
+// compiled, and a good file is written for the next start; what a link pointed at is untouched.
+TEST_F(FrontendOffscreen, WhatIsInTheCacheFilesPlaceNeverStopsAStart) {
+    namespace fs = std::filesystem;
+    const fs::path file = frontend::ProgramCachePath(options);
+    Frame();
+    const int built = window.programsCompiled();
+    ASSERT_GT(built, 2);
+    window.Close();
+    const fs::path user = ScratchDir("cache-user") / "notes.txt";
+    std::ofstream(user) << "the user's own words\n";
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        const char* logged;
+    } cases[] = {
+        {"a folder", [&] { fs::create_directories(file / "inside"); }, "is a folder; moved aside"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, "is a FIFO; moved aside"},
+        {"a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", file); }, "is a symbolic link; moved aside"},
+        {"a link to a user's file", [&] { fs::create_symlink(user, file); }, "is a symbolic link; moved aside"},
+        {"a file larger than a cache can be",
+         [&] {
+             std::ofstream(file, std::ios::binary) << "CAFEGLPC";
+             fs::resize_file(file, (64u << 20) + 1);  // sparse: no disk taken
+         },
+         "larger than a cache can be"},
+    };
+    for (const Case& c : cases) {
+        std::vector<fs::path> left;
+        for (const auto& e : fs::directory_iterator(file.parent_path())) left.push_back(e.path());
+        for (const auto& p : left) fs::remove_all(p);
+        c.setUp();
+        {
+            engine::LogCapture caseLog;
+            ASSERT_TRUE(window.Open(options)) << c.name;
+            Frame();
+            EXPECT_EQ(window.programsLoaded(), 0) << c.name;
+            EXPECT_EQ(window.programsCompiled(), built) << c.name;
+            EXPECT_EQ(caseLog.Count(c.logged), 1u) << c.name;
+            window.Close();
+        }
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.name << ": a good file is written";
+        ASSERT_TRUE(window.Open(options));
+        Frame();
+        EXPECT_EQ(window.programsLoaded(), built) << c.name << ": the next start takes every program from it";
+        window.Close();
+        std::ifstream in(user);
+        std::stringstream words;
+        words << in.rdbuf();
+        EXPECT_EQ(words.str(), "the user's own words\n") << c.name;
+    }
+    ASSERT_TRUE(window.Open(options));
+}
+
 TEST_F(FrontendOffscreen, ScreenCaptureWritesAPngOfThePicture) {
     const char* tmp = std::getenv("CAFE_TEST_TMP");
     const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "frontend";
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "capture.png").string();
     std::filesystem::remove(path);
+    engine::TraceCapture trace;
     ASSERT_TRUE(engine::ScreenCapture::CaptureScreenshot(path, 2));
+    // A file that cannot be written (its folder is missing) is reported as not captured.
+    const std::string nowhere = (dir / "missing-folder" / "capture.png").string();
+    ASSERT_TRUE(engine::ScreenCapture::CaptureScreenshot(nowhere));
     Frame();
+    Frame();
+    const auto records = trace.Of("screenshot");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["path"], path);
+    EXPECT_EQ(records[0]["captured"], true);
+    EXPECT_EQ(records[1]["path"], nowhere);
+    EXPECT_EQ(records[1]["captured"], false);
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << "no file at " << path;
     unsigned char head[24] = {};

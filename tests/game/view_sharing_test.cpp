@@ -408,8 +408,18 @@ TEST_F(View, TheXKeyWritesNumberedScreenshotsIntoTheirFolder) {
         engine::Input::ReleaseKey(engine::KeyCode::X);
         Step();
     }
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(shot->CaptureCount(), 2);
+    // A data folder given relative to the working folder (`--data-dir d`) is taken once, not twice.
+    engine::Application::SetPersistentDataPath(fs::relative(dataDir).string());
+    engine::Input::PressKey(engine::KeyCode::X);
+    Step();
+    engine::Input::ReleaseKey(engine::KeyCode::X);
+    Step();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(fs::weakly_canonical(fs::path(asked[2]).parent_path()), fs::weakly_canonical(dataDir / ScreenShot::kFolder))
+        << asked[2];
+    EXPECT_TRUE(fs::exists(dataDir / ScreenShot::kFolder / fs::path(asked[2]).filename())) << asked[2];
+    asked.pop_back();
+    EXPECT_EQ(shot->CaptureCount(), 3);
     EXPECT_NE(asked[0], asked[1]);
     // "screenshot", a number (maybe negative), maybe "_n" for a name already taken, ".png".
     const auto wellNamed = [](std::string _n) {

@@ -23,6 +23,10 @@ struct RgbaImage {
 
 // Writes the image as a PNG (top row first), each pixel repeated superSize times along both axes
 // (1 when below 1). False, with a log line, when the file cannot be written or the image is empty.
-bool WritePng(const std::string& path, const RgbaImage& image, int superSize = 1);
+// A file the game names itself (a capture it asked for, in its data folder) is written through a
+// temporary file and a rename in its folder: a link or FIFO in its place is replaced, never
+// followed; a file the user named (--screenshot) is written where the name leads.
+enum class PngTarget { UserFile, GameFile };
+bool WritePng(const std::string& path, const RgbaImage& image, int superSize = 1, PngTarget target = PngTarget::UserFile);
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/Capture.h"
+#include "frontend/DrawnLabel.h"
 
 #include "engine/core/Engine.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SDL_Window;
 
@@ -88,6 +90,8 @@ public:
     int glErrorCount() const;
     // How many labels the text cache has rendered with SDL_ttf so far (it renders each once).
     std::uint64_t textRenderCount() const;
+    // The labels the last Render set and where (empty before the first).
+    std::vector<DrawnLabel> drawnLabels() const;
     // Programs taken from the program cache file, and compiled from source, since Open.
     int programsLoaded() const;
     int programsCompiled() const;
@@ -114,23 +118,33 @@ private:
     int drawableW_ = 1, drawableH_ = 1;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioOutput> audio_;
-    std::string pendingCapture_;
-    int pendingSuper_ = 1;
+    struct PendingCapture {
+        std::string path;
+        int superSize = 1;
+    };
+    std::vector<PendingCapture> pendingCaptures_;  // asked for this frame, written once it is drawn
     bool ownsSdl_ = false;
     struct InputState;
     std::unique_ptr<InputState> input_;
 };
 
-// Called before each engine step with the number of the frame about to run (from 0): the place to
-// feed scripted input or to ask the engine to quit.
+// Called at the start of each turn of the loop with the number of the turn (from 0): the place to
+// feed scripted input or to ask the engine to quit. A turn steps the engine unless it is paused
+// once the hook has run.
 using FrameHook = std::function<void(long frame)>;
+// Called for a turn in which the engine is paused (the focus is away), with the turn's length in
+// seconds: the fixed frame time offscreen, the time waited for the focus in a window.
+using PausedHook = std::function<void(float seconds)>;
 
 // The whole windowed (or offscreen) run: opens the window, steps and draws the engine until the
-// window is closed, the engine asks to quit or options.frames have run, writes the screenshot,
-// then calls engine.Quit() (which commits the stored settings) and closes everything. The audio
-// device (options.audio) is opened after the first frame has been presented.
+// window is closed, the engine asks to quit or options.frames turns have run (paused ones count: a
+// run with a frame limit always ends), writes the screenshot, then calls engine.Quit() (which
+// commits the stored settings) and closes everything. Offscreen nothing outside brings the focus
+// back, so paused turns do not wait. The audio device (options.audio) is opened after the first
+// frame has been presented.
 // Returns 0 on success, 1 when no window could be opened (a one-line message says why and how to
 // run headless), 3 when the screenshot could not be written.
-int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep = {});
+int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep = {},
+                const PausedHook& whilePaused = {});
 
 }  // namespace frontend
