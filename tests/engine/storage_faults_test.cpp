@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace storage_faults_test {
+
 namespace {
 
 using namespace engine;
@@ -350,3 +352,5 @@ TEST(StorageFaults, AFullDiskReportsThatProgressIsNotSavedUntilACommitWorks) {
 }
 
 }  // namespace
+
+}  // namespace storage_faults_test
