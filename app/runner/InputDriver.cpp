@@ -68,20 +68,22 @@ bool InputDriver::PointTouch(const ScriptAction& a) {
     const engine::Vec2 p(static_cast<float>(a.x), static_cast<float>(a.y));
     const int id = kPointFingerBase + a.finger;
     const bool down = pointDown_.contains(a.finger);
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    // The adverts on the screen see the finger first, as in the window: what they take the game never sees.
     switch (a.verb) {
         case ScriptVerb::TouchDown:
             if (down) return false;
-            engine::Input::BeginTouch(id, p);
+            if (!adverts_.Press(engine_, id, p, w, h)) engine::Input::BeginTouch(id, p);
             pointDown_[a.finger] = p;
             break;
         case ScriptVerb::TouchMove:
             if (!down) return false;
-            engine::Input::MoveTouch(id, p);
+            if (!adverts_.Holds(id)) engine::Input::MoveTouch(id, p);
             pointDown_[a.finger] = p;
             break;
         default:
             if (!down) return false;
-            engine::Input::EndTouch(id, p);
+            if (!adverts_.Release(engine_, id, p, w, h)) engine::Input::EndTouch(id, p);
             pointDown_.erase(a.finger);
             break;
     }
@@ -96,6 +98,7 @@ bool InputDriver::Focus(bool in) {
         fingers_.clear();
         pendingUps_.clear();
         pointDown_.clear();
+        adverts_.ReleaseAll();
     }
     engine_.SetPaused(!in);
     Record(ScriptVerb::Focus, in ? "in" : "out");

@@ -4,6 +4,7 @@
 
 #include "app/runner/InputScript.h"
 #include "engine/core/Math.h"
+#include "engine/platform/AdLayout.h"
 
 #include <map>
 #include <optional>
@@ -19,7 +20,8 @@ namespace cafe {
 
 // InputDriver: one per run. Names are scene objects' names: an interface element is touched at the
 // centre of its rectangle, any other object at the screen position of its transform through the main
-// camera. Each "down" takes a new finger; the matching "up" lifts it. Actions take effect in the next
+// camera. Point touches go to the adverts on the screen first, as the window's fingers do. Each
+// "down" takes a new finger; the matching "up" lifts it. Actions take effect in the next
 // Engine::Step, like real input.
 class InputDriver {
 public:
@@ -77,6 +79,7 @@ private:
     std::ostream* record_ = nullptr;
     std::vector<ScriptAction>* log_ = nullptr;
     std::map<int, engine::Vec2> pointDown_;  // point-touch finger -> its last position
+    engine::AdTouches adverts_;              // the point-touch fingers an advert took
     std::map<int, std::string> liveFingers_;  // finger id -> the name its touch went down on
     double now_ = 0;
 };

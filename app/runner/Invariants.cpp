@@ -1,10 +1,16 @@
 #include "app/runner/Invariants.h"
 
+#include "app/runner/FingerReach.h"
 #include "app/runner/GameLookup.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/AdNetwork.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/storage/SqliteSettingsStore.h"
 #include "framework/audio/AudioManager.h"
@@ -157,25 +163,88 @@ void InvariantChecker::CheckWindows(engine::Engine& engine, double /*runTime*/) 
     if (now - quietSince_ < 1.0) return;
     if (screen && !screen->activeInHierarchy())
         return Fail("windows", fmt::format("the current screen '{}' is not active, with no fade running", screen->Name()));
-    if (!stack.empty())
-        if (engine::GameObject* top = stack.back().Get(); top && !top->activeInHierarchy())
-            Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
+    engine::GameObject* top = stack.empty() ? nullptr : stack.back().Get();
+    if (top && !top->activeInHierarchy())
+        return Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
+    // The picture is checked on the shapes a player sees it in: the window and the browser letterbox
+    // it to 9:16 inside any shape, and phones run from 9:22 to 3:4. A headless run resized to any other
+    // shape (the monkey's odd sizes) is checked for the rest only.
+    const float aspect = static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, engine::Screen::height()));
+    if (aspect < 9.0f / 22.0f - 1e-3f || aspect > 0.75f + 1e-3f) return;
+    if (top) CheckWindowShown(engine, *top, ui->blackoutWindows.Get());
+    // A full-screen advert is over everything a window shows, by design.
+    if (auto* network = engine.FindSystem<engine::AdNetwork>())
+        for (const engine::PresentedAd& ad : network->OnScreen())
+            if (ad.format != engine::AdFormat::Banner) return;
+    if (engine::GameObject* holder = top ? top : screen; holder && holder->activeInHierarchy() && !failure_)
+        CheckButtonsPressable(engine, *holder, top != nullptr);
+}
+
+namespace {
+
+bool Within(const engine::GameObject* inner, const engine::GameObject& outer) {
+    for (const engine::GameObject* o = inner; o; o = o->parent())
+        if (o == &outer) return true;
+    return false;
+}
+
+}  // namespace
+
+void InvariantChecker::CheckWindowShown(engine::Engine& engine, const engine::GameObject& top, const engine::GameObject* blackout) {
+    const float alpha = engine::CanvasGroup::Effective(top).alpha;
+    if (alpha < 0.99f) return Fail("window-shown", fmt::format("the top window '{}' is at alpha {:.2f}, with no fade running", top.Name(), alpha));
+    const auto* rect = top.GetComponent<engine::RectTransform>();
+    const engine::Rect r = rect ? rect->PixelRect() : engine::Rect{};
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    if (rect && (r.xMax() <= 0 || r.yMax() <= 0 || r.xMin() >= w || r.yMin() >= h))
+        return Fail("window-shown", fmt::format("the top window '{}' is off the screen ({:.0f},{:.0f} {:.0f}x{:.0f} of {:.0f}x{:.0f})",
+                                                top.Name(), r.x, r.y, r.width, r.height, w, h));
+    // Drawn over the dim layer: every item of the window comes after the last of the layer's.
+    const std::vector<engine::UIDrawItem>& items = engine::CurrentDrawList(engine);
+    int lastDim = -1, firstShown = -1;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        const engine::UIDrawItem& item = items[static_cast<size_t>(i)];
+        if (blackout && blackout->activeInHierarchy() && Within(item.object, *blackout) && item.effectiveAlpha > 0) lastDim = i;
+        if (firstShown < 0 && Within(item.object, top) && item.effectiveAlpha > 0) firstShown = i;
+    }
+    if (firstShown < 0) return Fail("window-shown", fmt::format("the top window '{}' draws nothing", top.Name()));
+    if (firstShown < lastDim)
+        Fail("window-shown", fmt::format("the top window '{}' is drawn under the dim layer '{}'", top.Name(), blackout->Name()));
+}
+
+void InvariantChecker::CheckButtonsPressable(engine::Engine& engine, const engine::GameObject& holder, bool window) {
+    engine.ForEachActive<engine::Button>([&](engine::Button& button) {
+        if (failure_ || !button.isActiveAndEnabled() || !button.IsInteractable()) return;
+        if (!Within(&button.gameObject(), holder)) return;
+        // A screen may park a button off the screen while it is not offered (the menu's gift slides out).
+        if (!window && !PressPoint(button.gameObject())) return;
+        if (const std::string why = WhyAFingerCannotPress(engine, button.gameObject()); !why.empty())
+            Fail("buttons-pressable", fmt::format("the button '{}' of '{}' cannot be pressed: {}", button.gameObject().Name(),
+                                                  holder.Name(), why));
+    });
 }
 
 void InvariantChecker::CheckTimeAndVolume(engine::Engine& engine) {
     if (failure_) return;
-    const int held = heldFrames_;
-    heldFrames_ = 0;
+    const double now = engine.time().unscaledTime;
     if (auto* network = engine.FindSystem<engine::AdNetwork>())
         for (const engine::PresentedAd& ad : network->OnScreen())
-            if (ad.format == engine::AdFormat::Interstitial) return;
+            if (ad.format != engine::AdFormat::Banner) {
+                heldBareSince_.reset();
+                return;
+            }
     const float scale = engine.time().timeScale;
     const float volume = engine::AudioListener::volume();
-    if (scale == 1.0f && volume == 1.0f) return;
-    // A provider may hold the game as it asks for the show; the advert is on the screen a frame later.
-    heldFrames_ = held + 1;
-    if (heldFrames_ < 2) return;
-    Fail("time-volume", fmt::format("no interstitial is on the screen, and the time scale is {}, the volume {}", scale, volume));
+    if (scale == 1.0f && volume == 1.0f) {
+        heldBareSince_.reset();
+        return;
+    }
+    // The hold may begin as the show is asked for (the advert opens a frame later), and ends once the
+    // game has its window back: a second of slack either side.
+    if (!heldBareSince_) heldBareSince_ = now;
+    if (now - *heldBareSince_ <= kHoldSlack + 1e-6) return;
+    Fail("time-volume", fmt::format("no advert has been on the screen for {:.1f} s, and the time scale is {}, the volume {}",
+                                    now - *heldBareSince_, scale, volume));
 }
 
 }  // namespace cafe

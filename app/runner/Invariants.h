@@ -12,9 +12,19 @@
 //   windows             the window stack holds live windows, each once; the current screen lives; once
 //                       no fade has run for a second of stepped time, the current screen and the top
 //                       window are active
-//   time-volume         with no interstitial advert on the screen, the time scale and the global volume
-//                       are 1 (from the frame after a show was asked for: the advert opens a frame later)
+//   time-volume         no hold without an advert on the screen: with no full-screen advert on the screen
+//                       for over a second, the time scale and the global volume are 1 (the advert opens
+//                       a frame after its show is asked for; the game is let go once it has gone)
 //   frame-time          no frame (one Engine::Step, wall clock) takes over 5 s
+// and what the picture shows (read from the scene, not the trace):
+//   window-shown        once no fade has run for a second, the top window is opaque, at least partly on
+//                       the screen, and drawn over the dim layer behind windows
+//   buttons-pressable   then too, every enabled button of the top window is at least partly on the screen,
+//                       and a finger at the centre of that part reaches it: no advert (the banner), other
+//                       window or element covers it (FingerReach.h); with no window open, the same of the
+//                       current screen's buttons on the screen (one may be parked off it); these
+//                       two on a portrait phone's shape (9:22 to 3:4, the 9:16 picture of the window and the
+//                       browser among them), not on the odd sizes a headless run may be resized to
 #pragma once
 
 #include "engine/core/Object.h"
@@ -47,6 +57,7 @@ struct InvariantFailure {
 class InvariantChecker {
 public:
     static constexpr double kMaxFrameSeconds = 5.0;
+    static constexpr double kHoldSlack = 1.0;  // seconds held with no advert on the screen
 
     // Checks the frame just stepped. `stepSeconds` is the wall-clock time Step took; `now` the run
     // time. After the first failure, nothing more is checked.
@@ -64,6 +75,8 @@ private:
     void CheckStored(engine::Engine& engine);
     void CheckWindows(engine::Engine& engine, double now);
     void CheckTimeAndVolume(engine::Engine& engine);
+    void CheckWindowShown(engine::Engine& engine, const engine::GameObject& top, const engine::GameObject* blackout);
+    void CheckButtonsPressable(engine::Engine& engine, const engine::GameObject& holder, bool window);
     // A stored integer against the game's value: equal, or both as they were when first seen (a
     // stored value the game read as a sound stand-in is left until the game changes it).
     void Compare(const std::string& what, const std::string& storedKey, int game);
@@ -85,7 +98,8 @@ private:
     std::vector<engine::Ref<engine::GameObject>> lastStack_;
     engine::Ref<engine::GameObject> lastScreen_;
     double quietSince_ = 0;
-    int heldFrames_ = 0;  // frames in a row held (time scale or volume not 1) with no interstitial shown
+    // Since when (unscaled time) the game has been held (time scale or volume not 1) with no advert shown.
+    std::optional<double> heldBareSince_;
 };
 
 }  // namespace cafe

@@ -1,7 +1,6 @@
 #include "AdOverlay.h"
 
 #include "engine/platform/Device.h"
-#include "engine/platform/Screen.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -13,10 +12,6 @@
 namespace frontend {
 
 namespace {
-
-constexpr float kPhoneWidthDp = 360.0f;
-constexpr float kBannerWidthDp = 320.0f, kBannerHeightDp = 50.0f;
-constexpr float kTolerance = 1e-6f;
 
 // Shapes inside the quad (vLocal runs 0..uSize): 0 a box with rounded corners (uParam: radius),
 // shaded from uBottom to uTop; 1 text (coverage in the texture's alpha); 2 a filled ellipse; 3 an
@@ -80,50 +75,6 @@ AdRect Inset(const AdRect& r, float fx0, float fy0, float fx1, float fy1) {
 }
 
 }  // namespace
-
-float AdPixelsPerDp(int pictureWidth) { return static_cast<float>(std::max(1, pictureWidth)) / kPhoneWidthDp; }
-
-engine::Vec2 AdBannerDp(const engine::PresentedAd& ad) {
-    if (ad.size.x > 0 && ad.size.y > 0) return ad.size;
-    return {kBannerWidthDp, kBannerHeightDp};
-}
-
-int AdSecondsLeft(const engine::PresentedAd& ad) {
-    const double left = ad.length - ad.elapsed;
-    if (left <= kTolerance) return 0;
-    return static_cast<int>(std::ceil(left - kTolerance));
-}
-
-AdLayout LayoutAd(const engine::PresentedAd& ad, int w, int h, float bottomInset) {
-    AdLayout l;
-    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float dp = AdPixelsPerDp(w);
-    if (ad.format == engine::AdFormat::Banner) {
-        const engine::Vec2 size = AdBannerDp(ad) * dp;
-        const float bw = std::min(size.x, fw), bh = std::min(size.y, fh);
-        l.frame = {std::round((fw - bw) * 0.5f), std::round(std::clamp(bottomInset, 0.0f, fh - bh)), std::round(bw),
-                   std::round(bh)};
-        const AdRect& f = l.frame;
-        l.badge = {f.x + 2 * dp, f.y + f.h - 14 * dp, 22 * dp, 12 * dp};
-        l.cup = {f.x + 6 * dp, f.y + f.h * 0.04f, f.h * 0.66f, f.h * 0.66f};  // below the badge
-        l.slogan = {l.cup.x + l.cup.w + 4 * dp, f.y, f.x + f.w - (l.cup.x + l.cup.w + 8 * dp), f.h};
-        return l;
-    }
-    l.frame = {0, 0, fw, fh};
-    const float control = 36 * dp, margin = 12 * dp;
-    const float badgeW = 64 * dp, badgeH = 22 * dp;
-    l.badge = {margin, fh - margin - badgeH, badgeW, badgeH};
-    if (ad.closeAvailable) l.close = {fw - margin - control, fh - margin - control, control, control};
-    const float cupSize = fw * 0.5f;
-    l.cup = {(fw - cupSize) * 0.5f, fh * 0.45f, cupSize, cupSize};
-    l.slogan = {fw * 0.08f, fh * 0.28f, fw * 0.84f, fh * 0.14f};
-    if (ad.format == engine::AdFormat::Rewarded) {
-        const float right = l.close.empty() ? fw - margin : l.close.x - 8 * dp;
-        l.countdown = {right - control, fh - margin - control, control, control};
-        l.progress = {0, 0, fw, 6 * dp};
-    }
-    return l;
-}
 
 AdTexts AdTextsFor(const std::string& language) {
     if (language == "Russian")
@@ -245,12 +196,6 @@ void AdOverlay::DrawAd(const engine::PresentedAd& ad, const AdLayout& l, const A
     }
 }
 
-float AdOverlay::BottomInset(int h) const {
-    const engine::SafeArea safe = engine::Screen::safeArea();
-    if (safe.width <= 0 || safe.height <= 0) return 0;
-    return std::clamp(safe.y, 0.0f, static_cast<float>(h));
-}
-
 void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     const engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>();
     if (!network || !program_) return;
@@ -271,43 +216,11 @@ void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glActiveTexture(GL_TEXTURE0);
     quads_.Clear();
     draws_.clear();
-    for (const engine::PresentedAd& ad : ads) DrawAd(ad, LayoutAd(ad, w, h, BottomInset(h)), texts, dp);
+    for (const engine::PresentedAd& ad : ads) DrawAd(ad, LayoutAd(ad, w, h, engine::AdBottomInset(h)), texts, dp);
     DrawQuads();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     CheckGl("the adverts");
-}
-
-bool AdOverlay::Press(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h) {
-    const engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>();
-    if (!network) return false;
-    bool taken = false;
-    int armed = 0;
-    for (const engine::PresentedAd& ad : network->OnScreen()) {
-        const AdLayout l = LayoutAd(ad, w, h, BottomInset(h));
-        if (ad.format != engine::AdFormat::Banner) {
-            taken = true;  // nothing beneath a full-screen advert can be touched
-            if (l.close.Contains(p)) armed = ad.id;
-        } else if (l.frame.Contains(p)) {
-            taken = true;
-        }
-    }
-    if (taken) held_[finger] = armed;
-    return taken;
-}
-
-bool AdOverlay::Release(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h) {
-    auto it = held_.find(finger);
-    if (it == held_.end()) return false;
-    const int armed = it->second;
-    held_.erase(it);
-    engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>();
-    if (!armed || !network) return true;
-    for (const engine::PresentedAd& ad : network->OnScreen()) {
-        if (ad.id != armed) continue;
-        if (LayoutAd(ad, w, h, BottomInset(h)).close.Contains(p)) network->Close(ad.id);
-    }
-    return true;
 }
 
 }  // namespace frontend

@@ -11,47 +11,27 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
+#include "engine/platform/AdLayout.h"
 #include "engine/platform/AdNetwork.h"
 
-#include <map>
 #include <vector>
 #include <string>
 
 namespace frontend {
 
-// A rectangle of the picture in pixels, origin at the bottom left; w or h 0: nothing there.
-struct AdRect {
-    float x = 0, y = 0, w = 0, h = 0;
-    bool empty() const { return w <= 0 || h <= 0; }
-    bool Contains(engine::Vec2 p) const { return !empty() && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
-    engine::Vec2 center() const { return {x + w * 0.5f, y + h * 0.5f}; }
-};
-
-// Where an advert's parts sit in a picture of w x h pixels.
-struct AdLayout {
-    AdRect frame;      // the banner's strip, or the whole picture
-    AdRect badge;      // the "Ad" label
-    AdRect close;      // the close control; empty while it is not available
-    AdRect countdown;  // a rewarded video's seconds left; empty for the other formats
-    AdRect progress;   // a rewarded video's progress bar along the bottom; empty otherwise
-    AdRect cup;        // the house advert's coffee cup
-    AdRect slogan;
-};
+// The adverts' places in the picture and the touches they take (engine/platform/AdLayout.h).
+using engine::AdBannerDp;
+using engine::AdLayout;
+using engine::AdPixelsPerDp;
+using engine::AdRect;
+using engine::AdSecondsLeft;
+using engine::LayoutAd;
 
 // The texts of the house adverts in the game's language.
 struct AdTexts {
     std::string badge, slogan, rewardHint;
 };
 
-// Picture pixels per dp: the picture stands for a phone 360 dp wide.
-float AdPixelsPerDp(int pictureWidth);
-// The banner's size in dp: the one it asked for, else the standard 320 x 50.
-engine::Vec2 AdBannerDp(const engine::PresentedAd& ad);
-// Whole seconds a rewarded video has left (length − elapsed, rounded up; never below 0).
-int AdSecondsLeft(const engine::PresentedAd& ad);
-// The layout of one advert. `bottomInset`: pixels at the picture's bottom outside the safe area,
-// which a banner sits above.
-AdLayout LayoutAd(const engine::PresentedAd& ad, int w, int h, float bottomInset = 0);
 // "English" or "Russian", as engine::Device::systemLanguage() names them.
 AdTexts AdTextsFor(const std::string& language);
 
@@ -68,17 +48,13 @@ public:
     // banners first, a full-screen advert over everything.
     void Draw(engine::Engine& engine, int x, int y, int w, int h);
 
-    // A finger (or the mouse, as finger 0) going down at `p` (picture pixels, bottom-left origin) in
-    // a picture of w x h. True when an advert takes it: the game must not see this finger until it is
-    // released. A press on a close control arms it.
-    bool Press(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h);
-    // Whether the adverts hold this finger (its moves are theirs).
-    bool Holds(int finger) const { return held_.count(finger) != 0; }
-    // The finger going up at `p`: true when it was the adverts' (the game must not see it). Released
-    // on the close control it went down on, the advert is closed through AdNetwork::Close.
-    bool Release(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h);
-    // Forgets every finger (the window lost its focus).
-    void ReleaseAll() { held_.clear(); }
+    // The fingers the adverts hold (a banner's, a full-screen advert's): see engine::AdTouches.
+    bool Press(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h) { return touches_.Press(engine, finger, p, w, h); }
+    bool Holds(int finger) const { return touches_.Holds(finger); }
+    bool Release(engine::Engine& engine, int finger, engine::Vec2 p, int w, int h) {
+        return touches_.Release(engine, finger, p, w, h);
+    }
+    void ReleaseAll() { touches_.ReleaseAll(); }
 
 private:
     using Vert = UiQuadVertex;
@@ -91,7 +67,6 @@ private:
                const engine::Color& color);
     void DrawCup(const AdRect& r, bool steam);
     void DrawAd(const engine::PresentedAd& ad, const AdLayout& l, const AdTexts& texts, float dp);
-    float BottomInset(int h) const;
 
     TextCache& text_;
     GLuint program_ = 0, white_ = 0;
@@ -105,7 +80,7 @@ private:
     };
     std::vector<QuadDraw> draws_;
     GLint uProj_ = -1, uTop_ = -1, uBottom_ = -1, uSize_ = -1, uShape_ = -1, uParam_ = -1;
-    std::map<int, int> held_;  // finger -> the advert whose close control it pressed (0: none)
+    engine::AdTouches touches_;
 };
 
 }  // namespace frontend

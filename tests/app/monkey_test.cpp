@@ -11,6 +11,10 @@
 #include "engine/platform/Screen.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/GameManager.h"
@@ -106,6 +110,73 @@ TEST_F(MonkeyGame, EachBrokenInvariantIsNamed) {
         EXPECT_EQ(failure->invariant, c.invariant) << c.what << ": " << failure->detail;
         EXPECT_GE(failure->time, 4.0) << c.what;
         EXPECT_FALSE(failure->detail.empty());
+    }
+}
+
+// Opens the settings window (kept inactive until shown, so looked up among every object).
+engine::GameObject* Settings(engine::Engine& _e) {
+    engine::GameObject* window = nullptr;
+    _e.VisitAll([&](engine::GameObject& _go) {
+        if (!window && _go.Name() == "window_settings") window = &_go;
+    });
+    Brelk::UI::UIManager::ShowWindow(window);
+    return window;
+}
+
+// What the picture shows: the window in view, its buttons, the screen's buttons under the banner.
+TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
+    using E = engine::Engine;
+    struct Case {
+        const char* what;
+        std::function<void(E&)> act;
+        const char* invariant;
+    } cases[] = {
+        {"the window drawn at half opacity",
+         [](E& _e) {
+             Settings(_e);
+             _e.FindFirstActive<Brelk::UI::UIManager>()->gameObject().GetComponent<engine::CanvasGroup>()->alpha = 0.5f;
+         },
+         "window-shown"},
+        {"the dim layer drawn over the window",
+         [](E& _e) {
+             Settings(_e);
+             engine::GameObject* dim = _e.FindFirstActive<Brelk::UI::UIManager>()->blackoutWindows.Get();
+             dim->SetSiblingIndex(dim->parent()->childCount() - 1);
+         },
+         "window-shown"},
+        {"the window's buttons moved off the screen",
+         [](E& _e) {
+             for (engine::Button* button : Settings(_e)->GetComponentsInChildren<engine::Button>(true))
+                 button->gameObject().GetComponent<engine::RectTransform>()->SetAnchoredPosition({5000, 5000});
+         },
+         "buttons-pressable"},
+        {"the window's buttons covered by an element over everything",
+         [](E& _e) {
+             Settings(_e);
+             engine::GameObject* ui = &_e.FindFirstActive<Brelk::UI::UIManager>()->gameObject();
+             engine::GameObject* cover = engine::CreateUIObject(_e, "cover", ui);
+             auto* rect = cover->GetComponent<engine::RectTransform>();
+             rect->SetAnchors({0, 0}, {1, 1});
+             rect->SetSizeDelta({0, 0});
+             cover->AddComponent<engine::Image>();
+         },
+         "buttons-pressable"},
+        {"a screen's button moved under the advert banner",
+         [](E& _e) {
+             auto* rect = _e.Find("button_target_drink")->GetComponent<engine::RectTransform>();
+             rect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
+             rect->SetAnchoredPosition({0, 40});
+         },
+         "buttons-pressable"},
+    };
+    // The first cup is poured and its window has gone when the fault comes, at 6 s.
+    const auto script = Script("1 down button_coffee\n2 up button_coffee\n6 key-down F12\n6.1 key-up F12\n8 key-down 1\n");
+    EXPECT_EQ(ReplayScript(Setup(), script), std::nullopt) << "the game itself keeps every invariant";
+    for (const Case& c : cases) {
+        const auto failure = ReplayScript(Setup(c.act), script);
+        ASSERT_TRUE(failure) << c.what;
+        EXPECT_EQ(failure->invariant, c.invariant) << c.what << ": " << failure->detail;
+        EXPECT_GE(failure->time, 6.0) << c.what;
     }
 }
 

@@ -1,0 +1,108 @@
+#include "engine/platform/AdLayout.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Screen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr float kPhoneWidthDp = 360.0f;
+constexpr float kBannerWidthDp = 320.0f, kBannerHeightDp = 50.0f;
+constexpr float kTolerance = 1e-6f;
+
+}  // namespace
+
+float AdPixelsPerDp(int pictureWidth) { return static_cast<float>(std::max(1, pictureWidth)) / kPhoneWidthDp; }
+
+Vec2 AdBannerDp(const PresentedAd& ad) {
+    if (ad.size.x > 0 && ad.size.y > 0) return ad.size;
+    return {kBannerWidthDp, kBannerHeightDp};
+}
+
+int AdSecondsLeft(const PresentedAd& ad) {
+    const double left = ad.length - ad.elapsed;
+    if (left <= kTolerance) return 0;
+    return static_cast<int>(std::ceil(left - kTolerance));
+}
+
+AdLayout LayoutAd(const PresentedAd& ad, int w, int h, float bottomInset) {
+    AdLayout l;
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float dp = AdPixelsPerDp(w);
+    if (ad.format == AdFormat::Banner) {
+        const Vec2 size = AdBannerDp(ad) * dp;
+        const float bw = std::min(size.x, fw), bh = std::min(size.y, fh);
+        l.frame = {std::round((fw - bw) * 0.5f), std::round(std::clamp(bottomInset, 0.0f, fh - bh)), std::round(bw),
+                   std::round(bh)};
+        const AdRect& f = l.frame;
+        l.badge = {f.x + 2 * dp, f.y + f.h - 14 * dp, 22 * dp, 12 * dp};
+        l.cup = {f.x + 6 * dp, f.y + f.h * 0.04f, f.h * 0.66f, f.h * 0.66f};  // below the badge
+        l.slogan = {l.cup.x + l.cup.w + 4 * dp, f.y, f.x + f.w - (l.cup.x + l.cup.w + 8 * dp), f.h};
+        return l;
+    }
+    l.frame = {0, 0, fw, fh};
+    const float control = 36 * dp, margin = 12 * dp;
+    const float badgeW = 64 * dp, badgeH = 22 * dp;
+    l.badge = {margin, fh - margin - badgeH, badgeW, badgeH};
+    if (ad.closeAvailable) l.close = {fw - margin - control, fh - margin - control, control, control};
+    const float cupSize = fw * 0.5f;
+    l.cup = {(fw - cupSize) * 0.5f, fh * 0.45f, cupSize, cupSize};
+    l.slogan = {fw * 0.08f, fh * 0.28f, fw * 0.84f, fh * 0.14f};
+    if (ad.format == AdFormat::Rewarded) {
+        const float right = l.close.empty() ? fw - margin : l.close.x - 8 * dp;
+        l.countdown = {right - control, fh - margin - control, control, control};
+        l.progress = {0, 0, fw, 6 * dp};
+    }
+    return l;
+}
+
+float AdBottomInset(int h) {
+    const SafeArea safe = Screen::safeArea();
+    if (safe.width <= 0 || safe.height <= 0) return 0;
+    return std::clamp(safe.y, 0.0f, static_cast<float>(h));
+}
+
+bool AdvertTakes(const AdNetwork& network, Vec2 p, int w, int h) {
+    for (const PresentedAd& ad : network.OnScreen()) {
+        if (ad.format != AdFormat::Banner) return true;  // nothing beneath a full-screen advert can be touched
+        if (LayoutAd(ad, w, h, AdBottomInset(h)).frame.Contains(p)) return true;
+    }
+    return false;
+}
+
+bool AdTouches::Press(Engine& engine, int finger, Vec2 p, int w, int h) {
+    const AdNetwork* network = engine.FindSystem<AdNetwork>();
+    if (!network) return false;
+    bool taken = false;
+    int armed = 0;
+    for (const PresentedAd& ad : network->OnScreen()) {
+        const AdLayout l = LayoutAd(ad, w, h, AdBottomInset(h));
+        if (ad.format != AdFormat::Banner) {
+            taken = true;  // nothing beneath a full-screen advert can be touched
+            if (l.close.Contains(p)) armed = ad.id;
+        } else if (l.frame.Contains(p)) {
+            taken = true;
+        }
+    }
+    if (taken) held_[finger] = armed;
+    return taken;
+}
+
+bool AdTouches::Release(Engine& engine, int finger, Vec2 p, int w, int h) {
+    auto it = held_.find(finger);
+    if (it == held_.end()) return false;
+    const int armed = it->second;
+    held_.erase(it);
+    AdNetwork* network = engine.FindSystem<AdNetwork>();
+    if (!armed || !network) return true;
+    for (const PresentedAd& ad : network->OnScreen()) {
+        if (ad.id != armed) continue;
+        if (LayoutAd(ad, w, h, AdBottomInset(h)).close.Contains(p)) network->Close(ad.id);
+    }
+    return true;
+}
+
+}  // namespace engine
