@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace cup_shop_test {
+
 using namespace gameplay_test;
 
 namespace {
@@ -481,3 +483,5 @@ TEST_P(CupShopRoulette, NeverLightsTheSameDesignTwiceInARow) {
 INSTANTIATE_TEST_SUITE_P(Locked, CupShopRoulette, ::testing::Values(2, 3));
 
 }  // namespace
+
+}  // namespace cup_shop_test

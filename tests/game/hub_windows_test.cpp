@@ -45,6 +45,8 @@
 #include <string>
 #include <vector>
 
+namespace hub_windows_test {
+
 namespace {
 
 namespace M = MainLayout::menu;
@@ -743,3 +745,5 @@ TEST_F(HubWindows, AKeptRewardIsPaidOnceAndAnImpossibleOneNever) {
 }
 
 }  // namespace
+
+}  // namespace hub_windows_test

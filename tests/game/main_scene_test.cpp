@@ -27,6 +27,8 @@
 #include <memory>
 #include <vector>
 
+namespace main_scene_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -291,3 +293,5 @@ TEST_F(MainScene, TheNextDaysFirstCupIsInViewWheneverTheRewardIsTaken) {
             EXPECT_EQ(t->localScale(), fullSize[k]) << t->gameObject().Name();
     }
 }
+
+}  // namespace main_scene_test

@@ -21,6 +21,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
+namespace menu_screen_test {
+
 using namespace gameplay_test;
 namespace M = MainLayout::menu;
 
@@ -315,3 +317,5 @@ INSTANTIATE_TEST_SUITE_P(
                       OpensCase{M::kButtonView, M::kViewScreen, "button_view_menu"}));
 
 }  // namespace
+
+}  // namespace menu_screen_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace result_animation_test {
+
 namespace {
 
 using result_test::kDt;
@@ -323,3 +325,5 @@ TEST_F(ResultAnimation, CompleteWindowClosedEarlyLeavesLaterWindowsOpen) {
 }
 
 }  // namespace
+
+}  // namespace result_animation_test

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace tutorial_test {
+
 using namespace gameplay_test;
 using engine::Vec2;
 
@@ -371,3 +373,5 @@ TEST(TutorialPour, AFrameBeyondTheLayerPoursOnlyWhatIsLeftAndRemovesIt) {
 }
 
 }  // namespace
+
+}  // namespace tutorial_test
