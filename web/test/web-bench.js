@@ -86,7 +86,7 @@ async function pouringFrames(page, seconds) {
   const frames = await page.evaluate((t) => window.cafe.frames.filter((f) => f.at >= t), from);
   const work = frames.map((f) => f.step + f.draw);
   const intervals = frames.slice(1).map((f, k) => f.at - frames[k].at);
-  const scale = await page.evaluate(() => (window.cafe.renderScale ? window.cafe.renderScale() : null));
+  const scale = await page.evaluate(() => window.cafe.render || null);
   return {
     frames: frames.length, fps: frames.length / seconds,
     stepMedian: median(frames.map((f) => f.step)), drawMedian: median(frames.map((f) => f.draw)),
