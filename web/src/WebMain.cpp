@@ -71,6 +71,8 @@ struct WebGame {
     web::WebAudioOutput audio;
     web::RenderScale renderScale;
     double lastWorkMs = 0;  // the previous frame's step and drawing
+    int shownW = 0, shownH = 0;  // what window.cafe.render last showed
+    double shownRatio = 0;
     bool started = false;
     long frame = 0;
     double last = 0;
@@ -138,7 +140,12 @@ void Frame() {
         canvasW = wantW;
         canvasH = wantH;
         g.window.SetDrawableSize(canvasW, canvasH);
+    }
+    if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio) {
         js_render_scale(scale, ratio, canvasW, canvasH, g.renderScale.changes());
+        g.shownW = wantW;
+        g.shownH = wantH;
+        g.shownRatio = ratio;
     }
     auto& safe = engine.GetOrAddSystem<Brelk::Notch::SimulatedSafeArea>();
     safe.area = web::PictureSafeArea(canvasW, canvasH, web::SafeAreaInsets(), scale);
