@@ -24,6 +24,8 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -498,7 +500,22 @@ bool InstallFatalSignalHandler(std::string_view dataFolder) {
 
 namespace {
 
-bool IsWaiting(std::string_view n) { return n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt"); }
+// A report the handler could not finish (the process was killed while its frames were looked up):
+// "fatal-<seconds>-<pid>.tmp" of a process that is gone. It holds the signal and the stack.
+bool IsTorn(std::string_view n) {
+    if (!n.starts_with("fatal-") || !EndsWith(n, ".tmp")) return false;
+    const std::string_view middle = n.substr(6, n.size() - 10);
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size() || dash + 1 + 10 < middle.size()) return false;
+    if (middle.find_first_not_of("0123456789-") != std::string_view::npos || middle.find('-', dash + 1) != std::string_view::npos)
+        return false;
+    const long pid = std::strtol(std::string(middle.substr(dash + 1)).c_str(), nullptr, 10);
+    return pid > 0 && pid <= 0x7fffffff && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool IsWaiting(std::string_view n) {
+    return (n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt")) || IsTorn(n);
+}
 
 // Reads the folder without making it: an absent folder holds no reports.
 UniqueFd ExistingReportFolder(std::string_view dataFolder) {
@@ -534,7 +551,7 @@ int AnnounceWaitingReports(std::string_view dataFolder) {
                                       ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
                                       : 0;
         // A report already seen under that name stays: the first free name "<name>[-k].seen.txt" is taken.
-        const std::string stem = n.substr(0, n.size() - 4);
+        const std::string stem = n.substr(0, n.size() - 4);  // without ".txt" (or a torn one's ".tmp")
         std::string seen = stem + ".seen.txt";
         for (int k = 2; DataFiles::KindOf(dir.get(), seen) != 0 && k < 1000; ++k)
             seen = stem + "-" + std::to_string(k) + ".seen.txt";
