@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -164,7 +165,8 @@ void AddSender(SafeText& head, const siginfo_t& info) {
 // Only system calls: the process is forked by the raw call, so no handler of the C library runs.
 void ResolveFrames(int fd, char offsets[][24], int count) {
     if (g_addr2line[0] == '\0' || g_program[0] == '\0' || count == 0) {
-        WriteAll(fd, "(not resolved here: run cafe --symbolize on this file)\n", 56);
+        static constexpr char kLater[] = "(not looked up here: run cafe --symbolize on this file with the build that wrote it)\n";
+        WriteAll(fd, kLater, sizeof kLater - 1);
         return;
     }
     static char a0[] = "addr2line", a1[] = "-f", a2[] = "-C", a3[] = "-i", a4[] = "-p", a5[] = "-a", a6[] = "-e";
@@ -339,6 +341,28 @@ std::string ProgramPath() {
     return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Whether the program file holds line tables (a .debug_line section): a stripped program's frames
+// would only be named after the nearest exported function before them, which can mislead.
+bool HasLineTables(const std::string& program) {
+    const UniqueFd fd(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+    Elf64_Ehdr eh{};
+    if (!fd || ::pread(fd.get(), &eh, sizeof eh, 0) != static_cast<ssize_t>(sizeof eh) ||
+        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum || eh.e_shnum > 4096)
+        return false;
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    const auto bytes = static_cast<ssize_t>(sections.size() * sizeof(Elf64_Shdr));
+    if (::pread(fd.get(), sections.data(), static_cast<size_t>(bytes), static_cast<off_t>(eh.e_shoff)) != bytes) return false;
+    const Elf64_Shdr& names = sections[eh.e_shstrndx];
+    if (names.sh_size == 0 || names.sh_size > (1u << 20)) return false;
+    std::string text(names.sh_size, '\0');
+    if (::pread(fd.get(), text.data(), text.size(), static_cast<off_t>(names.sh_offset)) != static_cast<ssize_t>(text.size()))
+        return false;
+    for (const Elf64_Shdr& sh : sections)
+        if (sh.sh_name < text.size() && std::strcmp(text.c_str() + sh.sh_name, ".debug_line") == 0) return sh.sh_size > 0;
+    return false;
+}
+
 // addr2line's path, searched in PATH (then /usr/bin), or "".
 std::string FindAddr2line() {
     const char* path = std::getenv("PATH");
@@ -359,6 +383,7 @@ std::string FindAddr2line() {
 std::pair<std::string, std::pair<std::uintptr_t, std::uintptr_t>> ProgramFacts() { return {}; }
 std::string ProgramPath() { return {}; }
 std::string FindAddr2line() { return {}; }
+bool HasLineTables(const std::string&) { return false; }
 #endif
 
 std::string UtcStamp() {
@@ -482,7 +507,8 @@ bool InstallFatalSignalHandler(std::string_view dataFolder) {
     g_programStart = facts.second.first;
     g_programEnd = facts.second.second;
     CopyText(g_program, sizeof g_program, ProgramPath());
-    CopyText(g_addr2line, sizeof g_addr2line, FindAddr2line());
+    // Frames are looked up at the crash only where they can be right; else --symbolize does it later.
+    CopyText(g_addr2line, sizeof g_addr2line, HasLineTables(g_program) ? FindAddr2line() : std::string());
     // The first backtrace loads what it needs (libgcc): never inside the handler.
     void* warm[4];
     ::backtrace(warm, 4);
@@ -654,6 +680,10 @@ std::optional<std::string> Symbolize(std::string_view report, std::string& error
         return std::nullopt;
     }
 #if !defined(__EMSCRIPTEN__)
+    if (!HasLineTables(ProgramPath())) {
+        error = fmt::format("this program has no line tables (a stripped build): run the build of id {} that made it", own);
+        return std::nullopt;
+    }
     const std::string tool = FindAddr2line();
     if (tool.empty()) {
         error = "addr2line (binutils) is not installed";
