@@ -32,6 +32,7 @@
 #include "gameplay/TrayController.h"
 #include "progression/shop/ShopManager.h"
 #include "scene/MainShop.h"
+#include "screens/BackKeys.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
@@ -76,6 +77,11 @@ public:
         if (const auto synthesis = running.lock()) synthesis->Stop();
     }
 };
+
+// Canvas units between the drink buttons' captions.
+constexpr float kDrinkCaptionGap = 32.0f;
+// Small enough that the three usually set at one size; a longer word shrinks to fit.
+constexpr int kDrinkCaptionSize = 28;
 
 using engine::Color;
 using engine::GameObject;
@@ -454,14 +460,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const MainTranslations::LabelText drinkLabels[3] = {MainTranslations::kMilk, MainTranslations::kCoffee,
                                                         MainTranslations::kSyrup};
     PlayerInput* inputs[3] = {};
+    Vec2 pixels[3], sizes[3];
+    for (size_t i = 0; i < 3; ++i) ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixels[i], sizes[i]);
+    // Each caption keeps to its own button's column, a gap from its neighbours' (it shrinks to fit).
+    const float captionWidth = std::abs(pixels[1].x - pixels[0].x) - kDrinkCaptionGap;
     for (size_t i = 0; i < 3; ++i) {
-        Vec2 pixel, size;
-        ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixel, size);
-        GameObject* element = Centered(_e, uiNames[i], gameScreenObject, pixel, size + Vec2(L::kDrinkButtonMargin));
+        GameObject* element = Centered(_e, uiNames[i], gameScreenObject, pixels[i], sizes[i] + Vec2(L::kDrinkButtonMargin));
         Fill(element, Color(1, 1, 1, 0));
         inputs[i] = element->AddComponent<PlayerInput>();
-        GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 60}, {size.x + 60, 50});
-        Label(_e, caption, drinkLabels[i], 34);
+        GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 40}, {captionWidth, 50});
+        Label(_e, caption, drinkLabels[i], kDrinkCaptionSize);
     }
 
     std::vector<engine::Ref<engine::Button>> shelfMilk, shelfSyrup;
@@ -531,6 +539,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // The tutorial's hands over the game screen's buttons.
     BuildTutorial(_e, gameScreenObject, gameScreen, &inputs[0]->gameObject(), &inputs[1]->gameObject(),
                   &inputs[2]->gameObject(), rack);
+    // The buttons Escape and a phone's Back key press on these screens.
+    gameScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonMenu; });
+    targetScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
     targetScreenObject->AddComponentWith<TargetDrinkScreen>([&](TargetDrinkScreen& _t) {
         _t.buttonBack = buttonBack;
         _t.cameraController = cameraController;
@@ -543,6 +554,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _u.background = background;
         _u.blackoutWindows = blackout;
     });
+    ui->AddComponent<BackKeys>();
     // The top bar last: it and the flying coins draw over every screen and window.
     const TopBarParts topBar = BuildTopBar(_e, ui);
     // The share panel over even the top bar; the top bar stays out of the shared picture.

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace game_screen_rules_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -65,7 +67,7 @@ protected:
     void Boot() {
         scenes::RegisterScenes(engine);
         ASSERT_TRUE(engine.LoadScene(scenes::kStartScene));
-        for (int i = 0; i < 10 && !(engine.activeScene().name() == scenes::kMainScene && Gm()); ++i) engine.Step(kDt);
+        for (int i = 0; i < 30 && !(engine.activeScene().name() == scenes::kMainScene && Gm()); ++i) engine.Step(kDt);
         ASSERT_NE(Gm(), nullptr);
         Steps(40);
         ASSERT_EQ(Gm()->IndexCurrentLevel(), kLevel);
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(Slots, ShelfButtons,
                          });
 
 }  // namespace
+
+}  // namespace game_screen_rules_test
