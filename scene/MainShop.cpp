@@ -304,7 +304,8 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
                                  engine::TextAnchor::MiddleLeft);
 
-    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f}, {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
+    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f}, {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
+                                L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
 
