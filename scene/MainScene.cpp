@@ -550,9 +550,12 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
-    // The advert façade and the scene's provider; over everything, the consent window they wait for.
+    // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
-    if (AskConsent()) BuildConsentWindow(_e, ui, ConsentAnswerForRun());
+    // Among the windows, first: one shown over it is drawn over it too, as the window stack says.
+    if (AskConsent())
+        if (GameObject* consent = BuildConsentWindow(_e, ui, ConsentAnswerForRun()))
+            consent->SetSiblingIndex(blackout->GetSiblingIndex() + 1);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");
