@@ -135,7 +135,7 @@ void Engine::Step(float dt) {
             if (!a.stepped && a.load->sceneName == name && a.load->progress >= 1.0f) a.load->isDone = true;
         FlushDestroyQueue();
     }
-    if (!asyncLoads_.empty() && asyncLoads_.front().ready) {
+    if (!asyncLoads_.empty() && asyncLoads_.front().ready && asyncLoads_.front().load->allowSceneActivation) {
         FinishAsyncLoad(asyncLoads_.front());
         FlushDestroyQueue();
     }
@@ -536,7 +536,7 @@ void Engine::AdvanceAsyncLoad() {
         a.load->progress = std::min(1.0f, a.load->progress + stepSize);
         if (a.load->progress >= 1.0f - 1e-6f) {
             a.load->progress = 1.0f;
-            pendingLoad_ = a.load->sceneName;
+            if (a.load->allowSceneActivation) pendingLoad_ = a.load->sceneName;
         }
         return;
     }
@@ -578,6 +578,7 @@ void Engine::RunAsyncStep(AsyncLoad& a) {
     }
     if (!more) {
         a.ready = true;
+        a.load->progress = 1.0f;
         return;
     }
     if (a.stepsRun == a.steps)

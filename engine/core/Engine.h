@@ -37,9 +37,12 @@ private:
 // Progress of an asynchronous scene load. Shared between the engine and the caller.
 struct SceneLoad {
     std::string sceneName;
-    float progress = 0;  // 0..1; 1 only once the scene has replaced the active one
+    float progress = 0;  // 0..1; 1 once the scene is built (and so when it has replaced the active one)
     bool isDone = false;  // the load is over: the scene is active, or the load failed
     std::string error;    // why the load failed (then the old scene stays); empty otherwise
+    // Cleared, a built scene waits (progress 1, not done) until it is set again, and replaces the
+    // active one at the end of that frame: a loading screen can show its last step first.
+    bool allowSceneActivation = true;
 };
 
 enum class FramePhase {
@@ -152,7 +155,8 @@ public:
     bool LoadScene(const std::string& name);
     // Loads over several frames, at the end of each frame. A stepped builder runs one step a frame
     // (from the frame of the call on), progress being the share of its steps run; when the last has
-    // run the built scene replaces the active one at the end of that frame, progress becomes 1 and
+    // run the built scene replaces the active one at the end of that frame (or, while the load's
+    // allowSceneActivation is cleared, of the first frame it is set again), progress becomes 1 and
     // isDone is set. A builder without steps cannot tell its progress: its load is paced instead,
     // progress rising by 1/asyncLoadFrames a frame and the scene built when it reaches 1.
     // One load runs at a time: a load asked for while one runs waits for it (progress 0 meanwhile);
