@@ -24,6 +24,7 @@
 #include "framework/notch/SafeAreaSimulation.h"
 #include "frontend/Window.h"
 #include "scene/MainAds.h"
+#include "services/ads/AdsManager.h"
 #include "scene/Scenes.h"
 
 #include "BuildInfo.h"
@@ -80,6 +81,7 @@ struct Options {
     bool fps = false;
     std::string ads;       // google, max or none; empty: the scene's choice
     std::string adViewer;  // watch, close or person; empty: watch headless, person in the window
+    std::string adPacing;  // on or off; empty: on (the scene's pacing of interstitials)
     // The numbers as given, read strictly once the flags are parsed.
     std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
     std::string adFillText, adLatencyText, monkeyText;
@@ -187,10 +189,20 @@ std::string CheckOutputs(const Options& opt) {
     return {};
 }
 
+// 2027-01-01 00:00 UTC.
+constexpr double kHeadlessEpoch = 1798761600.0;
+
 // The advert flags, before any scene is built: the provider override and the simulated network.
 void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
     scenes::AdProvider provider = scenes::AdProvider::None;
     if (!_opt.ads.empty() && scenes::ParseAdProvider(_opt.ads, provider)) scenes::SetAdProviderOverride(provider);
+    scenes::SetAdPacing(_opt.adPacing != "off");
+    // Headless, the adverts' wall clock (a first start, an advert's age) is the run's own time from a
+    // fixed date, so a seed replays the same run.
+    if (_opt.headless) {
+        engine::Engine* engine = &_engine;
+        AdsManager::SetWallClock([engine] { return kHeadlessEpoch + engine->time().unscaledTime; });
+    }
     engine::AdNetworkSettings& net = _engine.GetOrAddSystem<engine::AdNetwork>().settings;
     net.fillRate = _opt.adFill;
     net.latency = _opt.adLatency;
@@ -231,6 +243,8 @@ std::string ReplayFlags(const Options& _opt) {
     if (!_opt.adFillText.empty()) flags += " --ad-fill " + _opt.adFillText;
     if (!_opt.adLatencyText.empty()) flags += " --ad-latency " + _opt.adLatencyText;
     if (!_opt.adViewer.empty()) flags += " --ad-viewer " + _opt.adViewer;
+    if (!_opt.adPacing.empty()) flags += " --ad-pacing " + _opt.adPacing;
+    if (!_opt.adFaultsText.empty()) flags += " --ad-faults " + _opt.adFaultsText;
     if (!_opt.lang.empty()) flags += " --lang " + _opt.lang;
     if (!_opt.safeArea.empty()) flags += " --safe-area " + _opt.safeArea;
     return flags;
@@ -372,6 +386,10 @@ int Run(int argc, char** argv) {
                    "who watches the adverts: watch (to the end), close (early) or person (closes them by hand) "
                    "(default: watch headless, person in the window)")
         ->check(CLI::IsMember({"watch", "close", "person"}));
+    app.add_option("--ad-pacing", opt.adPacing,
+                   "off: interstitials only wait for their cool-down (default on: also a cap per session and none "
+                   "in the first day after the first start or a session's first minute)")
+        ->check(CLI::IsMember({"on", "off"}));
     app.add_option("--ad-faults", opt.adFaultsText,
                    "how unreliably the simulated network's advert events arrive, e.g. "
                    "drop=0.1,dup=0.1,reorder=0.2,delay=0.5,max-delay=2,thread (chances 0 to 1; default none)");

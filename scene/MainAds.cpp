@@ -1,6 +1,7 @@
 #include "scene/MainAds.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/AdNetwork.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/google/AdMob.h"
 #include "services/ads/max/AppLovinMediationManager.h"
@@ -30,6 +31,19 @@ struct FacadeData {
 constexpr FacadeData kFacade{false, false, false, 60.0f, "desktop-banner", "desktop-interstitial", "desktop-rewarded",
                              "desktop-sdk-key"};
 
+// Pacing beside the cool-down: interstitials shown per session, none for a day after the first
+// start, none in a session's first minute.
+constexpr int kInterstitialsPerSession = 6;
+constexpr double kNoInterstitialAfterInstall = 24 * 60 * 60;
+constexpr float kNoInterstitialAtSessionStart = 60;
+
+// What the simulated network pays per thousand impressions, by format (banner, interstitial,
+// rewarded), in dollars.
+constexpr double kEcpm[3] = {0.4, 6.0, 12.0};
+
+// The Google provider's banner follows the safe area's width.
+constexpr bool kGoogleAdaptiveBanner = true;
+
 // The providers' own settings in this scene (each takes the identifiers from the façade at its start,
 // but MAX starts its SDK with its own key first).
 constexpr bool kGoogleReloadIfNotLoaded = true;
@@ -41,6 +55,11 @@ constexpr const char* kProviderObject = "ads_provider";
 std::optional<AdProvider>& Override() {
     static std::optional<AdProvider> chosen;
     return chosen;
+}
+
+bool& PacingOn() {
+    static bool on = true;
+    return on;
 }
 
 }  // namespace
@@ -65,6 +84,8 @@ const char* AdProviderName(AdProvider _provider) {
 
 void SetAdProviderOverride(std::optional<AdProvider> _provider) { Override() = _provider; }
 std::optional<AdProvider> AdProviderOverride() { return Override(); }
+void SetAdPacing(bool _on) { PacingOn() = _on; }
+bool AdPacing() { return PacingOn(); }
 
 AdsParts BuildAds(engine::Engine& _e) {
     AdsParts parts;
@@ -74,12 +95,21 @@ AdsParts BuildAds(engine::Engine& _e) {
         _a.isTesting = kFacade.isTesting;
         _a.timeBetweenIntBanner = kFacade.timeBetweenIntBanner;
         _a.SetKeys(kFacade.bannerID, kFacade.interstitialID, kFacade.rewardedID, kFacade.sdkKey);
+        if (PacingOn()) {
+            _a.maxInterstitialsPerSession = kInterstitialsPerSession;
+            _a.noInterstitialAfterInstall = kNoInterstitialAfterInstall;
+            _a.noInterstitialAtSessionStart = kNoInterstitialAtSessionStart;
+        }
     });
+    if (engine::AdNetwork* network = engine::AdNetwork::Current())
+        for (int f = 0; f < 3; ++f) network->settings.ecpm[f] = kEcpm[f];
     parts.chosen = Override().value_or(kSceneProvider);
     switch (parts.chosen) {
         case AdProvider::Google:
-            parts.provider = _e.CreateObject(kProviderObject)->AddComponentWith<AdMob>(
-                [](AdMob& _m) { _m.reloadBannersIfNotLoaded = kGoogleReloadIfNotLoaded; });
+            parts.provider = _e.CreateObject(kProviderObject)->AddComponentWith<AdMob>([](AdMob& _m) {
+                _m.reloadBannersIfNotLoaded = kGoogleReloadIfNotLoaded;
+                _m.adaptiveBanner = kGoogleAdaptiveBanner;
+            });
             break;
         case AdProvider::Max:
             parts.provider = _e.CreateObject(kProviderObject)->AddComponentWith<AppLovinMediationManager>(

@@ -23,6 +23,12 @@ const char* AdProviderName(AdProvider _provider);
 void SetAdProviderOverride(std::optional<AdProvider> _provider);
 std::optional<AdProvider> AdProviderOverride();
 
+// Whether the scenes built from now on pace interstitials as the scene says (a cap per session, none
+// in the first day after the first start or the first minute of a session); off, only the cool-down
+// holds them back (runs that exercise interstitials in a fresh game).
+void SetAdPacing(bool _on);
+bool AdPacing();
+
 // What the builder made.
 struct AdsParts {
     AdsManager* facade = nullptr;

@@ -44,7 +44,12 @@ constexpr unsigned kCaramel = 0xE8A65A;
 constexpr unsigned kRose = 0xF4A3B4;
 constexpr unsigned kMint = 0x9FD8C0;
 constexpr unsigned kGold = 0xF2C14E;
+// Stronger ones for the pieces on the cream wall, where the light ones hardly show.
+constexpr unsigned kTeal = 0x2A9D8F;
+constexpr unsigned kDeepCaramel = 0xE08A1E;
+constexpr unsigned kBerry = 0xD64541;
 constexpr float kBurstSeconds = 1.2f;
+constexpr float kWallPlantScale = 0.65f;  // the plant on its wall ledge
 
 // Materials of the pieces.
 constexpr unsigned kTerracotta = 0xC0643C;
@@ -99,7 +104,13 @@ std::shared_ptr<engine::Mesh> Cyl(float _radius, float _height, int _segments = 
 
 // ---------------------------------------------------------------- furniture
 
+// A potted plant on a small ledge of its own on the wall: up where the menu's cards leave the room
+// in sight, so the first piece a player buys appears in front of them.
 void BuildPlant(engine::Engine& _e, GameObject* _root) {
+    Part(_e, _root, "ledge", Box(0.9f, 0.07f, 0.5f), NewMaterial("plant ledge", kWalnut), {0, -0.035f, 0.1f});
+    GameObject* plant = _e.CreateObject("plant", _root);
+    plant->transform().SetLocalScale(Vec3(kWallPlantScale));
+    _root = plant;
     Part(_e, _root, "pot", Cyl(0.28f, 0.5f), NewMaterial("plant pot", kTerracotta), {0, 0.25f, 0});
     Part(_e, _root, "pot_rim", Cyl(0.32f, 0.09f), NewMaterial("plant pot rim", 0xA85432), {0, 0.5f, 0});
     Part(_e, _root, "soil", engine::MeshBuilder::Disc(20, 0.27f), NewMaterial("plant soil", kSoil), {0, 0.55f, 0});
@@ -396,23 +407,24 @@ struct StickerDesign {
 
 // ---------------------------------------------------------------- the two lines
 
+// The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower.
 const PieceDesign kFurniture[] = {
-    {"furniture_plant", 0, {-3.3f, 0.0f, 1.3f}, kMint, 0.9f, {0, 1.1f, 0}, BuildPlant},
-    {"furniture_wall_shelf", 60, {-2.9f, 3.6f, kWallZ}, kCaramel, 0.9f, {0, 0.25f, -0.3f}, BuildWallShelf},
-    {"furniture_floor_lamp", 140, {3.4f, 0.0f, 1.5f}, kGold, 0.9f, {0, 2.9f, 0}, BuildFloorLamp},
-    {"furniture_table", 250, {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
-    {"furniture_clock", 400, {2.9f, 5.35f, kWallZ}, kRose, 0.8f, {0, 0, -0.2f}, BuildWallClock},
+    {"furniture_plant", 0, {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
+    {"furniture_wall_shelf", 60, {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
+    {"furniture_clock", 140, {2.9f, 5.35f, kWallZ}, kTerracotta, 1.0f, {0, 0, -0.2f}, BuildWallClock},
+    {"furniture_floor_lamp", 250, {3.4f, 0.0f, 1.5f}, kGold, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
+    {"furniture_table", 400, {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
     {"furniture_bench", 600, {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
     {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kRose, HeartTexture},
-    {"sticker_star", 90, {-3.2f, 4.65f}, {0.75f, 0.75f}, kGold, StarTexture},
-    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kCream, CoffeeCupTexture},
+    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, HeartTexture},
+    {"sticker_star", 90, {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
+    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
     {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
     {"sticker_coffee_bean", 360, {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
-    {"sticker_cafe", 500, {-2.9f, 5.75f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
+    {"sticker_cafe", 500, {-2.9f, 5.95f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
 };
 
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
@@ -473,7 +485,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
-            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 0.7f);
+            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 1.0f);
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, design.cost});
         }

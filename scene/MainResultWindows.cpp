@@ -52,13 +52,14 @@ constexpr Texts kPassMark{"Цель", "Goal"};
 constexpr Vec2 kCompleteCardPos{0, 80};
 constexpr Vec2 kCompleteCardSize{860, 560};
 constexpr Vec2 kCompleteTitlePos{0, 170};
-constexpr Vec2 kBarPos{0, -60};
+constexpr Vec2 kBarPos{0, -90};
 constexpr Vec2 kBarSize{700, 60};
 constexpr Vec2 kPassLineSize{8, 100};
 constexpr Vec2 kCurrentLineSize{12, 100};
 constexpr Vec2 kMarkerLabelSize{200, 60};
 constexpr float kMarkerLabelOffsetY = 85;
-constexpr Vec2 kPassCaptionPos{-260, 130};
+constexpr float kPassCaptionRise = 55;  // above the pass marker's percent
+constexpr Vec2 kPassCaptionSize{220, 50};
 
 constexpr Vec2 kWinLightSize{1500, 1500};  // the turning rays behind the win card
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
@@ -67,10 +68,12 @@ constexpr Vec2 kTitleSize{620, 120};
 constexpr Vec2 kSealPos{-60, 60};     // from the card's bottom right corner, clear of the title and the total
 constexpr Vec2 kSealSize{230, 230};
 constexpr float kSealTurn = -14.0f;
+constexpr float kSealInset = 24;      // the stamp's word keeps this far from its edges
 constexpr float kCupSlotX[3] = {-265, 0, 265};
 constexpr float kCupSlotY = 80;
 constexpr Vec2 kCupSlotSize{240, 360};
-constexpr Vec2 kCupPictureSize{180, 200};
+constexpr Vec2 kCupPictureSize{120, 180};  // a tall glass
+constexpr float kCupRim = 30;  // the light tile around a cup's picture
 constexpr Vec2 kCupPicturePos{0, 50};
 constexpr Vec2 kCupPercentPos{0, -120};
 constexpr Vec2 kCupPercentSize{230, 80};
@@ -153,7 +156,8 @@ CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     Fill(currentLine, C::kLampCurrent, 1.0f, false);
     engine::Text* currentText = Number(_e, currentLine, "current_percent", {0, -kMarkerLabelOffsetY}, kMarkerLabelSize,
                                        48, C::kLampCurrent);
-    Words(_e, card, "pass_caption", kPassCaptionPos, {220, 60}, kPassMark, 36);
+    // The caption rides on the pass marker, over its percent, and hides with it.
+    Words(_e, passLine, "pass_caption", {0, kMarkerLabelOffsetY + kPassCaptionRise}, kPassCaptionSize, kPassMark, 36);
 
     auto* bar = card->AddComponentWith<BarView>([&](BarView& _b) {
         _b.animationTime = 2.0f;
@@ -218,13 +222,19 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
         const std::string n = std::to_string(i);
         GameObject* slot = Node(_e, "cup_slot_" + n, card, {kCupSlotX[i], kCupSlotY}, kCupSlotSize);
         Fill(slot, kSlotColor, 1.0f, false);
-        // A light backdrop, so that a dark drink shows against the dark card.
-        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(16, 16)), C::kButton, 1.0f, false);
+        // A light tile with a wide rim, so that a dark drink (coffee alone is near the card's colour)
+        // shows as a drink in a cup rather than as an empty frame.
+        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false);
         GameObject* empty = Node(_e, "cup_empty_" + n, slot, kCupPicturePos, kCupPictureSize);
         Fill(empty, C::kButtonLocked, 0.6f, false);
         GameObject* icon = Node(_e, "cup_icon_" + n, slot, kCupPicturePos, kCupPictureSize);
         auto* image = Fill(icon, 0xFFFFFF, 1.0f, false);
-        image->preserveAspect = true;
+        // Over whatever the drink is: its lit surface at the top and a glass's shine down its side.
+        Fill(Node(_e, "cup_surface_" + n, icon, {0, kCupPictureSize.y * 0.46f}, {kCupPictureSize.x, kCupPictureSize.y * 0.08f}),
+             0xF5D9A8, 0.55f, false);
+        Fill(Node(_e, "cup_shine_" + n, icon, {-kCupPictureSize.x * 0.28f, -kCupPictureSize.y * 0.04f},
+                  {kCupPictureSize.x * 0.12f, kCupPictureSize.y * 0.72f}),
+             0xFFFFFF, 0.3f, false);
         empty->SetActive(false);
         percents.push_back(Number(_e, slot, "cup_percent_" + n, kCupPercentPos, kCupPercentSize, 56));
         icons.push_back(image);
@@ -238,7 +248,7 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     GameObject* seal = Node(_e, "seal", card, kSealPos, kSealSize, {1, 0});
     Fill(seal, _stampColor, 1.0f, false);
     seal->transform().SetLocalEulerAngles({0, 0, kSealTurn});
-    Words(_e, seal, "seal_text", {0, 0}, kSealSize, _stamp, 48);
+    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, 48);
 
     return _window->AddComponentWith<FinishWindowAnimation>([&](FinishWindowAnimation& _f) {
         _f.background = Rect(card);

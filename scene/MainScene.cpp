@@ -77,6 +77,11 @@ public:
     }
 };
 
+// Canvas units between the drink buttons' captions.
+constexpr float kDrinkCaptionGap = 32.0f;
+// Small enough that the three usually set at one size; a longer word shrinks to fit.
+constexpr int kDrinkCaptionSize = 28;
+
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
@@ -454,14 +459,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const MainTranslations::LabelText drinkLabels[3] = {MainTranslations::kMilk, MainTranslations::kCoffee,
                                                         MainTranslations::kSyrup};
     PlayerInput* inputs[3] = {};
+    Vec2 pixels[3], sizes[3];
+    for (size_t i = 0; i < 3; ++i) ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixels[i], sizes[i]);
+    // Each caption keeps to its own button's column, a gap from its neighbours' (it shrinks to fit).
+    const float captionWidth = std::abs(pixels[1].x - pixels[0].x) - kDrinkCaptionGap;
     for (size_t i = 0; i < 3; ++i) {
-        Vec2 pixel, size;
-        ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixel, size);
-        GameObject* element = Centered(_e, uiNames[i], gameScreenObject, pixel, size + Vec2(L::kDrinkButtonMargin));
+        GameObject* element = Centered(_e, uiNames[i], gameScreenObject, pixels[i], sizes[i] + Vec2(L::kDrinkButtonMargin));
         Fill(element, Color(1, 1, 1, 0));
         inputs[i] = element->AddComponent<PlayerInput>();
-        GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 60}, {size.x + 60, 50});
-        Label(_e, caption, drinkLabels[i], 34);
+        GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 40}, {captionWidth, 50});
+        Label(_e, caption, drinkLabels[i], kDrinkCaptionSize);
     }
 
     std::vector<engine::Ref<engine::Button>> shelfMilk, shelfSyrup;

@@ -68,6 +68,10 @@ constexpr float kShelfZ = 1.62f;
 constexpr float kDesignSpacing = 0.95f;
 constexpr float kDesignScale = 0.8f;  // the shelf shows the designs a little smaller than the cup
 constexpr Vec3 kBoardSize{4.1f, 0.08f, 0.9f};
+// The selection marker, in a design's own units: behind it (in front of the wall), and wider and
+// taller than the design by the margin.
+constexpr float kMarkerDepth = 0.3f;
+constexpr float kMarkerMargin = 0.4f;
 
 constexpr unsigned kNormalColor = 0xFBF4EA;  // glazed cream
 constexpr unsigned kLockedColor = 0x6F6259;
@@ -230,9 +234,16 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
             ShopManager::Item item;
             item.meshBack = AddMesh(_e.CreateObject("back", design), meshes.back, normal);
             item.meshFront = AddMesh(_e.CreateObject("front", design), meshes.front, normal);
+            // The marker is a glowing oval standing behind the design and facing the room, so that it
+            // shows around the design from below the upper board as well as from above the lower one.
+            const auto& outside = Designs()[static_cast<size_t>(i)].outside;
+            const float height = outside.back().y;
+            float widest = 0.0f;
+            for (const Vec2& q : outside) widest = std::max(widest, q.x);
             GameObject* selected = _e.CreateObject(ShopManager::kSelectedMarker, design);
-            selected->transform().SetLocalPosition({0.0f, 0.005f, 0.0f});
-            selected->transform().SetLocalScale({1.35f, 1.0f, 1.35f});
+            selected->transform().SetLocalPosition({0.0f, height * 0.5f, kMarkerDepth});
+            selected->transform().SetLocalEulerAngles({-90.0f, 0.0f, 0.0f});
+            selected->transform().SetLocalScale({widest * 2.0f + kMarkerMargin, 1.0f, height + kMarkerMargin});
             AddMesh(selected, markerMesh, marker)->castShadows = false;
             selected->SetActive(false);
             _s.items.push_back(item);

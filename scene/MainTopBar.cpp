@@ -70,6 +70,7 @@ engine::Text* Label(engine::Engine& _e, const std::string& _name, GameObject* _p
     t->fontSize = _size;
     t->alignment = _align;
     t->wordWrap = false;
+    t->shrinkToFit = true;  // a day or an amount of any length stays in its panel
     t->color = Color::FromHex(C::kUiText);
     t->raycastTarget = false;
     return t;

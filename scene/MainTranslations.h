@@ -14,7 +14,7 @@ namespace MainTranslations {
 inline constexpr LocalizationManager::EnTypeLocalization kTypeLocalization =
     LocalizationManager::EnTypeLocalization::AUTOMATICALLY;
 
-// The rows of the translation table ("Day", "TitleKey", "DescriptionKey").
+// The rows of the translation table ("Day", "Close", "TitleKey", "DescriptionKey").
 const std::vector<LocalizationBase::LocElement>& Table();
 
 // A placed label's two versions; "/n" breaks a line.

@@ -42,6 +42,7 @@ Brelk::UI::Notification* BuildSaveNotice(engine::Engine& _e, engine::GameObject*
     auto* text = label->AddComponent<engine::Text>();
     text->fontSize = kFontSize;
     text->alignment = engine::TextAnchor::MiddleCenter;
+    text->shrinkToFit = true;
     text->color = engine::Color::FromHex(C::kUiText);
     text->raycastTarget = false;
     auto* notification = banner->AddComponentWith<Brelk::UI::Notification>([&](Brelk::UI::Notification& _n) {

@@ -57,6 +57,7 @@ engine::Text* AddText(engine::GameObject* _go, const std::string& _text, int _si
         _t.alignment = _align;
         _t.color = engine::Color::FromHex(_colorHex);
         _t.raycastTarget = false;
+        _t.shrinkToFit = true;  // every label here has a box of fixed size
     });
 }
 

@@ -25,7 +25,11 @@ engine::Routine StartLoadingScreen::LoadAsyncScene() {
         co_return;
     }
     const std::shared_ptr<engine::SceneLoad> load = engine().LoadSceneAsync(nextSceneName);
+    // The built scene waits until the bar has shown it whole for a frame, so the player sees every
+    // step up to 100 % rather than the game cutting in part way.
+    load->allowSceneActivation = false;
     while (!load->isDone) {
+        if (currentValueProgress >= 1.0f) load->allowSceneActivation = true;
         targetValueProgress = load->progress;
         const float delta = std::clamp(targetValueProgress - currentValueProgress, -kMaxStep, kMaxStep);
         currentValueProgress = std::abs(targetValueProgress - currentValueProgress) <= kMaxStep

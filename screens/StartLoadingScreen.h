@@ -1,5 +1,6 @@
 // The start scene's loading screen: it loads the next scene in the background and shows the load's
-// progress as a percentage and a filling bar; the engine replaces the start scene once it is ready.
+// progress as a percentage and a filling bar; the engine replaces the start scene once it is built
+// and the bar has shown 100 % for a frame.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -9,6 +9,8 @@ BUILD=build/tidy
 # GCC's precompiled headers mean nothing to clang: configure a database without them.
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCAFE_PCH=OFF -DCAFE_BUILD_TESTS=OFF \
       -DCAFE_BUILD_BENCH=OFF >/dev/null
+# The one header the build writes (the version and commit app/main.cpp names).
+cmake --build "$BUILD" --target cafe_build_info >/dev/null
 out="$BUILD/tidy.log"
 status=0
 find engine framework gameplay screens progression services effects scene app frontend -name '*.cpp' | sort |

@@ -261,18 +261,25 @@ void InvariantChecker::CheckCupShown(engine::Engine& engine) {
 
 void InvariantChecker::CheckTimeAndVolume(engine::Engine& engine) {
     if (failure_) return;
-    const int held = heldFrames_;
-    heldFrames_ = 0;
+    const double now = engine.time().unscaledTime;
     if (auto* network = engine.FindSystem<engine::AdNetwork>())
         for (const engine::PresentedAd& ad : network->OnScreen())
-            if (ad.format == engine::AdFormat::Interstitial) return;
+            if (ad.format != engine::AdFormat::Banner) {
+                heldBareSince_.reset();
+                return;
+            }
     const float scale = engine.time().timeScale;
     const float volume = engine::AudioListener::volume();
-    if (scale == 1.0f && volume == 1.0f) return;
-    // A provider may hold the game as it asks for the show; the advert is on the screen a frame later.
-    heldFrames_ = held + 1;
-    if (heldFrames_ < 2) return;
-    Fail("time-volume", fmt::format("no interstitial is on the screen, and the time scale is {}, the volume {}", scale, volume));
+    if (scale == 1.0f && volume == 1.0f) {
+        heldBareSince_.reset();
+        return;
+    }
+    // The hold may begin as the show is asked for (the advert opens a frame later), and ends once the
+    // game has its window back: a second of slack either side.
+    if (!heldBareSince_) heldBareSince_ = now;
+    if (now - *heldBareSince_ <= kHoldSlack + 1e-6) return;
+    Fail("time-volume", fmt::format("no advert has been on the screen for {:.1f} s, and the time scale is {}, the volume {}",
+                                    now - *heldBareSince_, scale, volume));
 }
 
 }  // namespace cafe

@@ -12,8 +12,9 @@
 //   windows             the window stack holds live windows, each once; the current screen lives; once
 //                       no fade has run for a second of stepped time, the current screen and the top
 //                       window are active
-//   time-volume         with no interstitial advert on the screen, the time scale and the global volume
-//                       are 1 (from the frame after a show was asked for: the advert opens a frame later)
+//   time-volume         no hold without an advert on the screen: with no full-screen advert on the screen
+//                       for over a second, the time scale and the global volume are 1 (the advert opens
+//                       a frame after its show is asked for; the game is let go once it has gone)
 //   frame-time          no frame (one Engine::Step, wall clock) takes over 5 s
 // and what the picture shows (read from the scene, not the trace):
 //   cup-shown           while a cup is poured (on the game screen, no window open), once its grow has had
@@ -58,6 +59,7 @@ struct InvariantFailure {
 class InvariantChecker {
 public:
     static constexpr double kMaxFrameSeconds = 5.0;
+    static constexpr double kHoldSlack = 1.0;  // seconds held with no advert on the screen
 
     // Checks the frame just stepped. `stepSeconds` is the wall-clock time Step took; `now` the run
     // time. After the first failure, nothing more is checked.
@@ -99,9 +101,14 @@ private:
     std::vector<engine::Ref<engine::GameObject>> lastStack_;
     engine::Ref<engine::GameObject> lastScreen_;
     double quietSince_ = 0;
+<<<<<<< HEAD
     int heldFrames_ = 0;  // frames in a row held (time scale or volume not 1) with no interstitial shown
     std::optional<double> pouringSince_;  // game time the cup in play has been poured since
     int pouringCup_ = -1;                 // which cup of which day (level x 100 + cup)
+=======
+    // Since when (unscaled time) the game has been held (time scale or volume not 1) with no advert shown.
+    std::optional<double> heldBareSince_;
+>>>>>>> main
 };
 
 }  // namespace cafe

@@ -11,6 +11,8 @@
 //   OnDisable   at each deactivation, and before OnDestroy if still active.
 //   OnDestroy   once, when destroyed (children before parents).
 //   OnApplicationPause(true/false), OnApplicationQuit: from Engine::SetPaused and Engine::Quit.
+//   OnApplicationFocus(false/true): from Engine::SetFocused (a full-screen view of the platform, such as
+//               an advert, covers the game's window; the frame goes on).
 // Components created during a frame get Awake/OnEnable at once, and Start and their first Update in
 // the next frame. A component destroyed during a frame gets no further calls of that frame.
 #pragma once
@@ -91,6 +93,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
     virtual void OnApplicationQuit() {}
 
 private:

@@ -135,7 +135,7 @@ void Engine::Step(float dt) {
             if (!a.stepped && a.load->sceneName == name && a.load->progress >= 1.0f) a.load->isDone = true;
         FlushDestroyQueue();
     }
-    if (!asyncLoads_.empty() && asyncLoads_.front().ready) {
+    if (!asyncLoads_.empty() && asyncLoads_.front().ready && asyncLoads_.front().load->allowSceneActivation) {
         FinishAsyncLoad(asyncLoads_.front());
         FlushDestroyQueue();
     }
@@ -182,6 +182,16 @@ void Engine::SetPaused(bool paused) {
     for (Component* c : added_)
         if (c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationPause(paused);
     for (auto& [type, sys] : systems_) sys->OnPause(paused);
+}
+
+void Engine::SetFocused(bool focused) {
+    if (focused_ == focused) return;
+    focused_ = focused;
+    // By index: a handler may create components (they hear the next change).
+    for (size_t n = live_.size(), i = 0; i < n && i < live_.size(); ++i)
+        if (Component* c = live_[i]; c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationFocus(focused);
+    for (size_t n = added_.size(), i = 0; i < n && i < added_.size(); ++i)
+        if (Component* c = added_[i]; c && !c->IsDestroyed() && !InBuildingScene(*c)) c->OnApplicationFocus(focused);
 }
 
 void Engine::Quit() {
@@ -526,7 +536,7 @@ void Engine::AdvanceAsyncLoad() {
         a.load->progress = std::min(1.0f, a.load->progress + stepSize);
         if (a.load->progress >= 1.0f - 1e-6f) {
             a.load->progress = 1.0f;
-            pendingLoad_ = a.load->sceneName;
+            if (a.load->allowSceneActivation) pendingLoad_ = a.load->sceneName;
         }
         return;
     }
@@ -568,6 +578,7 @@ void Engine::RunAsyncStep(AsyncLoad& a) {
     }
     if (!more) {
         a.ready = true;
+        a.load->progress = 1.0f;
         return;
     }
     if (a.stepsRun == a.steps)

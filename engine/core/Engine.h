@@ -37,9 +37,12 @@ private:
 // Progress of an asynchronous scene load. Shared between the engine and the caller.
 struct SceneLoad {
     std::string sceneName;
-    float progress = 0;  // 0..1; 1 only once the scene has replaced the active one
+    float progress = 0;  // 0..1; 1 once the scene is built (and so when it has replaced the active one)
     bool isDone = false;  // the load is over: the scene is active, or the load failed
     std::string error;    // why the load failed (then the old scene stays); empty otherwise
+    // Cleared, a built scene waits (progress 1, not done) until it is set again, and replaces the
+    // active one at the end of that frame: a loading screen can show its last step first.
+    bool allowSceneActivation = true;
 };
 
 enum class FramePhase {
@@ -131,6 +134,11 @@ public:
     // Application pause (focus lost) and resume: OnApplicationPause on every component, then the systems.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // The game's window has the focus: lost while a full-screen view of the platform (an advert's
+    // activity) covers it, given back when that view has gone. Unlike a pause the frames go on.
+    // OnApplicationFocus on every component when it changes.
+    void SetFocused(bool focused);
+    bool focused() const { return focused_; }
     // OnApplicationQuit on every component, then the systems (which commit what they hold).
     void Quit();
     bool quitRequested() const { return quitRequested_; }
@@ -147,7 +155,8 @@ public:
     bool LoadScene(const std::string& name);
     // Loads over several frames, at the end of each frame. A stepped builder runs one step a frame
     // (from the frame of the call on), progress being the share of its steps run; when the last has
-    // run the built scene replaces the active one at the end of that frame, progress becomes 1 and
+    // run the built scene replaces the active one at the end of that frame (or, while the load's
+    // allowSceneActivation is cleared, of the first frame it is set again), progress becomes 1 and
     // isDone is set. A builder without steps cannot tell its progress: its load is paced instead,
     // progress rising by 1/asyncLoadFrames a frame and the scene built when it reaches 1.
     // One load runs at a time: a load asked for while one runs waits for it (progress 0 meanwhile);
@@ -275,6 +284,7 @@ private:
     Time time_;
     bool inFrame_ = false;
     bool paused_ = false;
+    bool focused_ = true;
     bool quitRequested_ = false;
     bool building_ = false;  // a scene builder is running: Awake waits until it returns
     std::uint64_t passSerial_ = 0;

@@ -34,15 +34,25 @@ AdNetwork* AdNetwork::Current() {
     return e ? &e->GetOrAddSystem<AdNetwork>() : nullptr;
 }
 
-double AdNetwork::Draw() {
+void AdNetwork::SeedStreams() {
     const std::uint64_t seed = Random::CurrentSeed();
-    if (!seeded_ || seed != seededWith_) {
-        // A stream of its own, so adverts never shift the game's draws; the same seed replays it.
-        generator_.seed(seed ^ 0x9e3779b97f4a7c15ull);
-        seededWith_ = seed;
-        seeded_ = true;
-    }
+    if (seeded_ && seed == seededWith_) return;
+    // Streams of their own, so adverts never shift the game's draws; the same seed replays them.
+    generator_.seed(seed ^ 0x9e3779b97f4a7c15ull);
+    revenueGenerator_.seed(seed ^ 0xc2b2ae3d27d4eb4full);
+    seededWith_ = seed;
+    seeded_ = true;
+}
+
+double AdNetwork::Draw() {
+    SeedStreams();
     return static_cast<double>(generator_() >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double AdNetwork::Revenue(AdFormat format) {
+    SeedStreams();
+    const double u = static_cast<double>(revenueGenerator_() >> 11) * (1.0 / 9007199254740992.0);
+    return std::max(0.0, settings.ecpm[static_cast<int>(format)]) / 1000.0 * (0.5 + u);
 }
 
 AdNetwork::Ad* AdNetwork::Find(int id) {
@@ -173,6 +183,16 @@ void AdNetwork::Tick(FramePhase phase, const Time& time) {
     for (int id : ids) Advance(id, time.unscaledDeltaTime);
     tickIds_ = std::move(ids);
     WaitForThread();
+    UpdateFocus();
+}
+
+void AdNetwork::UpdateFocus() {
+    const bool covered = std::any_of(ads_.begin(), ads_.end(), [](const auto& e) {
+        return FullScreen(e.second.format) && e.second.stage == Stage::Open;
+    });
+    if (covered == tookFocus_) return;
+    tookFocus_ = covered;
+    if (Engine* e = Engine::Current()) e->SetFocused(!covered);
 }
 
 void AdNetwork::Advance(int id, double dt) {
@@ -209,7 +229,10 @@ void AdNetwork::Advance(int id, double dt) {
         ad->elapsed = 0;
         if (ad->format != AdFormat::Banner) ++opened_[static_cast<int>(ad->format)];
         auto opened = ad->callbacks.opened;
+        auto paid = ad->callbacks.paid;
+        const double revenue = paid ? Revenue(ad->format) : 0.0;
         if (opened) opened();
+        if (paid) paid(revenue);
         return;
     }
     case Stage::Open: {

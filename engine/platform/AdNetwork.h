@@ -59,6 +59,9 @@ struct AdNetworkSettings {
     double interstitialCloseDelay = 3.0; // seconds before an interstitial's close control shows
     double rewardedLength = 5.0;         // seconds of a rewarded video
     double showFailRate = 0.0;           // chance that a show fails
+    // What an impression earns, in dollars per thousand, by format (banner, interstitial, rewarded);
+    // each impression draws its own revenue around it (from half to one and a half times).
+    double ecpm[3] = {0.4, 6.0, 12.0};
     AdFaultMix faults;                   // how the SDKs' events reach the application
 };
 
@@ -100,10 +103,11 @@ struct AdLoadResult {
 };
 
 // What a shown advert reports. `rewarded` comes only at the end of a watched rewarded video, before
-// `closed`.
+// `closed`; `paid` right after `opened`, with the impression's revenue in dollars.
 struct AdShowCallbacks {
     std::function<void()> opened, rewarded, closed;
     std::function<void(int code, const std::string& message)> failed;
+    std::function<void(double revenue)> paid;
 };
 
 // An advert on the screen now, for the frontend to draw.
@@ -118,7 +122,10 @@ struct PresentedAd {
 };
 
 // AdNetwork: an engine system, ticked each frame on unscaled time; every callback of Load and Show
-// runs on the main thread inside that tick. Owns its adverts' state; holds the callbacks it is given
+// runs on the main thread inside that tick. A full-screen advert's view takes the game's focus while it
+// is on the screen (Engine::SetFocused(false) in the tick it opens) and gives it back in the tick after
+// it has gone (closed, failed or destroyed), whatever its events say: the platform's own report, not
+// an SDK event, so the fault mix never touches it. Owns its adverts' state; holds the callbacks it is given
 // until they run. The SDK stand-ins hand the events they raise for the application to Deliver, which
 // applies the fault mix.
 class AdNetwork final : public EngineSystem {
@@ -179,9 +186,12 @@ private:
     };
 
     double Draw();  // [0, 1), from the network's own stream (seeded from engine::Random's seed)
+    double Revenue(AdFormat format);  // an impression's, from a stream of its own
+    void SeedStreams();
     Ad* Find(int id);
     const Ad* Find(int id) const;
     bool FullScreenOpen() const;
+    void UpdateFocus();
     void Advance(int id, double dt);
     void Send(std::function<void()> event);   // now: inline, or to the thread
     void RunThread();
@@ -199,6 +209,7 @@ private:
     AdFaultStats faultStats_;
     int opened_[3] = {0, 0, 0};
     int rewardsEarned_ = 0;
+    bool tookFocus_ = false;  // this network took the engine's focus away
 
     // The network's thread, started with the first event sent to it.
     std::thread thread_;
@@ -213,6 +224,7 @@ private:
     std::vector<int> tickIds_;              // Tick's list of ids, kept for its memory
     int nextId_ = 1;
     std::mt19937_64 generator_;
+    std::mt19937_64 revenueGenerator_;  // apart, so impressions never shift the faults' draws
     std::uint64_t seededWith_ = 0;
     bool seeded_ = false;
 };

@@ -182,7 +182,7 @@ void ResolveFrames(int fd, char offsets[][24], int count) {
     for (int waited = 0; waited < 400; ++waited) {
         int status = 0;
         if (::waitpid(static_cast<pid_t>(pid), &status, WNOHANG) != 0) return;
-        const timespec tick{0, 10 * 1000 * 1000};
+        const timespec tick{0, 10L * 1000 * 1000};
         ::nanosleep(&tick, nullptr);
     }
     ::kill(static_cast<pid_t>(pid), SIGKILL);

@@ -4,9 +4,16 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/Screen.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace engine {
+
+GmaAdSize GmaAdSize::AnchoredAdaptive(int widthDp) {
+    const int width = std::max(1, widthDp);
+    return {width, std::clamp(static_cast<int>(std::lround(width * 0.15)), 50, 90)};
+}
 
 GmaAdRequestBuilder& GmaAdRequestBuilder::AddTestDevice(std::string deviceId) {
     request_.testDevices_.push_back(std::move(deviceId));
@@ -77,6 +84,8 @@ private:
 
 GmaAdError LoadError(const AdLoadResult& result) { return GmaAdError{result.code, result.message}; }
 
+GmaAdValue Value(double revenue) { return GmaAdValue{std::llround(revenue * 1e6), "USD"}; }
+
 const GmaAdError kNoEngine{0, "Internal error"};
 const GmaAdError kNotReady{4, "The ad is not ready."};
 
@@ -124,7 +133,7 @@ public:
     void Show() override {
         if (released) return;
         visible_ = true;
-        if (loaded_) slot_.Show({});
+        if (loaded_) slot_.Show(Callbacks());
     }
 
     void Hide() override {
@@ -154,8 +163,19 @@ private:
             return;
         }
         loaded_ = true;
-        if (visible_) slot_.Show({});
+        if (visible_) slot_.Show(Callbacks());
         SendEvent(guard_, [this] { OnAdLoaded.Raise(); });
+    }
+
+    AdShowCallbacks Callbacks() {
+        AdShowCallbacks callbacks;
+        std::weak_ptr<SimulatedBanner> weak = weak_from_this();
+        callbacks.paid = [weak](double revenue) {
+            RaiseOn(weak, [&](SimulatedBanner& self) {
+                SendEvent(self.guard_, [&self, value = Value(revenue)] { self.OnAdPaid.Raise(value); });
+            });
+        };
+        return callbacks;
     }
 
     std::string adUnit_;
@@ -203,6 +223,11 @@ public:
         };
         callbacks.closed = [weak] {
             RaiseOn(weak, [](SimulatedInterstitial& self) { SendEvent(self.guard_, [&self] { self.OnAdClosed.Raise(); }); });
+        };
+        callbacks.paid = [weak](double revenue) {
+            RaiseOn(weak, [&](SimulatedInterstitial& self) {
+                SendEvent(self.guard_, [&self, value = Value(revenue)] { self.OnAdPaid.Raise(value); });
+            });
         };
         // An interstitial that cannot be shown simply closes: the SDK has no show-failure event for it.
         callbacks.failed = [weak](int, const std::string&) {
@@ -262,6 +287,11 @@ public:
         };
         callbacks.closed = [weak] {
             RaiseOn(weak, [](SimulatedRewarded& self) { SendEvent(self.guard_, [&self] { self.OnAdClosed.Raise(); }); });
+        };
+        callbacks.paid = [weak](double revenue) {
+            RaiseOn(weak, [&](SimulatedRewarded& self) {
+                SendEvent(self.guard_, [&self, value = Value(revenue)] { self.OnAdPaid.Raise(value); });
+            });
         };
         callbacks.failed = [weak](int code, const std::string& message) {
             RaiseOn(weak, [&](SimulatedRewarded& self) {

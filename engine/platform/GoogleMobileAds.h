@@ -30,6 +30,9 @@ struct GmaAdSize {
     int height = 0;
     static GmaAdSize Banner() { return {320, 50}; }       // the standard phone banner
     static GmaAdSize Leaderboard() { return {728, 90}; }  // the tablet banner
+    // A banner as wide as `widthDp` (the width it may take), its height following the width: 15 % of
+    // it, from 50 to 90 dp.
+    static GmaAdSize AnchoredAdaptive(int widthDp);
     bool operator==(const GmaAdSize&) const = default;
 };
 
@@ -40,6 +43,12 @@ enum class GmaAdPosition { Top = 0, Bottom = 1 };
 struct GmaAdError {
     int code = 0;
     std::string message;
+};
+
+// What an impression earned, as the network reports it: millionths of the currency.
+struct GmaAdValue {
+    long long valueMicros = 0;
+    std::string currencyCode = "USD";
 };
 
 // What a rewarded video pays, as the network reports it.
@@ -83,6 +92,7 @@ public:
     SyncSignal<> OnAdOpening;  // the person opened the advert's overlay
     SyncSignal<> OnAdClosed;   // the overlay closed
     SyncSignal<> OnAdLeavingApplication;
+    SyncSignal<const GmaAdValue&> OnAdPaid;  // an impression of the banner
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual void Show() = 0;
@@ -104,6 +114,7 @@ public:
     SyncSignal<> OnAdOpening;
     SyncSignal<> OnAdClosed;
     SyncSignal<> OnAdLeavingApplication;
+    SyncSignal<const GmaAdValue&> OnAdPaid;  // its impression
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
@@ -123,6 +134,7 @@ public:
     SyncSignal<const GmaAdError&> OnAdFailedToShow;
     SyncSignal<const GmaReward&> OnUserEarnedReward;
     SyncSignal<> OnAdClosed;
+    SyncSignal<const GmaAdValue&> OnAdPaid;  // its impression
 
     virtual void LoadAd(const GmaAdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;

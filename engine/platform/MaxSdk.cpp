@@ -1,6 +1,10 @@
 #include "engine/platform/MaxSdk.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Screen.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -62,8 +66,9 @@ void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit)
         u.loadingId = 0;
         if (result.filled) {
             u.loadedId = id;
+            u.loadedAt = now_;
             auto& loaded = format == AdFormat::Interstitial ? InterstitialLoaded : RewardedAdLoaded;
-            Send([&loaded, adUnit] { loaded.Raise(adUnit); });
+            Send([&loaded, info = Info(format, adUnit, id, "")] { loaded.Raise(info); });
         } else {
             DropLater(id);
             auto& failed = format == AdFormat::Interstitial ? InterstitialLoadFailed : RewardedAdLoadFailed;
@@ -72,18 +77,30 @@ void SimulatedMaxSdk::LoadFullScreen(AdFormat format, const std::string& adUnit)
     });
 }
 
-void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit) {
+MaxAdInfo SimulatedMaxSdk::Info(AdFormat format, const std::string& adUnit, int networkId, std::string placement) {
+    MaxAdInfo info;
+    info.adUnit = adUnit;
+    info.adId = networkId != 0 ? "sim-" + std::to_string(networkId) : "";
+    info.placement = std::move(placement);
+    info.format = format == AdFormat::Interstitial ? "INTER" : format == AdFormat::Rewarded ? "REWARDED" : "BANNER";
+    info.networkName = "Simulated";
+    return info;
+}
+
+void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit, const std::string& placement) {
     const bool interstitial = format == AdFormat::Interstitial;
     auto& displayFailed = interstitial ? InterstitialDisplayFailed : RewardedAdDisplayFailed;
     AdNetwork* network = AdNetwork::Current();
     auto found = UnitsOf(format).find(adUnit);
     if (!network || found == UnitsOf(format).end() || found->second.loadedId == 0 || !network->IsLoaded(found->second.loadedId)) {
-        displayFailed.Raise(adUnit, kErrorNotReady);
+        displayFailed.Raise(Info(format, adUnit, 0, placement), kErrorNotReady);
         return;
     }
     FullScreenUnit& unit = found->second;
     const int id = std::exchange(unit.loadedId, 0);
     unit.showingId = id;
+    unit.placement = placement;
+    const MaxAdInfo info = Info(format, adUnit, id, placement);
     // Ends the showing of `id`: the unit is free for the next load, the network's advert is dropped
     // after the callback that ended it has returned.
     auto finish = [this, format, adUnit, id] {
@@ -95,23 +112,28 @@ void SimulatedMaxSdk::ShowFullScreen(AdFormat format, const std::string& adUnit)
     };
     AdShowCallbacks callbacks;
     if (!interstitial) {
-        callbacks.opened = [this, adUnit] { Send([this, adUnit] { RewardedAdDisplayed.Raise(adUnit); }); };
-        callbacks.rewarded = [this, format, adUnit, id] {
-            if (UnitsOf(format)[adUnit].showingId == id) Send([this, adUnit] { RewardedAdReceivedReward.Raise(adUnit); }, true);
+        callbacks.opened = [this, info] { Send([this, info] { RewardedAdDisplayed.Raise(info); }); };
+        callbacks.rewarded = [this, format, adUnit, id, info] {
+            if (UnitsOf(format)[adUnit].showingId == id) Send([this, info] { RewardedAdReceivedReward.Raise(info); }, true);
         };
     }
-    callbacks.closed = [this, interstitial, adUnit, finish] {
+    callbacks.paid = [this, info](double revenue) {
+        MaxAdInfo paid = info;
+        paid.revenue = revenue;
+        Send([this, paid] { AdRevenuePaid.Raise(paid); });
+    };
+    callbacks.closed = [this, interstitial, info, finish] {
         if (!finish()) return;
         auto& hidden = interstitial ? InterstitialHidden : RewardedAdHidden;
-        Send([&hidden, adUnit] { hidden.Raise(adUnit); });
+        Send([&hidden, info] { hidden.Raise(info); });
     };
-    callbacks.failed = [this, &displayFailed, adUnit, finish](int code, const std::string&) {
+    callbacks.failed = [this, &displayFailed, info, finish](int code, const std::string&) {
         if (!finish()) return;
-        Send([&displayFailed, adUnit, code] { displayFailed.Raise(adUnit, code); });
+        Send([&displayFailed, info, code] { displayFailed.Raise(info, code); });
     };
     if (!network->Show(id, std::move(callbacks)) && UnitsOf(format)[adUnit].showingId == id) {
         UnitsOf(format)[adUnit].showingId = 0;
-        displayFailed.Raise(adUnit, kErrorNotReady);
+        displayFailed.Raise(info, kErrorNotReady);
     }
 }
 
@@ -122,7 +144,9 @@ bool SimulatedMaxSdk::IsInterstitialReady(const std::string& adUnit) const {
     return found != interstitials_.end() && found->second.loadedId != 0;
 }
 
-void SimulatedMaxSdk::ShowInterstitial(const std::string& adUnit) { ShowFullScreen(AdFormat::Interstitial, adUnit); }
+void SimulatedMaxSdk::ShowInterstitial(const std::string& adUnit, const std::string& placement) {
+    ShowFullScreen(AdFormat::Interstitial, adUnit, placement);
+}
 
 void SimulatedMaxSdk::LoadRewardedAd(const std::string& adUnit) { LoadFullScreen(AdFormat::Rewarded, adUnit); }
 
@@ -131,11 +155,16 @@ bool SimulatedMaxSdk::IsRewardedAdReady(const std::string& adUnit) const {
     return found != rewarded_.end() && found->second.loadedId != 0;
 }
 
-void SimulatedMaxSdk::ShowRewardedAd(const std::string& adUnit) { ShowFullScreen(AdFormat::Rewarded, adUnit); }
+void SimulatedMaxSdk::ShowRewardedAd(const std::string& adUnit, const std::string& placement) {
+    ShowFullScreen(AdFormat::Rewarded, adUnit, placement);
+}
 
 void SimulatedMaxSdk::ClickRewardedAd(const std::string& adUnit) {
     auto found = rewarded_.find(adUnit);
-    if (found != rewarded_.end() && found->second.showingId != 0) Send([this, adUnit] { RewardedAdClicked.Raise(adUnit); });
+    if (found == rewarded_.end() || found->second.showingId == 0) return;
+    Send([this, info = Info(AdFormat::Rewarded, adUnit, found->second.showingId, found->second.placement)] {
+        RewardedAdClicked.Raise(info);
+    });
 }
 
 // --- banners ---
@@ -167,20 +196,33 @@ void SimulatedMaxSdk::LoadBanner(const std::string& adUnit) {
         if (result.filled) {
             u.view.loaded = true;
             u.view.networkId = id;
-            if (u.wantShown) PresentBanner(u);
+            if (u.wantShown) PresentBanner(u, adUnit);
             Send([this, adUnit] { BannerLoaded.Raise(adUnit); });
         } else {
             DropLater(id);
             u.retryAt = now_ + settings.bannerRetrySeconds;
             Send([this, adUnit, code = result.code] { BannerLoadFailed.Raise(adUnit, code); });
         }
-    }, settings.bannerSize);
+    }, BannerSize());
 }
 
-void SimulatedMaxSdk::PresentBanner(BannerUnit& unit) {
+Vec2 SimulatedMaxSdk::BannerSize() const {
+    if (settings.bannerSize.x > 0 && settings.bannerSize.y > 0) return settings.bannerSize;
+    const float dp = static_cast<float>(std::max(1, Screen::width())) / 360.0f;
+    const float width = std::max(1.0f, std::round(Screen::safeArea().width / dp));
+    return {width, std::clamp(std::round(width * 0.15f), 50.0f, 90.0f)};
+}
+
+void SimulatedMaxSdk::PresentBanner(BannerUnit& unit, const std::string& adUnit) {
     if (!unit.view.loaded || unit.view.shown) return;
     if (AdNetwork* network = AdNetwork::Current()) {
-        unit.view.shown = network->Show(unit.view.networkId, AdShowCallbacks{});
+        AdShowCallbacks callbacks;
+        callbacks.paid = [this, info = Info(AdFormat::Banner, adUnit, unit.view.networkId, "")](double revenue) {
+            MaxAdInfo paid = info;
+            paid.revenue = revenue;
+            Send([this, paid] { AdRevenuePaid.Raise(paid); });
+        };
+        unit.view.shown = network->Show(unit.view.networkId, std::move(callbacks));
     }
 }
 
@@ -193,7 +235,7 @@ void SimulatedMaxSdk::ShowBanner(const std::string& adUnit) {
     auto found = banners_.find(adUnit);
     if (found == banners_.end()) return;
     found->second.wantShown = true;
-    PresentBanner(found->second);
+    PresentBanner(found->second, adUnit);
 }
 
 void SimulatedMaxSdk::HideBanner(const std::string& adUnit) {
@@ -249,6 +291,18 @@ void SimulatedMaxSdk::Tick(FramePhase phase, const Time& time) {
         initializing_ = false;
         initialized_ = true;
         Send([this] { SdkInitialized.Raise(); });
+    }
+    // Ready adverts expire: one too old is dropped and its unit loads afresh.
+    for (AdFormat format : {AdFormat::Interstitial, AdFormat::Rewarded}) {
+        std::vector<std::string> stale;
+        for (auto& [adUnit, unit] : UnitsOf(format))
+            if (unit.loadedId != 0 && now_ - unit.loadedAt + kTimeTolerance >= settings.advertLifetime) stale.push_back(adUnit);
+        for (const std::string& adUnit : stale) {
+            FullScreenUnit& unit = UnitsOf(format)[adUnit];
+            if (AdNetwork* network = AdNetwork::Current()) network->Destroy(unit.loadedId);
+            unit.loadedId = 0;
+            LoadFullScreen(format, adUnit);
+        }
     }
     std::vector<std::string> retries;
     for (const auto& [adUnit, unit] : banners_)

@@ -1,7 +1,9 @@
 // A mediation advert SDK's interface: start it with its SDK key, then load, check and show
-// interstitials and rewarded videos by ad unit, and create, show and hide a banner. Every answer comes back later as an event on the main thread, carrying the ad unit
-// and, for failures, an integer error code; only a show that cannot start (nothing ready) fails at
-// once, inside the call. The calls are made on the main thread; the events may be raised on any
+// interstitials and rewarded videos by ad unit, and create, show and hide a banner. Every answer comes
+// back later as an event, carrying the ad unit (a load's failure, a banner's events) or the advert's
+// info (MaxAdInfo: its ad unit, its own identifier, and the placement named when its show was asked
+// for), and, for failures, an integer error code; only a show that cannot start (nothing ready) fails
+// at once, inside the call. The calls are made on the main thread; the events may be raised on any
 // thread (thread-safe engine::SyncSignal), and may be lost, repeated, late or out of order, as a
 // real SDK's are: a listener brings them onto the main thread itself.
 //
@@ -26,6 +28,20 @@ namespace engine {
 // Where a banner is placed on the screen.
 enum class MaxBannerPosition { TopCenter = 0, BottomCenter = 1 };
 
+// What an event of one advert says about it. `placement` is the name the application gave the show
+// (ShowInterstitial, ShowRewardedAd), echoed by every event of that show, so an application that
+// names each show apart can tell a late event of an earlier show from one of the show in progress;
+// the events of a load carry "". `revenue` is what a paid impression earned (AdRevenuePaid), in
+// dollars.
+struct MaxAdInfo {
+    std::string adUnit;
+    std::string adId;         // the network's identifier of this advert (one per load)
+    std::string placement;
+    std::string format;       // "INTER", "REWARDED", "BANNER"
+    std::string networkName;
+    double revenue = 0;
+};
+
 // MaxSdk: the abstract SDK. Its calls: main thread only.
 class MaxSdk {
 public:
@@ -45,12 +61,13 @@ public:
     // --- interstitials ---
     virtual void LoadInterstitial(const std::string& adUnit) = 0;
     virtual bool IsInterstitialReady(const std::string& adUnit) const = 0;
-    virtual void ShowInterstitial(const std::string& adUnit) = 0;
+    // Shows the ready interstitial; every event of this show carries `placement`.
+    virtual void ShowInterstitial(const std::string& adUnit, const std::string& placement) = 0;
 
     // --- rewarded videos ---
     virtual void LoadRewardedAd(const std::string& adUnit) = 0;
     virtual bool IsRewardedAdReady(const std::string& adUnit) const = 0;
-    virtual void ShowRewardedAd(const std::string& adUnit) = 0;
+    virtual void ShowRewardedAd(const std::string& adUnit, const std::string& placement) = 0;
 
     // --- banners ---
     // Creates the banner of `adUnit` (hidden) and starts loading it; the SDK reloads it by itself
@@ -65,21 +82,24 @@ public:
     // --- events ---
     SyncSignal<> SdkInitialized;
 
-    SyncSignal<const std::string&> InterstitialLoaded;                  // ad unit
+    SyncSignal<const MaxAdInfo&> InterstitialLoaded;
     SyncSignal<const std::string&, int> InterstitialLoadFailed;         // ad unit, error code
-    SyncSignal<const std::string&, int> InterstitialDisplayFailed;      // ad unit, error code
-    SyncSignal<const std::string&> InterstitialHidden;                  // ad unit
+    SyncSignal<const MaxAdInfo&, int> InterstitialDisplayFailed;        // the advert, error code
+    SyncSignal<const MaxAdInfo&> InterstitialHidden;
 
-    SyncSignal<const std::string&> RewardedAdLoaded;
+    SyncSignal<const MaxAdInfo&> RewardedAdLoaded;
     SyncSignal<const std::string&, int> RewardedAdLoadFailed;
-    SyncSignal<const std::string&, int> RewardedAdDisplayFailed;
-    SyncSignal<const std::string&> RewardedAdDisplayed;
-    SyncSignal<const std::string&> RewardedAdClicked;
-    SyncSignal<const std::string&> RewardedAdHidden;
-    SyncSignal<const std::string&> RewardedAdReceivedReward;  // before RewardedAdHidden of a watched video
+    SyncSignal<const MaxAdInfo&, int> RewardedAdDisplayFailed;
+    SyncSignal<const MaxAdInfo&> RewardedAdDisplayed;
+    SyncSignal<const MaxAdInfo&> RewardedAdClicked;
+    SyncSignal<const MaxAdInfo&> RewardedAdHidden;
+    SyncSignal<const MaxAdInfo&> RewardedAdReceivedReward;  // before RewardedAdHidden of a watched video
 
     SyncSignal<const std::string&> BannerLoaded;
     SyncSignal<const std::string&, int> BannerLoadFailed;
+
+    // An impression of any format: the advert's info with its revenue.
+    SyncSignal<const MaxAdInfo&> AdRevenuePaid;
 
     // The installed SDK, else the current engine's SimulatedMaxSdk (added if missing); nullptr with
     // neither an installed SDK nor an engine.
@@ -91,7 +111,11 @@ public:
 struct SimulatedMaxSdkSettings {
     double initLatency = 0.5;         // seconds (unscaled) from InitializeSdk to SdkInitialized
     double bannerRetrySeconds = 10.0; // a banner that failed to load is loaded again after this
-    Vec2 bannerSize{320, 50};         // dp
+    // A banner is as wide as the safe area (in dp, the screen being 360 dp wide), its height 15 % of
+    // its width from 50 to 90 dp; a size set here (both above 0) is used instead.
+    Vec2 bannerSize{0, 0};
+    // A ready advert older than this (seconds, unscaled) is dropped and loaded again, as adverts expire.
+    double advertLifetime = 3600.0;
 };
 
 // SimulatedMaxSdk: the stand-in, an engine system over the engine's AdNetwork. Times are unscaled
@@ -112,11 +136,11 @@ public:
 
     void LoadInterstitial(const std::string& adUnit) override;
     bool IsInterstitialReady(const std::string& adUnit) const override;
-    void ShowInterstitial(const std::string& adUnit) override;
+    void ShowInterstitial(const std::string& adUnit, const std::string& placement) override;
 
     void LoadRewardedAd(const std::string& adUnit) override;
     bool IsRewardedAdReady(const std::string& adUnit) const override;
-    void ShowRewardedAd(const std::string& adUnit) override;
+    void ShowRewardedAd(const std::string& adUnit, const std::string& placement) override;
 
     void CreateBanner(const std::string& adUnit, MaxBannerPosition position) override;
     void SetBannerBackgroundColor(const std::string& adUnit, Color color) override;
@@ -145,6 +169,8 @@ private:
         int loadingId = 0;
         int loadedId = 0;
         int showingId = 0;
+        std::string placement;  // of the show in progress
+        double loadedAt = 0;    // unscaled time the ready advert loaded
     };
     struct BannerUnit {
         BannerView view;
@@ -154,9 +180,11 @@ private:
     };
 
     void LoadFullScreen(AdFormat format, const std::string& adUnit);
-    void ShowFullScreen(AdFormat format, const std::string& adUnit);
+    void ShowFullScreen(AdFormat format, const std::string& adUnit, const std::string& placement);
+    static MaxAdInfo Info(AdFormat format, const std::string& adUnit, int networkId, std::string placement);
     void LoadBanner(const std::string& adUnit);
-    void PresentBanner(BannerUnit& unit);
+    void PresentBanner(BannerUnit& unit, const std::string& adUnit);
+    Vec2 BannerSize() const;
     std::map<std::string, FullScreenUnit>& UnitsOf(AdFormat format) {
         return format == AdFormat::Interstitial ? interstitials_ : rewarded_;
     }

@@ -18,6 +18,11 @@ public:
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = true;  // wrap at the rectangle's width (false: lines overflow)
     float lineSpacing = 1;
+    // For a label in a box of fixed size: the frontend sets it at the largest size from fontSize
+    // down to minFontSize at which its lines fit the rectangle (with wordWrap, broken between words
+    // only, never inside one). Off: the label keeps fontSize and may stick out of its rectangle.
+    bool shrinkToFit = false;
+    int minFontSize = 1;
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ void main() {
     float r = length(vCorner);
     float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
     if (a <= 0.004) discard;
-    vec3 c = mix(vColor.rgb, vec3(1.0), 0.45 * (1.0 - smoothstep(0.0, 0.45, r)));
+    vec3 c = mix(vColor.rgb, vec3(1.0), 0.25 * (1.0 - smoothstep(0.0, 0.45, r)));
     fragColor = vec4(c, a);
 }
 )";
@@ -107,15 +107,17 @@ void SimulateParticles(const engine::ParticleSystem& system, std::vector<Particl
         const float around = 6.2831853f * Noise(seed, key + 2);
         const float up = burst ? 0.35f + 0.65f * Noise(seed, key + 3) : 0.6f + 0.4f * Noise(seed, key + 3);
         const float side = std::sqrt(std::max(0.0f, 1.0f - up * up));
-        const float speed = scale * (burst ? 1.6f + 1.6f * Noise(seed, key + 4) : 0.5f + 0.5f * Noise(seed, key + 4));
+        const float speed = scale * (burst ? 4.5f + 3.5f * Noise(seed, key + 4) : 0.5f + 0.5f * Noise(seed, key + 4));
         const engine::Vec3 velocity = engine::Vec3(std::cos(around) * side, up, std::sin(around) * side) * speed;
         Particle p;
         p.position = origin + Flight(velocity, age, 2.2f * scale);
         const float grown = std::min(1.0f, k * 8.0f);
         const float shrink = k < 0.7f ? 1.0f : 1.0f - (k - 0.7f) / 0.3f;
-        p.size = scale * (burst ? 0.07f + 0.07f * Noise(seed, key + 5) : 0.035f + 0.03f * Noise(seed, key + 5)) *
+        // A burst's pieces are big enough to read at a phone's size from across the room.
+        p.size = scale * (burst ? 0.3f + 0.25f * Noise(seed, key + 5) : 0.035f + 0.03f * Noise(seed, key + 5)) *
                  std::max(0.15f, grown * shrink);
-        const float light = i % 3 == 0 ? 0.6f : 0.15f * Noise(seed, key + 6);
+        // Most in the effect's own colour, so that a burst reads in it; every third one lighter.
+        const float light = i % 3 == 0 ? (burst ? 0.35f : 0.6f) : 0.15f * Noise(seed, key + 6);
         p.color = engine::Color(base.r + (1 - base.r) * light, base.g + (1 - base.g) * light, base.b + (1 - base.b) * light,
                                 base.a * std::min(1.0f, (1.0f - k) * 4.0f));
         out.push_back(p);

@@ -30,7 +30,7 @@ struct Particle {
 // state always gives the same particles (the pattern depends on the run's number and the object's
 // name).
 void SimulateParticles(const engine::ParticleSystem& system, std::vector<Particle>& out);
-inline constexpr int kBurstCount = 36;
+inline constexpr int kBurstCount = 140;
 inline constexpr int kStreamCount = 18;
 
 // ParticleRenderer: owns its program, vertex array and buffer; borrows the program cache at

@@ -20,12 +20,20 @@ public:
     explicit Renderer(std::string programCachePath = {})
         : programs(std::move(programCachePath)), shaders(programs), scene(shaders, cache), particles(programs), ui(cache, programs), ads(programs, ui.text()) {}
 
-    // The picture: the scene, its particles, the interface over them, and the adverts on the screen
-    // over everything.
+    // The picture: the game's own (DrawGame), then the adverts on the screen over everything
+    // (DrawAdverts). A screen capture is read between the two: the adverts stand for the platform's
+    // views over the game, which are never part of the game's own picture.
     void Draw(engine::Engine& engine, int x, int y, int w, int h) {
+        DrawGame(engine, x, y, w, h);
+        DrawAdverts(engine, x, y, w, h);
+    }
+    // The scene, its particles and the interface over them.
+    void DrawGame(engine::Engine& engine, int x, int y, int w, int h) {
         scene.Draw(engine, x, y, w, h);
         particles.Draw(engine, x, y, w, h);
         ui.Draw(engine, x, y, w, h);
+    }
+    void DrawAdverts(engine::Engine& engine, int x, int y, int w, int h) {
         ads.Draw(engine, x, y, w, h);
         cache.Sweep();
         programs.Save();  // only writes after a frame that built a program the file did not hold

@@ -47,6 +47,58 @@ int WidestLine(TTF_Font* f, const std::string& text) {
     return widest;
 }
 
+// The text's lines at font `f` within `boxW` x `boxH` pixels: each paragraph ("\n") broken between
+// words when `wrap`; false when a line (or, wrapping, a single word) is wider than the box or the
+// lines are taller than it.
+bool LayOut(TTF_Font* f, const std::string& text, int boxW, int boxH, bool wrap, std::string& lines) {
+    auto width = [f](const std::string& s) {
+        int w = 0, h = 0;
+        if (!s.empty() && TTF_SizeUTF8(f, s.c_str(), &w, &h) != 0) return INT_MAX;
+        return w;
+    };
+    lines.clear();
+    int count = 0;
+    auto add = [&](const std::string& line) {
+        if (count++) lines += '\n';
+        lines += line;
+        return width(line) <= boxW;
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string paragraph = text.substr(start, end - start);
+        start = end + 1;
+        if (!wrap) {
+            if (!add(paragraph)) return false;
+            continue;
+        }
+        std::string line;
+        size_t w0 = 0;
+        while (w0 <= paragraph.size()) {
+            size_t w1 = paragraph.find(' ', w0);
+            if (w1 == std::string::npos) w1 = paragraph.size();
+            const std::string word = paragraph.substr(w0, w1 - w0);
+            w0 = w1 + 1;
+            if (word.empty()) continue;
+            const std::string longer = line.empty() ? word : line + ' ' + word;
+            if (width(longer) <= boxW) {
+                line = longer;
+            } else if (line.empty()) {
+                return false;  // one word wider than the box
+            } else {
+                if (!add(line)) return false;
+                line = word;
+                if (width(line) > boxW) return false;
+            }
+        }
+        if (!add(line)) return false;
+    }
+    // SDL_ttf sets n lines one line skip apart, the last one font height tall.
+    const int height = (count - 1) * TTF_FontLineSkip(f) + TTF_FontHeight(f);
+    return height <= boxH;
+}
+
 }  // namespace
 
 TextCache::TextCache() {
@@ -136,8 +188,49 @@ const TextTexture* TextCache::Get(const std::string& text, const std::string& fo
     return &e.tex;
 }
 
+const TextCache::Fitted& TextCache::Fit(const std::string& text, const std::string& font, int pixelSize,
+                                        int minPixelSize, int boxW, int boxH, bool wrap) {
+    pixelSize = std::clamp(pixelSize, 1, 512);
+    minPixelSize = std::clamp(minPixelSize, 1, pixelSize);
+    std::string key = font;
+    key += '\x1f';
+    key += std::to_string(pixelSize) + ':' + std::to_string(minPixelSize) + ':' + std::to_string(boxW) + ':' +
+           std::to_string(boxH) + ':' + (wrap ? '1' : '0') + '\x1f';
+    key += text;
+    auto it = fits_.find(key);
+    if (it != fits_.end()) {
+        it->second.lastUsed = frame_;
+        return it->second.fitted;
+    }
+    FitEntry& e = fits_[key];
+    e.lastUsed = frame_;
+    std::string lines;
+    auto fits = [&](int size) {
+        TTF_Font* f = ok_ ? Font(font, size) : nullptr;
+        return f && LayOut(f, text, boxW, boxH, wrap, lines);
+    };
+    if (fits(pixelSize)) {
+        e.fitted = {lines, pixelSize};
+        return e.fitted;
+    }
+    // The largest size that fits, by halving the range between one that fits and one that does not.
+    int lo = minPixelSize, hi = pixelSize;
+    if (!fits(lo)) {
+        e.fitted = {text, lo};
+        return e.fitted;
+    }
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    fits(lo);
+    e.fitted = {lines, lo};
+    return e.fitted;
+}
+
 void TextCache::EndFrame() {
     ++frame_;
+    std::erase_if(fits_, [this](const auto& _entry) { return frame_ - _entry.second.lastUsed > kKeepFrames; });
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (frame_ - it->second.lastUsed > kKeepFrames) {
             if (it->second.tex.id) glDeleteTextures(1, &it->second.tex.id);

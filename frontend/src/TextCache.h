@@ -33,6 +33,16 @@ public:
     // The texture of a label (white glyphs, alpha coverage); nullptr for empty text or no font.
     // halign: 0 left, 1 centre, 2 right; wrapWidth 0: break only at "\n".
     const TextTexture* Get(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, int halign);
+    // A label set to fit a box of boxW x boxH pixels: the largest size from pixelSize down to
+    // minPixelSize at which its lines fit, with `wrap` broken between words (a word is never split),
+    // and its lines joined by "\n" (render them with no wrap width). minPixelSize when no size fits.
+    struct Fitted {
+        std::string lines;
+        int pixelSize = 0;
+    };
+    const Fitted& Fit(const std::string& text, const std::string& font, int pixelSize, int minPixelSize, int boxW,
+                      int boxH, bool wrap);
+
     // Ages the entries; frees those unused for too long.
     void EndFrame();
 
@@ -53,6 +63,11 @@ private:
     bool ownsTtf_ = false;
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> entries_;
+    struct FitEntry {
+        Fitted fitted;
+        std::uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, FitEntry> fits_;
     std::uint64_t frame_ = 0;
     std::uint64_t renders_ = 0;
 };

@@ -101,6 +101,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         itemsVersion_ = version;
     }
     const std::vector<engine::UIDrawItem>& items = items_;
+    labels_.clear();
     if (program_ && !items.empty()) {
         glViewport(x, y, w, h);
         glDisable(GL_DEPTH_TEST);
@@ -183,7 +184,17 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const int px = static_cast<int>(std::lround(static_cast<float>(t.fontSize) * item.scaleFactor));
                 const int a = static_cast<int>(t.alignment);
                 const int halign = a % 3, vrow = a / 3;  // columns left/centre/right; rows upper/middle/lower
-                const TextTexture* tt = text_.Get(t.text, t.font, px, t.wordWrap ? static_cast<int>(rw) : 0, halign);
+                const std::string* shown = &t.text;
+                int size = px, wrap = t.wordWrap ? static_cast<int>(rw) : 0;
+                if (t.shrinkToFit && rw > 0 && rh > 0) {
+                    const int minPx = static_cast<int>(std::lround(static_cast<float>(t.minFontSize) * item.scaleFactor));
+                    const TextCache::Fitted& fitted = text_.Fit(t.text, t.font, px, minPx, static_cast<int>(std::floor(rw)),
+                                                                static_cast<int>(std::floor(rh)), t.wordWrap);
+                    shown = &fitted.lines;
+                    size = fitted.pixelSize;
+                    wrap = 0;
+                }
+                const TextTexture* tt = text_.Get(*shown, t.font, size, wrap, halign);
                 if (!tt || rw <= 0 || rh <= 0) continue;
                 const float tw = static_cast<float>(tt->width), th = static_cast<float>(tt->height);
                 // The label's box inside the rectangle, by the alignment (it may stick out of a
@@ -204,6 +215,21 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const Vert v[4] = {vert(ox, oy, 0, 0), vert(ox, oy + th, 0, 1), vert(ox + tw, oy + th, 1, 1),
                                    vert(ox + tw, oy, 1, 0)};
                 Quad(v, tt->id, item.color, tw, th, kText);
+                DrawnLabel& label = labels_.emplace_back();
+                label.object = item.object;
+                label.text = *shown;
+                label.rect = item.pixelRect;
+                float x0 = v[0].x, y0 = v[0].y, x1 = v[0].x, y1 = v[0].y;
+                for (const Vert& corner : v) {
+                    x0 = std::min(x0, corner.x);
+                    y0 = std::min(y0, corner.y);
+                    x1 = std::max(x1, corner.x);
+                    y1 = std::max(y1, corner.y);
+                }
+                label.box = {x0, y0, x1 - x0, y1 - y0};
+                constexpr float kSlack = 1.0f;  // the whole-pixel snap
+                label.fits = ox >= -kSlack && oy >= -kSlack && ox + tw <= rw + kSlack && oy + th <= rh + kSlack;
+                label.pixelSize = size;
             }
         }
         DrawQuads();

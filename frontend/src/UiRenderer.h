@@ -6,6 +6,8 @@
 #include "TextCache.h"
 #include "UiQuad.h"
 
+#include "frontend/DrawnLabel.h"
+
 #include "engine/core/Engine.h"
 #include "engine/ui/UIDrawList.h"
 
@@ -26,6 +28,8 @@ public:
     // Draws the interface in drawing order over the viewport (the picture, w x h pixels).
     void Draw(engine::Engine& engine, int x, int y, int w, int h);
     TextCache& text() { return text_; }
+    // The labels the last Draw set, in drawing order.
+    const std::vector<DrawnLabel>& labels() const { return labels_; }
 
 private:
     using Vert = UiQuadVertex;
@@ -48,6 +52,7 @@ private:
     UiQuadBuffer quads_;
     GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
     std::vector<QuadDraw> draws_;
+    std::vector<DrawnLabel> labels_;
     float radius_ = 0;  // the rounding the next button quads get
     std::vector<engine::UIDrawItem> items_;  // the interface as last changed, copied into the same buffer
     std::uint64_t itemsVersion_ = 0;  // the draw list's version items_ holds

@@ -368,7 +368,8 @@ void Window::Render(engine::Engine& engine) {
         glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    renderer_->Draw(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
     if (!pendingCaptures_.empty()) {
         std::vector<PendingCapture> captures;
         captures.swap(pendingCaptures_);
@@ -376,6 +377,7 @@ void Window::Render(engine::Engine& engine) {
         for (const PendingCapture& c : captures)
             engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
+    renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
     CheckGl("the frame");
 }
 
@@ -406,6 +408,7 @@ RgbaImage Window::ReadPicture() const {
 int Window::glErrorCount() const { return GlErrorTotal(); }
 
 std::uint64_t Window::textRenderCount() const { return renderer_ ? renderer_->ui.text().renderCount() : 0; }
+std::vector<DrawnLabel> Window::drawnLabels() const { return renderer_ ? renderer_->ui.labels() : std::vector<DrawnLabel>{}; }
 int Window::programsLoaded() const { return renderer_ ? renderer_->programs.loaded() : 0; }
 int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
 std::uint64_t Window::shadowPasses() const { return renderer_ ? renderer_->scene.shadowPasses() : 0; }

@@ -5,9 +5,20 @@
 #include "engine/core/EventTrace.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "framework/save/SaveManager.h"
+#include "services/analytics/AnalyticsEventer.h"
 #include "services/ads/IAds.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <random>
+#include <set>
 #include <utility>
 
 namespace {
@@ -23,10 +34,20 @@ struct FacadeState {
     engine::Signal<> onAdsNotInitEvent;
     engine::SubscriptionId deferredDisable = 0;
     bool held = false;
+    bool heldCovered = false;  // an advert has had the game's focus since the hold began
     double heldAt = 0;  // unscaled time the hold began
     float heldTimeScale = 1;
     float heldVolume = 1;
     AdsManager::RewardedHook hook;
+    std::set<std::string> staleTraced;  // format/show/event of the stale records written
+    // The session: this run of the application.
+    bool sessionStarted = false;
+    double sessionStartAt = 0;  // unscaled engine time
+    int sessionInterstitials = 0;
+    std::function<double()> wallClock;
+    std::mt19937_64 jitter;
+    std::uint64_t jitterSeed = 0;
+    bool jitterSeeded = false;
 };
 
 FacadeState& State() {
@@ -76,16 +97,39 @@ void AdsManager::Awake() {
     s.provider = nullptr;
     s.providerSubscription = 0;
     s.canShowInterstitial = true;
+    if (!s.sessionStarted) {
+        s.sessionStarted = true;
+        s.sessionStartAt = engine().time().unscaledTime;
+    }
+    // The first start is written down once, for the pacing after an install.
+    if (noInterstitialAfterInstall > 0 && !Brelk::Save::SaveManager::HasKey(kFirstStartKey))
+        Brelk::Save::SaveManager::SetKey<std::string>(kFirstStartKey, fmt::format("{:.0f}", WallClock()));
 }
 
 void AdsManager::Update() {
     FacadeState& s = State();
     if (s.instance.Get() != this || !s.held) return;
-    if (engine().time().unscaledTime - s.heldAt + 1e-6 < InterstitialTimeout()) return;
-    // The interstitial's end never came: the game is not left frozen and silent.
-    Trace("interstitial", "timed out");
-    Log("AdsManager: no end of the interstitial came; the game goes on");
+    if (!engine().focused()) {
+        s.heldCovered = true;
+        return;
+    }
+    // The game has its window: the advert's view has gone (its focus came back), or none ever came.
+    if (!s.heldCovered && engine().time().unscaledTime - s.heldAt + 1e-6 < kAppearGrace) return;
+    Trace("interstitial", "released", [&](nlohmann::json& j) { j["reason"] = "no advert on the screen"; });
+    Log("AdsManager: no advert is on the screen; the game goes on");
     ReleaseAfterInterstitial();
+}
+
+void AdsManager::OnApplicationFocus(bool focused) {
+    FacadeState& s = State();
+    if (s.instance.Get() != this || !s.held) return;
+    if (!focused) {
+        s.heldCovered = true;
+        return;
+    }
+    // The advert's view has gone: the game goes on at once, whatever its events say (the provider
+    // writes the advert's end).
+    if (s.heldCovered) ReleaseAfterInterstitial();
 }
 
 float AdsManager::InterstitialTimeout() {
@@ -133,6 +177,17 @@ void AdsManager::Trace(std::string_view format, std::string_view what,
     });
 }
 
+void AdsManager::TraceStale(std::string_view format, std::string_view event, std::string_view show) {
+    FacadeState& s = State();
+    std::string key = fmt::format("{}/{}/{}", format, show, event);
+    if (!s.staleTraced.insert(std::move(key)).second) return;
+    if (s.staleTraced.size() > 256) s.staleTraced.clear();  // old shows' keys; their events are long over
+    Trace(format, "stale", [&](nlohmann::json& j) {
+        j["event"] = event;
+        if (!show.empty()) j["show"] = show;
+    });
+}
+
 void AdsManager::InitAds(IAds* newAdsScript) {
     if (!newAdsScript) return;
     FacadeState& s = State();
@@ -176,6 +231,10 @@ void AdsManager::ShowInterstitial(bool instantShow) {
         Trace("interstitial", "ignored", [](nlohmann::json& j) { j["reason"] = "cool-down"; });
         return;
     }
+    if (const char* paced = facade->PacingHolds()) {
+        Trace("interstitial", "ignored", [paced](nlohmann::json& j) { j["reason"] = paced; });
+        return;
+    }
     Log(instantShow ? "AdsManager ShowInterstitial! Instant!" : "AdsManager ShowInterstitial!");
     Trace("interstitial", "forwarded");
     // Held as a Ref: the provider's call may destroy objects (never this frame's memory, though).
@@ -187,6 +246,73 @@ void AdsManager::ShowInterstitial(bool instantShow) {
         f->CancelInvoke("UpdateInterstitialAvailable");
         f->Invoke("UpdateInterstitialAvailable", f->timeBetweenIntBanner);
     }
+}
+
+const char* AdsManager::PacingHolds() const {
+    FacadeState& s = State();
+    if (maxInterstitialsPerSession > 0 && s.sessionInterstitials >= maxInterstitialsPerSession) return "session cap";
+    if (noInterstitialAtSessionStart > 0 &&
+        engine().time().unscaledTime - s.sessionStartAt + 1e-6 < noInterstitialAtSessionStart)
+        return "session start";
+    if (noInterstitialAfterInstall > 0) {
+        // An unreadable or future first start counts as now: the player is never shown more for it.
+        const std::string stored = Brelk::Save::SaveManager::GetKey(kFirstStartKey, "");
+        double first = WallClock();
+        if (stored.empty()) Brelk::Save::SaveManager::SetKey<std::string>(kFirstStartKey, fmt::format("{:.0f}", first));
+        if (!stored.empty()) {
+            char* end = nullptr;
+            const double read = std::strtod(stored.c_str(), &end);
+            if (end && *end == '\0' && std::isfinite(read) && read <= first) first = read;
+        }
+        if (WallClock() - first < noInterstitialAfterInstall) return "first day";
+    }
+    return nullptr;
+}
+
+void AdsManager::CountInterstitialShown() { ++State().sessionInterstitials; }
+int AdsManager::interstitialsThisSession() { return State().sessionInterstitials; }
+
+double AdsManager::WallClock() {
+    FacadeState& s = State();
+    if (s.wallClock) return s.wallClock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void AdsManager::SetWallClock(std::function<double()> clock) { State().wallClock = std::move(clock); }
+
+bool AdsManager::Expired(double loadedAt) {
+    AdsManager* f = Instance();
+    const double lifetime = f ? f->advertLifetime : 3600.0;
+    return lifetime > 0 && WallClock() - loadedAt >= lifetime;
+}
+
+float AdsManager::RetryWait(float firstWait, int failures) {
+    FacadeState& s = State();
+    AdsManager* f = Instance();
+    const float ceiling = f ? f->loadRetryCeiling : 300.0f;
+    const float spread = f ? std::clamp(f->loadRetryJitter, 0.0f, 1.0f) : 0.2f;
+    // The first retry waits the provider's own time; the later ones double it, spread apart.
+    if (failures <= 1) return firstWait;
+    double wait = firstWait;
+    for (int i = 1; i < failures && wait < ceiling; ++i) wait *= 2;
+    wait = std::min<double>(wait, std::max(ceiling, firstWait));
+    // A stream of its own, so the waits never shift the game's draws; the game's seed replays it.
+    const std::uint64_t seed = engine::Random::CurrentSeed();
+    if (!s.jitterSeeded || seed != s.jitterSeed) {
+        s.jitter.seed(seed ^ 0x5bd1e9955bd1e995ull);
+        s.jitterSeed = seed;
+        s.jitterSeeded = true;
+    }
+    const double u = static_cast<double>(s.jitter() >> 11) * (1.0 / 9007199254740992.0);
+    return static_cast<float>(wait * (1.0 + spread * (2.0 * u - 1.0)));
+}
+
+void AdsManager::ReportImpression(std::string_view provider, std::string_view format, double revenue) {
+    Trace(format, "impression", [&](nlohmann::json& j) { j["revenue"] = revenue; });
+    Nimb::AnalyticsEventer::AddLog("ad_impression", {{"ad_platform", std::string(provider)},
+                                               {"ad_format", std::string(format)},
+                                               {"value", fmt::format("{:.6f}", revenue)},
+                                               {"currency", "USD"}});
 }
 
 void AdsManager::UpdateInterstitialAvailable() {
@@ -259,6 +385,7 @@ void AdsManager::HoldForInterstitial() {
     engine::Engine* e = engine::Engine::Current();
     if (s.held || !e) return;
     s.held = true;
+    s.heldCovered = !e->focused();
     s.heldAt = e->time().unscaledTime;
     s.heldTimeScale = e->time().timeScale;
     s.heldVolume = engine::AudioListener::volume();
@@ -291,4 +418,8 @@ void AdsManager::ResetForTests() {
     s.deferredDisable = 0;
     s.held = false;
     s.hook = nullptr;
+    s.staleTraced.clear();
+    s.sessionStarted = false;
+    s.sessionInterstitials = 0;
+    s.wallClock = nullptr;
 }

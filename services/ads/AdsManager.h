@@ -4,12 +4,16 @@
 // of game time after each request that passed; a rewarded callback runs only when the reward is
 // earned, and at most once.
 //
-// Every request and outcome is written to the event trace as an "advert" record:
+// Every request and outcome is written to the event trace as an "advert" record, one per thing that
+// happened:
 //   {"format": "interstitial"|"rewarded"|"banner", "what": ..., ...}
 // with `what` one of "request" (with "instant" for interstitials), "ignored" (with "reason": "no
-// provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed", "failed",
-// "rewarded" (the providers', through Trace()), "timed out" (an advert whose end never came), and
-// "paid" when a reward callback has run.
+// provider", "cool-down"), "forwarded" (the façade's), "unavailable", "shown", "closed" (with "seen":
+// "focus" when the advert's view went without its close event), "failed", "rewarded" (the
+// providers', through Trace()), "timed out" (an advert that neither ended nor took the screen),
+// "stale" (an event of a show already over, with "event" naming it; once per show and event),
+// "released" (the façade gave back a hold no advert on the screen kept), and "paid" when a reward
+// callback has run.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -43,16 +47,34 @@ public:
     std::string interstitialID;
     std::string rewardedID;
     std::string sdkKey;
-    // Recovery from SDK events that never come (seconds of real time): an interstitial's hold ends
-    // after `interstitialTimeout` even without its close; a rewarded video with no end after
-    // `rewardedTimeout` is taken as closed; a reward reported up to `lateRewardGrace` after its
-    // video closed still pays that video.
+    // Recovery from SDK events that never come (seconds of real time): a shown advert is taken as
+    // over when the game's window gets its focus back; the timeouts are the last guard, for an
+    // interstitial (`interstitialTimeout`) or rewarded video (`rewardedTimeout`) that neither ends nor
+    // ever takes the screen, counted only while the game has the focus, so they never fire on an
+    // advert on the screen; a reward reported up to `lateRewardGrace` after its video closed still
+    // pays that video.
     static constexpr float kDefaultInterstitialTimeout = 30;
     static constexpr float kDefaultRewardedTimeout = 60;
     static constexpr float kDefaultLateRewardGrace = 5;
     float interstitialTimeout = kDefaultInterstitialTimeout;
     float rewardedTimeout = kDefaultRewardedTimeout;
     float lateRewardGrace = kDefaultLateRewardGrace;
+    // Pacing beside the cool-down, for every interstitial request (instant ones too); 0 turns each off.
+    // At most `maxInterstitialsPerSession` interstitials shown in one run of the application; none in
+    // the first `noInterstitialAfterInstall` seconds (wall clock) after the first start (stored under
+    // kFirstStartKey the first time the façade wakes with it set), nor in the first
+    // `noInterstitialAtSessionStart` seconds (real time) of a run.
+    int maxInterstitialsPerSession = 0;
+    double noInterstitialAfterInstall = 0;
+    float noInterstitialAtSessionStart = 0;
+    // Failed loads are tried again after a wait that doubles with each failure in a row, from the
+    // provider's own first wait up to `loadRetryCeiling` seconds, each wait scaled by a random factor
+    // within ±`loadRetryJitter`; a load that succeeds starts the count again. An advert loaded more
+    // than `advertLifetime` seconds ago (wall clock) is loaded afresh before it is shown.
+    float loadRetryCeiling = 300;
+    float loadRetryJitter = 0.2f;
+    double advertLifetime = 3600;
+    static constexpr const char* kFirstStartKey = "AdsFirstStart";
 
     void SetKeys(std::string bannerID, std::string interstitialID, std::string rewardedID, std::string sdkKey);
 
@@ -93,12 +115,28 @@ public:
     static void DelayedDisableAds();
 
     // --- for the providers ---
+    // The wait before the `failures`-th load in a row is tried again, from the provider's `firstWait`
+    // (see loadRetryCeiling).
+    static float RetryWait(float firstWait, int failures);
+    // Seconds since the epoch, from the installed clock (the system's by default; a headless run
+    // installs its own, so that a seed replays it). An empty function gives the system's back.
+    static double WallClock();
+    static void SetWallClock(std::function<double()> clock);
+    // Whether an advert loaded at `loadedAt` (WallClock seconds) is too old to be shown.
+    static bool Expired(double loadedAt);
+    // A provider's interstitial is on the screen: counted against the session's cap.
+    static void CountInterstitialShown();
+    static int interstitialsThisSession();
+    // An advert's impression paid `revenue` dollars: an "ad_impression" analytics event with the
+    // provider, the format and the revenue.
+    static void ReportImpression(std::string_view provider, std::string_view format, double revenue);
     // While an interstitial is on screen the game is held: game time stops and the sound is silent.
     // Hold keeps the time scale and volume it found; Release gives them back, once per hold, so a
-    // failure event that follows no show changes nothing. A hold also ends when another provider
-    // registers, when the façade is destroyed (an advert gone with its scene reports no end), and
-    // after interstitialTimeout seconds of real time (a lost close: an "interstitial" "timed out"
-    // record).
+    // failure event that follows no show changes nothing. What ends a hold besides Release: the game's
+    // window getting its focus back (the advert's view has gone, whatever its events say); no advert
+    // taking the focus within kAppearGrace of real time (a show that failed without saying so); another
+    // provider registering; the façade being destroyed (an advert gone with its scene reports no end).
+    static constexpr double kAppearGrace = 0.5;
     static void HoldForInterstitial();
     static void ReleaseAfterInterstitial();
     static bool holdingForInterstitial();
@@ -109,6 +147,9 @@ public:
     // An "advert" trace record: {"format": format, "what": what} plus `fill`'s fields.
     static void Trace(std::string_view format, std::string_view what,
                       const std::function<void(nlohmann::json&)>& fill = nullptr);
+    // A provider ignoring an event of a show that is over (or was never made): a "stale" record with
+    // the event's name, written once per format, show and event however often it comes.
+    static void TraceStale(std::string_view format, std::string_view event, std::string_view show);
     // Writes a diagnostic line when the registered façade's useLogging is set.
     static void Log(std::string_view line);
 
@@ -126,7 +167,11 @@ protected:
     void Awake() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void UpdateInterstitialAvailableLocal();
+    // The pacing rule that holds an interstitial back now ("session cap", "session start", "first
+    // day"); nullptr when none does.
+    const char* PacingHolds() const;
 };

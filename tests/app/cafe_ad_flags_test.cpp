@@ -143,4 +143,17 @@ TEST_F(CafeAdFlags, TheBotPlaysOnUnderAFaultMixAndTheSeedReplaysIt) {
     }
 }
 
+// Five days with the interstitials between them and videos closed early, under a mix that loses,
+// doubles, reorders and delays their events: the game is never held once the advert has gone.
+TEST_F(CafeAdFlags, UnderAFaultMixNoHoldOutlivesItsAdvert) {
+    for (const char* provider : {"max", "google"}) {
+        SCOPED_TRACE(provider);
+        fs::remove_all(dir / "data");
+        const Result r = RunCafe(Flags() + " --seed 1 --autoplay 5 --invariants --ad-pacing off --ad-fill 1 --ad-viewer close --ads " +
+                                 provider + " --ad-faults drop=0.15,dup=0.3,reorder=0.3,delay=0.3,max-delay=4,thread");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(Saw("interstitial shown")) << "interstitials were shown";
+    }
+}
+
 }  // namespace

@@ -207,7 +207,7 @@ class CafeFullOutputs : public CafeFlags, public ::testing::WithParamInterface<F
 
 TEST_P(CafeFullOutputs, AFailedWriteIsALineAndExitCodeThree) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const fs::path script = Write("pour.txt", "0.2 down button_coffee\n0.4 up button_coffee\n");
+    const fs::path script = Write("pour.txt", "0.4 down button_coffee\n0.6 up button_coffee\n");
     std::vector<std::string> args = With(Headless(), {"--input", script.string()});
     for (const auto& a : GetParam().args) args.push_back(a);
     const Outcome r = Cafe(args, GetParam().stdoutToFull ? "/dev/full" : "");
@@ -347,10 +347,10 @@ TEST_F(CafeFlags, AnOffscreenRunThatLosesTheFocusEndsAndItsScreenshotLandsInTheD
         const char* script;
         std::vector<std::string> flags;
     } cases[] = {
-        {"focus out and back in, a time limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n0.6 focus in\n",
-         {"--seconds", "0.8"}},
-        {"focus never back, the script's end", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {}},
-        {"focus never back, a frame limit", "0.1 key-down X\n0.2 key-up X\n0.3 focus out\n", {"--frames", "40"}},
+        {"focus out and back in, a time limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n0.9 focus in\n",
+         {"--seconds", "1.1"}},
+        {"focus never back, the script's end", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {}},
+        {"focus never back, a frame limit", "0.4 key-down X\n0.5 key-up X\n0.6 focus out\n", {"--frames", "60"}},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir / "d");
@@ -387,7 +387,7 @@ TEST_F(CafeFlags, TheBotPlaysOnAfterAPersonLeavesTheLevelForTheMenu) {
     const fs::path start = dir / "start";
     fs::copy(data, start, fs::copy_options::recursive);
     // A person taps the menu at moments across the day: mid-pour, between cups, as a cup is scored.
-    for (const char* at : {"0.3", "1.0", "1.3", "3.6", "4.1", "4.6", "6.9", "7.5", "8.9"}) {
+    for (const char* at : {"0.43", "1.13", "1.43", "3.73", "4.23", "4.73", "7.03", "7.63", "9.03"}) {
         fs::remove_all(data);
         fs::copy(start, data, fs::copy_options::recursive);
         const fs::path script = Write("menu.txt", std::string(at) + " click button_menu\n");
@@ -468,7 +468,7 @@ TEST_F(CafeFlags, TheCommitLogHoldsEveryCommitAndAFailedWriteIsExitCodeThree) {
 TEST_F(CafeFlags, TheBotKeepsEveryInvariantWithEitherProvider) {
     for (const char* provider : {"google", "max"}) {
         const Outcome r = Cafe({"--headless", "--autoplay", "2", "--invariants", "--ads", provider, "--ad-viewer", "close",
-                                "--data-dir", (dir / provider).string()});
+                                "--ad-pacing", "off", "--data-dir", (dir / provider).string()});
         EXPECT_EQ(r.exitCode, 0) << provider << ": " << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
     }
 }

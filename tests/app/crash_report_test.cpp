@@ -50,6 +50,10 @@ std::string ReadAll(const fs::path& _file) {
     return ss.str();
 }
 
+// The lines of the fault and of the raise in CrashWith, as a report must name them.
+constexpr int kFaultLine = __LINE__ + 8;
+constexpr int kRaiseLine = __LINE__ + 11;
+
 [[gnu::noinline]] void CrashWith(int _sig) {
 #if !defined(__SANITIZE_ADDRESS__)
     // A real fault; under the sanitizers the store itself is reported first, so they raise the signal.
@@ -130,7 +134,12 @@ TEST(FatalReport, NamesTheCrashingFunctionItsFileAndLineAndTheBuild) {
     const std::string report = OnlyReport(dir.path);
     const std::string frames = Section(report, "frames");
     EXPECT_NE(frames.find("CrashWith(int) at "), std::string::npos) << report;
-    EXPECT_NE(frames.find("crash_report_test.cpp:"), std::string::npos) << report;
+#if defined(__SANITIZE_ADDRESS__)
+    const int line = kRaiseLine;
+#else
+    const int line = kFaultLine;
+#endif
+    EXPECT_NE(frames.find("crash_report_test.cpp:" + std::to_string(line)), std::string::npos) << report;
     EXPECT_NE(report.find("\nbuild-id: " + engine::CrashReports::BuildId() + "\n"), std::string::npos) << report;
     EXPECT_FALSE(engine::CrashReports::BuildId().empty());
     EXPECT_NE(report.find("\nversion: "), std::string::npos) << report;

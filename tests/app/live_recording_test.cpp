@@ -20,7 +20,8 @@ TEST(LiveRecording, TouchesAndKeysBecomeNamedActions) {
     engine::Engine engine;
     scenes::RegisterScenes(engine);
     engine.LoadScene(scenes::kStartScene);
-    for (int i = 0; i < 5; ++i) engine.Step(1.0f / 60.0f);
+    for (int i = 0; i < 30 && engine.activeScene().name() != scenes::kMainScene; ++i) engine.Step(1.0f / 60.0f);
+    engine.Step(1.0f / 60.0f);
 
     cafe::InputDriver driver(engine);
     std::ostringstream out;

@@ -103,6 +103,26 @@ TEST_F(SceneSteps, AStepwiseLoadBuildsWhatAPlainLoadBuilds) {
     EXPECT_EQ(events, plainEvents);
 }
 
+// A load whose activation is held builds, reports 1 and waits, stepped or paced, until it is let go.
+TEST_F(SceneSteps, AHeldLoadWaitsBuiltUntilItIsLetGo) {
+    engine.RegisterScene("New", [](Engine& _e) { return Steps(_e, 1); }, 2);
+    engine.RegisterScene("Paced", [](Engine& _e) { _e.CreateObject("paced"); });
+    engine.asyncLoadFrames = 2;
+    for (const char* name : {"New", "Paced"}) {
+        ASSERT_TRUE(engine.LoadScene("Old"));
+        auto load = engine.LoadSceneAsync(name);
+        load->allowSceneActivation = false;
+        for (int i = 0; i < 5; ++i) engine.Step(0.016f);
+        EXPECT_FLOAT_EQ(load->progress, 1.0f) << name;
+        EXPECT_FALSE(load->isDone) << name;
+        EXPECT_EQ(engine.activeScene().name(), "Old") << name;
+        load->allowSceneActivation = true;
+        engine.Step(0.016f);
+        EXPECT_TRUE(load->isDone) << name;
+        EXPECT_EQ(engine.activeScene().name(), name);
+    }
+}
+
 // A build may have more or fewer steps than registered: the progress stays below 1 until it ends.
 struct StepCountCase {
     int registered;

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/platform/AdNetwork.h"
+#include "framework/save/SaveManager.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ public:
         c.failed = [this](int, const std::string&) { InterstitialEnded(); };
         net.Show(interstitial_, std::move(c));
         AdsManager::HoldForInterstitial();
+        AdsManager::CountInterstitialShown();
     }
     void ShowRewarded(std::function<void()> rewardCallback) override {
         ++rewardedRequests;
@@ -328,21 +330,88 @@ TEST_F(AdsFacade, ASecondSurvivingFacadeDestroysItselfAndTheFirstStaysRegistered
     EXPECT_TRUE(AdsManager::isInit()) << "the provider stays registered";
 }
 
-TEST_F(AdsFacade, AHoldWhoseEndNeverComesIsGivenBackAfterTheTimeout) {
+TEST_F(AdsFacade, AHoldLastsWhileAnAdvertHasTheScreenAndEndsWhenItsViewGoes) {
     facade->interstitialTimeout = 2;
     AddProvider();
     engine::AudioListener::SetVolume(0.5f);
+    // No advert takes the screen (a show that failed without a word): given back within the grace.
     AdsManager::HoldForInterstitial();
-    Seconds(1.9f);
+    Seconds(0.3f);
     EXPECT_TRUE(AdsManager::holdingForInterstitial());
-    EXPECT_FLOAT_EQ(engine->time().timeScale, 0);
-    Seconds(0.2f);
+    Seconds(0.3f);
     EXPECT_FALSE(AdsManager::holdingForInterstitial());
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.5f);
-    EXPECT_EQ(Count("interstitial", "timed out"), 1);
+    EXPECT_EQ(Count("interstitial", "released"), 1);
     AdsManager::ReleaseAfterInterstitial();  // the end, after all: nothing more
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+
+    // An advert on the screen for 40 s, far past every timeout: held all along, and given back in
+    // the frame its view goes, whatever its events say.
+    AdsManager::HoldForInterstitial();
+    engine->SetFocused(false);
+    Seconds(40);
+    EXPECT_TRUE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0);
+    engine->SetFocused(true);
+    EXPECT_FALSE(AdsManager::holdingForInterstitial());
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.5f);
+    EXPECT_EQ(Count("interstitial", "released"), 1) << "the provider writes the advert's end";
+    EXPECT_EQ(Count("interstitial", "timed out"), 0);
+}
+
+TEST_F(AdsFacade, InterstitialsWaitForASessionsFirstMinuteAndTheFirstDayAndStopAtTheSessionsCap) {
+    double now = 2'000'000'000;
+    AdsManager::SetWallClock([&now] { return now; });
+    facade->maxInterstitialsPerSession = 2;
+    facade->noInterstitialAtSessionStart = 60;
+    facade->noInterstitialAfterInstall = 24 * 3600;
+    AddProvider();
+    auto ask = [&] {
+        AdsManager::ShowInterstitial(true);
+        Seconds(5);  // shown and closed, if it was
+        const auto outcomes = Outcomes("interstitial");
+        for (auto it = outcomes.rbegin(); it != outcomes.rend(); ++it)
+            if (it->starts_with("ignored") || *it == "forwarded") return *it;
+        return std::string("none");
+    };
+    EXPECT_EQ(ask(), "ignored (session start)");
+    Seconds(60);
+    EXPECT_EQ(ask(), "ignored (first day)") << "the first start is today";
+    now += 24 * 3600 - 10;
+    EXPECT_EQ(ask(), "ignored (first day)");
+    now += 20;
+    EXPECT_EQ(ask(), "forwarded");
+    EXPECT_EQ(ask(), "forwarded");
+    EXPECT_EQ(ask(), "ignored (session cap)");
+    EXPECT_EQ(AdsManager::interstitialsThisSession(), 2);
+    EXPECT_EQ(net->opened(AdFormat::Interstitial), 2);
+
+    // A first start that cannot be read, or lies in the future, counts as now.
+    for (const char* stored : {"soon", "9999999999999"}) {
+        Brelk::Save::SaveManager::SetKey<std::string>(AdsManager::kFirstStartKey, stored);
+        facade->maxInterstitialsPerSession = 0;
+        EXPECT_EQ(ask(), "ignored (first day)") << stored;
+    }
+}
+
+TEST_F(AdsFacade, FailedLoadsWaitLongerEachTimeUpToTheCeiling) {
+    facade->loadRetryCeiling = 20;
+    facade->loadRetryJitter = 0.2f;
+    struct Case {
+        int failures;
+        float low, high;
+    };
+    const Case cases[] = {{1, 3, 3}, {2, 4.8f, 7.2f}, {3, 9.6f, 14.4f}, {4, 16, 24}, {9, 16, 24}};
+    for (const Case& c : cases)
+        for (int draw = 0; draw < 20; ++draw) {
+            const float wait = AdsManager::RetryWait(3, c.failures);
+            EXPECT_GE(wait, c.low - 1e-4f) << c.failures;
+            EXPECT_LE(wait, c.high + 1e-4f) << c.failures;
+        }
+    facade->loadRetryCeiling = 2;  // below the first wait: the first wait stays
+    EXPECT_FLOAT_EQ(AdsManager::RetryWait(3, 1), 3);
 }
 
 }  // namespace

@@ -4,27 +4,37 @@
 // also written to the tests' scratch folder ("screens/"), to be looked at.
 #include "frontend/Capture.h"
 #include "frontend/Window.h"
+#include "frontend/src/AdOverlay.h"
 
 #include "PixelProbe.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Device.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "framework/currency/Currency.h"
+#include "framework/currency/CurrencyManager.h"
 #include "framework/save/SaveManager.h"
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
+#include "framework/ui/UIManager.h"
+#include "screens/CompleteWindow.h"
+#include "screens/LoseWindow.h"
+#include "services/sharing/PngTexture.h"
 #include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -37,6 +47,7 @@ struct Language {
     const char* day;     // the top bar's "Day 1"
     const char* winTitle;
     const char* loadingTitle;
+    const char* notPlayed;  // the result card's label of a cup not played
 };
 void PrintTo(const Language& l, std::ostream* os) { *os << l.system; }
 
@@ -222,9 +233,252 @@ TEST_P(MainSceneScreens, TheShopShelfShowsEveryDesign) {
     EXPECT_EQ(seen, static_cast<int>(shop->items.size()));
 }
 
+bool Overlap(const engine::Rect& _a, const engine::Rect& _b) {
+    return _a.xMin() < _b.xMax() && _b.xMin() < _a.xMax() && _a.yMin() < _b.yMax() && _b.yMin() < _a.yMax();
+}
+
+// Every label stays in its box at the largest values the game holds (the last day, all the money
+// there is) on the game screen, the lose window, the menu and the win window; the drink buttons'
+// captions clear of each other and of the machine's lamps, the money clear of its coin.
+TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", INT_MAX - 1);
+    Boot();
+    RunFor(1.0);
+    Brelk::Currency::CurrencyManager::Money()->AddWithoutAnimation(INT_MAX);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    auto check = [&](const std::string& _screen) {
+        window.Render(engine);
+        Keep(window.ReadPicture(), "labels_" + _screen);
+        const std::vector<frontend::DrawnLabel> labels = window.drawnLabels();
+        EXPECT_GT(labels.size(), 3u) << _screen;
+        for (const frontend::DrawnLabel& l : labels)
+            EXPECT_TRUE(l.fits) << _screen << ": \"" << l.text << "\" of " << l.object->Path() << " sticks out";
+        return labels;
+    };
+    auto boxOf = [](const std::vector<frontend::DrawnLabel>& _labels, const std::string& _path) {
+        for (const frontend::DrawnLabel& l : _labels)
+            if (l.object->Path().find(_path) != std::string::npos) return l.box;
+        ADD_FAILURE() << "no label under " << _path;
+        return engine::Rect{};
+    };
+
+    RunFor(1.0);
+    const auto game = check("game");
+    std::vector<engine::Rect> captions, lamps;
+    for (const char* button : {MainLayout::kUiButtonMilk, MainLayout::kUiButtonCoffee, MainLayout::kUiButtonSyrup})
+        captions.push_back(boxOf(game, std::string(button) + "/caption"));
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject* lamp = engine.Find("lamp_" + std::to_string(i));
+        ASSERT_NE(lamp, nullptr);
+        const engine::Vec3 c = lamp->transform().position();
+        const engine::Vec3 lo = engine::Camera::main()->WorldToScreenPoint(c - engine::Vec3(0.1f, 0.06f, 0));
+        const engine::Vec3 hi = engine::Camera::main()->WorldToScreenPoint(c + engine::Vec3(0.1f, 0.06f, 0));
+        lamps.push_back({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+    }
+    // Clear by a margin a reader sees: a hundredth of the picture's height from the lamps, and
+    // between neighbours two hundredths of its width (a few spaces of such a caption).
+    const float clear = 0.01f * static_cast<float>(window.pictureHeight());
+    const float apart = 0.02f * static_cast<float>(window.pictureWidth());
+    for (size_t i = 0; i < 3; ++i) {
+        for (size_t j = 0; j < 3; ++j) {
+            const engine::Rect lamp{lamps[j].x - clear, lamps[j].y - clear, lamps[j].width + 2 * clear, lamps[j].height + 2 * clear};
+            EXPECT_FALSE(Overlap(captions[i], lamp)) << "caption " << i << ", lamp " << j;
+        }
+        if (i > 0) {
+            EXPECT_GE(captions[i].xMin() - captions[i - 1].xMax(), apart) << "captions " << i - 1 << " and " << i << " run together";
+        }
+    }
+
+    gm->CompleteCup();  // an empty cup fails
+    RunFor(3.0);
+    check("lose");
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonLoseMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.5);
+    const auto menu = check("menu");
+    engine::GameObject* coin = engine.Find("money_icon");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_FALSE(Overlap(boxOf(menu, "money_text/label"), coin->GetComponent<engine::RectTransform>()->PixelRect()))
+        << "the money runs over its coin";
+    ASSERT_TRUE(engine.Find("button_start")->GetComponent<engine::Button>()->Click());
+    RunFor(1.5);
+    for (size_t i = 0; i < 3; ++i) gm->completedLevelsData[i].percent = 100;
+    gm->Win();
+    RunFor(2.8);
+    check("win");
+}
+
+// Mean brightness (0..1) of a picture's pixels in a rectangle.
+float Brightness(const frontend::RgbaImage& _picture, const engine::Rect& _r) {
+    float sum = 0;
+    int n = 0;
+    for (int y = static_cast<int>(_r.yMin()); y < static_cast<int>(_r.yMax()); ++y)
+        for (int x = static_cast<int>(_r.xMin()); x < static_cast<int>(_r.xMax()); ++x) {
+            const auto p = _picture.At(x, y);
+            sum += (0.2126f * p.r + 0.7152f * p.g + 0.0722f * p.b) / 255.0f;
+            ++n;
+        }
+    return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
+// A cup of coffee alone on the result card reads as a drink: its icon stands out from the card
+// around it by a light rim, and is not the empty placeholder's look.
+TEST_P(MainSceneScreens, APureCoffeeCupOnTheCardStandsOutFromIt) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    const std::vector<IdListPtr> coffee(100, std::make_shared<IdList>(IdList{GameManager::kCoffeeId}));
+    for (size_t i = 0; i < 3; ++i) {
+        gm->completedLevelsData[i].percent = 100;
+        gm->completedLevelsData[i].icon = gm->CreateFinalIconDrink(coffee);
+    }
+    gm->Win();
+    const frontend::RgbaImage shown = RunFor(2.8);
+    Keep(shown, "coffee_icons");
+    engine::GameObject* icon = gm->winWindow->FindChild("card/cup_slot_1/cup_icon_1");
+    ASSERT_TRUE(icon && icon->activeInHierarchy());
+    const engine::Rect r = icon->GetComponent<engine::RectTransform>()->PixelRect();
+    const engine::Rect slot = icon->parent()->GetComponent<engine::RectTransform>()->PixelRect();
+    // The drink, the rim just outside the icon (a tenth of its width), and the card beside the slot.
+    const float edge = std::max(2.0f, r.width * 0.1f);
+    const float drink = Brightness(shown, {r.x + edge, r.y + edge, r.width - 2 * edge, r.height - 2 * edge});
+    const float rim = Brightness(shown, {r.x - edge, r.y + edge, edge * 0.8f, r.height - 2 * edge});
+    const float outside = Brightness(shown, {slot.x - 6, slot.y + slot.height * 0.3f, 4, slot.height * 0.4f});
+    EXPECT_GT(rim - drink, 0.3f) << "no light rim between the coffee (" << drink << ") and the card";
+    EXPECT_GT(rim - outside, 0.3f) << "no light rim between the card (" << outside << ") and the coffee";
+}
+
+// The complete window's "Goal" caption stands over the pass mark's marker, clear of the title.
+TEST_P(MainSceneScreens, TheGoalCaptionStandsOverThePassMark) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_TRUE(gm && gm->completeWindow);
+    gm->completeWindow->Init(50);  // below the mark: its marker stays
+    Brelk::UI::UIManager::ShowWindow(&gm->completeWindow->gameObject());
+    RunFor(1.0);
+    window.Render(engine);
+    Keep(window.ReadPicture(), "complete");
+    engine::Rect title, caption, mark, markLine;
+    for (const frontend::DrawnLabel& l : window.drawnLabels()) {
+        const std::string path = l.object->Path();
+        if (path.ends_with("window_complete/card/title")) title = l.box;
+        if (path.find("pass_caption") != std::string::npos) caption = l.box;
+        if (path.ends_with("pass_percent")) mark = l.box;
+    }
+    engine::GameObject* line = gm->completeWindow->gameObject().FindChild("card/bar/bar_markers/pass_line");
+    ASSERT_NE(line, nullptr);
+    markLine = line->GetComponent<engine::RectTransform>()->PixelRect();
+    ASSERT_GT(caption.width, 0) << "the caption is not drawn";
+    ASSERT_GT(title.width, 0);
+    const float gap = 0.01f * static_cast<float>(window.pictureHeight());
+    EXPECT_LT(caption.yMax() + gap, title.yMin()) << "the caption touches the title";
+    EXPECT_LT(std::abs(caption.center().x - markLine.center().x), caption.width * 0.5f) << "the caption is away from its marker";
+    EXPECT_GE(caption.yMin(), mark.yMax() - 1) << "the caption sits on the marker's percent";
+}
+
+// The picture the view screen shares is the room's: the advert banner on the screen is not in it.
+TEST_P(MainSceneScreens, TheSharedPictureHoldsNoAdvert) {
+    const char* tmp = std::getenv("CAFE_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / (std::string("share_") + GetParam().system);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string previousData = engine::Application::persistentDataPath();
+    engine::Application::SetPersistentDataPath(dir.string());
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
+    Boot();
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find("button_view")->GetComponent<engine::Button>()->Click());
+    const frontend::RgbaImage screen = RunFor(2.0);
+    const engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>();
+    ASSERT_NE(network, nullptr);
+    frontend::AdRect banner;
+    for (const engine::PresentedAd& ad : network->OnScreen())
+        if (ad.format == engine::AdFormat::Banner) banner = frontend::LayoutAd(ad, screen.width, screen.height).frame;
+    ASSERT_FALSE(banner.empty()) << "no banner on the view screen";
+
+    ASSERT_TRUE(engine.Find("button_share")->GetComponent<engine::Button>()->Click());
+    const std::filesystem::path file = dir / "screenshot.png";
+    for (int i = 0; i < 60 && !std::filesystem::exists(file); ++i) RunFor(1.0 / 60.0);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto shared = sharing::LoadPngTexture(file.string(), screen.width, screen.height);
+    ASSERT_TRUE(shared && shared->width() == screen.width && shared->height() == screen.height);
+    // Where the banner is on the screen, the shared picture shows something else.
+    int same = 0, all = 0;
+    for (int y = static_cast<int>(banner.y); y < static_cast<int>(banner.y + banner.h); ++y)
+        for (int x = static_cast<int>(banner.x); x < static_cast<int>(banner.x + banner.w); ++x) {
+            const auto p = screen.At(x, y);
+            const engine::Color q = shared->GetPixel(x, y);
+            const int d = std::abs(p.r - static_cast<int>(q.r * 255)) + std::abs(p.g - static_cast<int>(q.g * 255)) +
+                          std::abs(p.b - static_cast<int>(q.b * 255));
+            ++all;
+            if (d < 30) ++same;
+        }
+    EXPECT_LT(same, all / 4) << "the banner is in the shared picture";
+    engine::Application::SetPersistentDataPath(previousData);
+}
+
+// A day lost on its first cup: the two cups not played read as closed, in the device's language.
+TEST_P(MainSceneScreens, ALostDayShowsTheCupsNotPlayedAsClosed) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 3);
+    Boot();
+    RunFor(0.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->CompleteCup();  // an empty cup fails
+    const frontend::RgbaImage shown = RunFor(3.0);
+    Keep(shown, "lose");
+    engine::GameObject* lose = gm->loseWindow.Get() ? &gm->loseWindow->gameObject() : nullptr;
+    ASSERT_TRUE(lose && lose->activeInHierarchy());
+    for (const char* slot : {"card/cup_slot_1/cup_percent_1", "card/cup_slot_2/cup_percent_2"}) {
+        engine::GameObject* go = lose->FindChild(slot);
+        ASSERT_NE(go, nullptr) << slot;
+        const engine::Text* label = go->GetComponent<engine::Text>();
+        EXPECT_EQ(label->text, GetParam().notPlayed) << slot;
+        EXPECT_TRUE(Draws(shown, *go->GetComponent<engine::RectTransform>())) << slot;
+    }
+}
+
+// The chosen design is marked plainly on either board: the upper one is seen from below its edge.
+TEST_P(MainSceneScreens, TheShopMarksTheChosenDesignOnBothBoards) {
+    store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);
+    Boot();
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(1.0);
+    ASSERT_TRUE(engine.Find("button_cup_shop")->GetComponent<engine::Button>()->Click());
+    RunFor(2.0);
+    ShopManager* shop = engine.FindFirstActive<ShopManager>();
+    ASSERT_NE(shop, nullptr);
+    ASSERT_GE(shop->items.size(), 8u);
+    for (const size_t id : {size_t{0}, size_t{4}}) {  // the first design of each board
+        shop->items[id].IsOpen = true;
+        shop->SelectItem(static_cast<int>(id));
+        engine::GameObject* design = shop->items[id].meshBack->gameObject().parent();
+        engine::GameObject* marker = design->FindChild("Selected");
+        ASSERT_TRUE(marker && marker->activeInHierarchy()) << "design " << id;
+        window.Render(engine);
+        const frontend::RgbaImage marked = window.ReadPicture();
+        Keep(marked, "shop_selected_" + std::to_string(id));
+        marker->SetActive(false);
+        window.Render(engine);
+        const frontend::RgbaImage unmarked = window.ReadPicture();
+        marker->SetActive(true);
+        // Around the design, a good part of the picture is the marker's.
+        const engine::Vec3 base = engine::Camera::main()->WorldToScreenPoint(design->transform().position());
+        const engine::Rect around{base.x - 30, base.y - 10, 60, 70};
+        EXPECT_GT(Differing(marked, unmarked, around), 300) << "the mark of design " << id << " hardly shows";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,
-                         ::testing::Values(Language{"English", "Day 1", "Day complete", "My café"},
-                                           Language{"Russian", "День 1", "День завершён", "Моё кафе"}),
+                         ::testing::Values(Language{"English", "Day 1", "Day complete", "My café", "Closed"},
+                                           Language{"Russian", "День 1", "День завершён", "Моё кафе", "Закрыта"}),
                          [](const auto& _info) { return std::string(_info.param.system); });
 
 }  // namespace

@@ -17,12 +17,16 @@
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Rect.h"
+#include "framework/currency/Currency.h"
+#include "framework/currency/CurrencyManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/CameraController.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
 #include "scene/MainImprovements.h"
 #include "scene/Scenes.h"
+
+#include "engine/ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +171,56 @@ TEST_F(ImprovedRoom, EveryBoughtPieceChangesThePictureWhereItStands) {
     }
     // Elsewhere the pictures agree: the top left corner holds no piece.
     EXPECT_EQ(Differing(menu, bareMenu, {0, 0, 20, 20}), 0);
+}
+
+// Bought from the menu, each of the first pieces of both lines appears where the player sees it
+// (the menu's cards and buttons hide little of it) with a burst that fills a good part of the screen.
+TEST_F(ImprovedRoom, TheFirstPiecesAppearInSightOfTheMenuWithAPlainBurst) {
+    Boot(0, 0);
+    Brelk::Currency::CurrencyManager::Money()->AddWithoutAnimation(10000);
+    camera->MoveToMenu();
+    Picture(90);
+    engine::GameObject* uiRoot = engine.Find("ui_root");
+    ASSERT_NE(uiRoot, nullptr);
+    const float screen = static_cast<float>(window.pictureWidth() * window.pictureHeight());
+    const engine::Rect all{0, 0, static_cast<float>(window.pictureWidth()), static_cast<float>(window.pictureHeight())};
+    const char* buttons[2] = {"button_improve_furniture", "button_improve_stikers"};
+    for (int step = 0; step < 3; ++step) {
+        for (size_t l = 0; l < 2; ++l) {
+            SpawnerImprovementObjects* line = lines[l];
+            const std::string which = line->key + " step " + std::to_string(step);
+            engine::GameObject* button = engine.Find(buttons[l]);
+            ASSERT_TRUE(button && button->activeInHierarchy()) << which;
+            const auto& bought = line->objects[static_cast<size_t>(step)];
+            ASSERT_TRUE(button->GetComponent<engine::Button>()->Click()) << which;
+            ASSERT_EQ(line->Level(), step + 1) << which;
+
+            const frontend::RgbaImage burst = Picture(18);  // 0.3 s in
+            Keep(burst, "burst_" + line->key + "_" + std::to_string(step));
+            bought.effect->Stop();
+            window.Render(engine);
+            const int burstPixels = Differing(burst, window.ReadPicture(), all);
+            EXPECT_GT(static_cast<float>(burstPixels), 0.015f * screen) << which << ": the burst hardly shows";
+
+            // The piece as the menu shows it, against the piece with no interface over it.
+            const frontend::RgbaImage shown = Picture(1);
+            bought.showingObj->SetActive(false);
+            const frontend::RgbaImage without = Picture(0);
+            uiRoot->SetActive(false);
+            const frontend::RgbaImage bareWithout = Picture(0);
+            bought.showingObj->SetActive(true);
+            const frontend::RgbaImage bare = Picture(0);
+            uiRoot->SetActive(true);
+            // Near the piece only: a new caster moves the shadows' bounds, and so the shadows all over.
+            const engine::Rect near = Around(*MainCamera(), bought.effect->gameObject().transform().position(),
+                                             0.1f * static_cast<float>(window.pictureHeight()));
+            const int seen = Differing(shown, without, near), whole = Differing(bare, bareWithout, near);
+            ASSERT_GT(whole, 0) << which;
+            EXPECT_GT(static_cast<float>(seen), 0.85f * static_cast<float>(whole))
+                << which << ": " << seen << " of its " << whole << " pixels show in the menu";
+            Picture(60);
+        }
+    }
 }
 
 // A burst alone in front of a camera over a plain background.

@@ -6,6 +6,7 @@
 // heard again.
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EventTrace.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/platform/AdNetwork.h"
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -90,6 +92,17 @@ protected:
     }
 
     float TimeScale() const { return engine->time().timeScale; }
+    bool FullScreenOnScreen() const {
+        for (const engine::PresentedAd& ad : net->OnScreen())
+            if (ad.format != AdFormat::Banner) return true;
+        return false;
+    }
+    int Records(const char* format, const char* what) const {
+        int n = 0;
+        for (const auto& r : engine::EventTrace::RecordsOf("advert"))
+            n += r.value("format", "") == format && r.value("what", "") == what ? 1 : 0;
+        return n;
+    }
     void Seconds(float s) {
         for (int i = 0, n = static_cast<int>(s / kDt + 0.5f); i < n; ++i) engine->Step(kDt);
     }
@@ -137,13 +150,19 @@ protected:
         Seconds(2);
         const int openedBefore = net->opened(AdFormat::Interstitial);
         AdsManager::ShowInterstitial(true);
-        // Held at most for the façade's timeout, however the events go.
+        // Held only while an advert is on the screen, and let go within a second of its going, however
+        // the events go.
         int heldFrames = 0, longestHold = 0;
+        double heldBare = 0, longestBare = 0;
         for (int i = 0; i < 80; ++i) {
             engine->Step(kDt);
+            const bool held = TimeScale() == 0 || engine::AudioListener::volume() != kVolume;
             heldFrames = TimeScale() == 0 ? heldFrames + 1 : 0;
             longestHold = std::max(longestHold, heldFrames);
+            heldBare = held && !FullScreenOnScreen() ? heldBare + kDt : 0;
+            longestBare = std::max(longestBare, heldBare);
         }
+        EXPECT_LE(longestBare, 1.0 + 1e-6) << "held with no advert on the screen";
         const int opened = net->opened(AdFormat::Interstitial) - openedBefore;
         interstitials += opened;
         EXPECT_LE(opened, 1) << "shown twice for one request";
@@ -205,6 +224,183 @@ TEST_F(AdvertsUnderFaults, SeededRandomMixes) {
             mix.maxDelay = 2 * u(draw);
             Play(provider, mix, seed);
             if (HasFailure()) return;  // the first failing seed is the one to look at
+        }
+    }
+}
+
+AdFaultMix Parse(double drop, double dup, double reorder, double delay, double maxDelay, bool thread) {
+    AdFaultMix m = Mix(drop, dup, reorder, delay, thread);
+    m.maxDelay = maxDelay;
+    return m;
+}
+
+// Every event sent twice and late: a late copy of video A's events must not reach video B's request.
+TEST_F(AdvertsUnderFaults, ALateCopyOfAnEarlierVideosRewardNeverPaysTheNextRequest) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        int bPaid = 0, aPaid = 0;
+        for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(fmt::format("{} seed {}", Name(provider), seed));
+            Boot(provider, Parse(0, 1, 0, 1, 3, false), seed);
+            net->settings.viewer = Viewer::Watch;
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            int a = 0, b = 0;
+            AdsManager::ShowRewarded([&a] { ++a; });
+            Seconds(2.5);  // A watched to its end
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            net->settings.viewer = Viewer::Close;  // B closed after a second
+            AdsManager::ShowRewarded([&b] { ++b; });
+            Seconds(12);
+            aPaid += a;
+            bPaid += b;
+            EXPECT_LE(a, 1);
+        }
+        EXPECT_EQ(bPaid, 0) << Name(provider) << ": a video closed early paid";
+        EXPECT_GT(aPaid, 20) << Name(provider) << ": the watched videos paid";
+    }
+}
+
+// A video that fails to show, its failure sent twice and late, then one watched to its end: the late
+// failure must neither drop the watched video's reward nor let another video start over it.
+TEST_F(AdvertsUnderFaults, ALateCopyOfAnEarlierFailureLeavesTheVideoOnTheScreenAlone) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        int lost = 0;
+        for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+            SCOPED_TRACE(fmt::format("{} seed {}", Name(provider), seed));
+            Boot(provider, Parse(0, 1, 0, 1, 3, false), seed);
+            net->settings.viewer = Viewer::Watch;
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            net->settings.showFailRate = 1;
+            AdsManager::ShowRewarded([] { ADD_FAILURE() << "a video that never played paid"; });
+            Seconds(0.3);
+            net->settings.showFailRate = 0;
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            int b = 0, offered = 0;
+            const int sentBefore = net->faultStats().rewardsSent;
+            AdsManager::ShowRewarded([&b] { ++b; });
+            const int opened = net->opened(AdFormat::Rewarded);
+            for (int i = 0; i < 120; ++i) {
+                engine->Step(kDt);
+                if (FullScreenOnScreen() && AdsManager::IsRewardedAvailable()) ++offered;
+                if (FullScreenOnScreen()) AdsManager::ShowRewarded([] {});  // a second request meanwhile
+            }
+            EXPECT_EQ(offered, 0) << "a second video offered while one is on the screen";
+            EXPECT_LE(net->opened(AdFormat::Rewarded) - opened, 1) << "a second video started over the first";
+            if (net->faultStats().rewardsSent > sentBefore && b != 1) ++lost;
+        }
+        EXPECT_EQ(lost, 0) << Name(provider) << ": watched videos whose reward reached the game went unpaid";
+    }
+}
+
+// An interstitial and a video left on the screen by a person far past every timeout: the game stays
+// held under the interstitial, nothing is destroyed or paid under them, and each is over when closed.
+TEST_F(AdvertsUnderFaults, AnAdvertLeftOnTheScreenIsNeverTimedOut) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        SCOPED_TRACE(Name(provider));
+        Boot(provider, AdFaultMix{}, 5);
+        AdsManager* facade = AdsManager::Instance();
+        facade->interstitialTimeout = AdsManager::kDefaultInterstitialTimeout;
+        facade->rewardedTimeout = AdsManager::kDefaultRewardedTimeout;
+        net->settings.viewer = Viewer::Person;
+        Seconds(2);
+        AdsManager::ShowInterstitial(true);
+        Seconds(40);
+        std::vector<engine::PresentedAd> shown = net->OnScreen();
+        ASSERT_TRUE(FullScreenOnScreen()) << "the interstitial is still there";
+        EXPECT_FLOAT_EQ(TimeScale(), 0);
+        EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0);
+        for (const auto& ad : shown)
+            if (ad.format == AdFormat::Interstitial) net->Close(ad.id);
+        Seconds(0.3);
+        EXPECT_FLOAT_EQ(TimeScale(), 1);
+        EXPECT_FLOAT_EQ(engine::AudioListener::volume(), kVolume);
+
+        ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+        int paid = 0;
+        AdsManager::ShowRewarded([&paid] { ++paid; });
+        Seconds(70);
+        EXPECT_TRUE(FullScreenOnScreen()) << "the video is still there";
+        // MAX pays inside its reward event, at the video's end; Google once the video has closed.
+        EXPECT_EQ(paid, provider == Provider::Max ? 1 : 0);
+        for (const auto& ad : net->OnScreen())
+            if (ad.format == AdFormat::Rewarded) net->Close(ad.id);
+        Seconds(1);
+        EXPECT_EQ(paid, 1);
+        EXPECT_EQ(Records("interstitial", "timed out") + Records("rewarded", "timed out"), 0);
+    }
+}
+
+// One trace record per thing that happened: a doubled opening is one "shown", a lost close one end.
+TEST_F(AdvertsUnderFaults, EachShowIsTracedOnceAndEndsOnce) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        for (const AdFaultMix& mix : {Parse(0, 1, 0, 0, 2, false), Parse(1, 0, 0, 0, 2, false)}) {
+            SCOPED_TRACE(fmt::format("{} under {}", Name(provider), Describe(mix)));
+            engine::TraceCapture trace;
+            Boot(provider, mix, 9);
+            Seconds(6);  // the silent SDK is noticed
+            const int before = net->opened(AdFormat::Interstitial);
+            AdsManager::ShowInterstitial(true);
+            Seconds(8);
+            ASSERT_EQ(net->opened(AdFormat::Interstitial) - before, 1);
+            const int ends = Records("interstitial", "closed") + Records("interstitial", "timed out") +
+                             Records("interstitial", "failed");
+            EXPECT_EQ(ends, 1);
+            EXPECT_LE(Records("interstitial", "shown"), 1);
+            EXPECT_EQ(Records("interstitial", "released"), 0) << "the end is the provider's record";
+        }
+    }
+}
+
+// Every impression becomes one "ad_impression" analytics event with the provider, the format and its
+// revenue, however often the SDK reports it.
+TEST_F(AdvertsUnderFaults, EachImpressionIsOneAnalyticsEventWithItsRevenue) {
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        for (const AdFaultMix& mix : {AdFaultMix{}, Parse(0, 1, 0, 0.5, 2, false)}) {
+            SCOPED_TRACE(fmt::format("{} under {}", Name(provider), Describe(mix)));
+            engine::TraceCapture trace;
+            Boot(provider, mix, 4);
+            net->settings.ecpm[1] = 10;  // a cent an interstitial, give or take half
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            AdsManager::ShowRewarded([] {});
+            Seconds(8);
+            AdsManager::ShowInterstitial(true);
+            Seconds(8);
+            std::map<std::string, int> byFormat;
+            for (const auto& r : trace.Of("analytics")) {
+                if (r.value("event", "") != "ad_impression") continue;
+                const auto& p = r["params"];
+                ++byFormat[p.value("ad_format", "")];
+                EXPECT_EQ(p.value("ad_platform", ""), provider == Provider::Google ? "admob" : "applovin_max");
+                EXPECT_EQ(p.value("currency", ""), "USD");
+                const double value = std::stod(p.value("value", "0"));
+                if (p.value("ad_format", "") == "interstitial") {
+                    EXPECT_GE(value, 0.005 - 1e-6);
+                    EXPECT_LE(value, 0.015 + 1e-6);
+                }
+                EXPECT_GT(value, 0);
+            }
+            EXPECT_EQ(byFormat["rewarded"], net->opened(AdFormat::Rewarded));
+            EXPECT_EQ(byFormat["interstitial"], net->opened(AdFormat::Interstitial));
+            EXPECT_EQ(net->opened(AdFormat::Interstitial), 1);
+            EXPECT_EQ(byFormat["banner"], 1);
+        }
+    }
+}
+
+// The fault mixes a monkey run broke with: no hold outlives its advert by more than a second.
+TEST_F(AdvertsUnderFaults, TheGameGoesOnWithinASecondOfTheAdvertLeaving) {
+    const AdFaultMix mixes[] = {Parse(0.15, 0.3, 0.3, 0.3, 4, true), Parse(0.3, 0.3, 0.3, 0.5, 2, true),
+                                Parse(0, 0, 0, 0.5, 2, false)};
+    for (Provider provider : {Provider::Google, Provider::Max}) {
+        for (const AdFaultMix& mix : mixes) {
+            for (std::uint64_t seed = 1000; seed < 1010; ++seed) {
+                SCOPED_TRACE(fmt::format("{} under {} (seed {})", Name(provider), Describe(mix), seed));
+                Boot(provider, mix, seed);
+                ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20)) << "the provider started";
+                InterstitialRound(Viewer::Watch, 0);
+                InterstitialRound(Viewer::Watch, 0.3);
+                InterstitialRound(Viewer::Watch, 0);
+                if (HasFailure()) return;
+            }
         }
     }
 }

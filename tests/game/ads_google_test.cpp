@@ -734,40 +734,126 @@ TEST_F(AdMobTest, ARewardReportedAfterTheCloseStillPaysItsOwnRequestOnly) {
     EXPECT_EQ(third, 1);
 }
 
-TEST_F(AdMobTest, AnAdvertWhoseCloseNeverComesIsTakenAsClosedAfterTheTimeout) {
+TEST_F(AdMobTest, AnAdvertIsOverWhenItsViewGoesAndOnlyOneThatNeverTookTheScreenTimesOut) {
     Start();
     facade->interstitialTimeout = 2;
     facade->rewardedTimeout = 3;
     engine::TraceCapture trace;
-    // An interstitial: the game is held until the timeout, then runs, and the next one loads.
+    auto records = [&](const char* what) {
+        int n = 0;
+        for (const auto& r : trace.Of("advert")) n += r.value("what", "") == what ? 1 : 0;
+        return n;
+    };
+    // An interstitial on the screen far past the timeout: held all along, never destroyed.
     InFrame([&] { Interstitial().Fill(); });
     AdsManager::ShowInterstitial(true);
     FakeInterstitial& shown = Interstitial();
-    InFrame([&] { shown.OnAdOpening.Raise(); });
+    InFrame([&] {
+        engine().SetFocused(false);
+        shown.OnAdOpening.Raise();
+    });
     ASSERT_FLOAT_EQ(engine().time().timeScale, 0);
-    Steps(36);
+    Steps(800);  // 40 s
     EXPECT_FLOAT_EQ(engine().time().timeScale, 0);
-    Steps(4);
+    EXPECT_FALSE(shown.destroyed);
+    EXPECT_EQ(sdk->interstitials.size(), 1u);
+    // Its view goes and its close is lost: over in that frame, and the next one loads.
+    InFrame([&] { engine().SetFocused(true); });
     EXPECT_FLOAT_EQ(engine().time().timeScale, 1);
     EXPECT_EQ(sdk->interstitials.size(), 2u);
     InFrame([&] { shown.OnAdClosed.Raise(); });  // the close, far too late
     EXPECT_EQ(sdk->interstitials.size(), 2u);
+    EXPECT_EQ(records("closed"), 1);
+    EXPECT_EQ(records("stale"), 1);
 
-    // A watched video whose close is lost pays once at the timeout; the next video loads.
+    // One that never takes the screen and never closes is given up after the timeout.
+    InFrame([&] { Interstitial().Fill(); });
+    AdsManager::ShowInterstitial(true);
+    Steps(30);
+    EXPECT_EQ(sdk->interstitials.size(), 2u);
+    Steps(15);
+    EXPECT_EQ(sdk->interstitials.size(), 3u);
+    EXPECT_EQ(records("timed out"), 1);
+
+    // A video watched for 60 s is neither paid nor given up while it is on the screen; once its view
+    // goes (its close lost) its reward pays once and the next video loads.
     int paid = 0;
     InFrame([&] { Video().Fill(); });
     AdsManager::ShowRewarded([&] { ++paid; });
     FakeRewarded& video = Video();
+    InFrame([&] { engine().SetFocused(false); });
     InFrame([&] { video.OnUserEarnedReward.Raise(GmaReward{"coins", 1}); });
-    Steps(55);
+    Steps(1200);
     EXPECT_EQ(paid, 0);
-    Steps(8);
+    EXPECT_EQ(sdk->rewarded.size(), 1u);
+    InFrame([&] { engine().SetFocused(true); });
+    Steps(2);
     EXPECT_EQ(paid, 1);
     ASSERT_EQ(sdk->rewarded.size(), 2u);
     EXPECT_EQ(sdk->rewarded.back()->requests.size(), 1u) << "the next video is loading";
-    size_t timedOut = 0;
-    for (const auto& r : trace.Of("advert")) timedOut += r.value("what", "") == "timed out" ? 1 : 0;
-    EXPECT_GE(timedOut, 2u);
+    InFrame([&] { video.OnAdClosed.Raise(); });
+    Steps(2);
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(records("timed out"), 1);
+}
+
+TEST_F(AdMobTest, AnAdvertLoadedOverAnHourAgoIsLoadedAfreshInsteadOfShown) {
+    double now = 2'000'000'000;
+    AdsManager::SetWallClock([&now] { return now; });
+    Start();
+    engine::TraceCapture trace;
+    InFrame([&] {
+        Interstitial().Fill();
+        Video().Fill();
+    });
+    FakeInterstitial& old = Interstitial();
+    FakeRewarded& oldVideo = Video();
+    now += 3599;
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable()) << "still fresh";
+    now += 2;
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(old.shows, 0);
+    ASSERT_EQ(sdk->interstitials.size(), 2u) << "a fresh one loads";
+    EXPECT_EQ(sdk->interstitials.back()->requests.size(), 1u);
+    EXPECT_FALSE(AdsManager::IsRewardedAvailable());
+    EXPECT_EQ(oldVideo.shows, 0);
+    ASSERT_EQ(sdk->rewarded.size(), 2u);
+    EXPECT_EQ(sdk->rewarded.back()->requests.size(), 1u);
+    // The fresh ones show.
+    InFrame([&] {
+        Interstitial().Fill();
+        Video().Fill();
+    });
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(Interstitial().shows, 1);
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+    int expired = 0;
+    for (const auto& r : trace.Of("advert")) expired += r.value("reason", "") == "expired" ? 1 : 0;
+    EXPECT_EQ(expired, 1);
+}
+
+TEST_F(AdMobTest, AnAdaptiveBannerIsAsWideAsTheSafeAreaOnAPhone) {
+    struct Case {
+        const char* name;
+        int screenW, screenH;
+        engine::SafeArea safe;
+        GmaAdSize expected;
+    };
+    const Case cases[] = {
+        {"the whole width", 1080, 1920, {0, 0, 1080, 1920}, {360, 54}},
+        {"a notch's sides", 1080, 1920, {60, 90, 960, 1740}, {320, 50}},
+        {"a narrow phone", 720, 1600, {0, 60, 720, 1540}, {360, 54}},
+        {"a tablet keeps its leaderboard", 1920, 1200, {0, 0, 1920, 1200}, GmaAdSize::Leaderboard()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        engine::Screen::SetSize(c.screenW, c.screenH);
+        engine::Screen::SetSafeArea(c.safe);
+        Start(false, [](AdMob& a) { a.adaptiveBanner = true; });
+        ASSERT_FALSE(sdk->banners.empty());
+        EXPECT_EQ(sdk->banners.back()->size, c.expected);
+    }
 }
 
 TEST_F(AdMobTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNextFrame) {

@@ -9,11 +9,13 @@
 #include "engine/core/Random.h"
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/MaxSdk.h"
+#include "engine/platform/Screen.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/max/AppLovinMediationManager.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -32,20 +34,23 @@ public:
     bool interstitialReady = false;
     bool rewardedReady = false;
     engine::Color bannerColor{0, 0, 0, 0};
+    std::map<std::string, std::string> placements;  // the placement of each unit's last show
 
     void SetSdkKey(const std::string& key) override { sdkKey = key; calls.push_back("key"); }
     void InitializeSdk() override { calls.push_back("initialize"); }
     bool IsInitialized() const override { return true; }
     void LoadInterstitial(const std::string& u) override { calls.push_back("load-interstitial " + u); }
     bool IsInterstitialReady(const std::string&) const override { return interstitialReady; }
-    void ShowInterstitial(const std::string& u) override {
+    void ShowInterstitial(const std::string& u, const std::string& placement) override {
         interstitialReady = false;
+        placements[u] = placement;
         calls.push_back("show-interstitial " + u);
     }
     void LoadRewardedAd(const std::string& u) override { calls.push_back("load-rewarded " + u); }
     bool IsRewardedAdReady(const std::string&) const override { return rewardedReady; }
-    void ShowRewardedAd(const std::string& u) override {
+    void ShowRewardedAd(const std::string& u, const std::string& placement) override {
         rewardedReady = false;
+        placements[u] = placement;
         calls.push_back("show-rewarded " + u);
     }
     void CreateBanner(const std::string& u, engine::MaxBannerPosition p) override {
@@ -55,6 +60,12 @@ public:
     void ShowBanner(const std::string& u) override { calls.push_back("show-banner " + u); }
     void HideBanner(const std::string& u) override { calls.push_back("hide-banner " + u); }
     void DestroyBanner(const std::string& u) override { calls.push_back("destroy-banner " + u); }
+
+    // What the SDK's events say of the advert last shown on `u` (of none: no placement).
+    engine::MaxAdInfo Info(const std::string& u) const {
+        auto found = placements.find(u);
+        return engine::MaxAdInfo{u, "ad-1", found == placements.end() ? "" : found->second, "", "Scripted", 0};
+    }
 
     int Count(const std::string& call) const {
         int n = 0;
@@ -127,7 +138,7 @@ TEST_F(MaxProviderTest, ASecondStartOfTheSdkSubscribesNothingTwice) {
     sdk->SdkInitialized.Raise();
     EXPECT_EQ(sdk->Count("create-banner banner-unit bottom"), 0);
     log.Clear();
-    sdk->InterstitialLoaded.Raise("interstitial-unit");
+    sdk->InterstitialLoaded.Raise(sdk->Info("interstitial-unit"));
     EXPECT_EQ(log.Count("Interstitial loaded"), 1u);
 }
 
@@ -135,7 +146,7 @@ TEST_F(MaxProviderTest, WritesNoLinesWithoutLogging) {
     facade->useLogging = false;
     Started();
     sdk->InterstitialLoadFailed.Raise("interstitial-unit", 3);
-    sdk->RewardedAdLoaded.Raise("rewarded-unit");
+    sdk->RewardedAdLoaded.Raise(sdk->Info("rewarded-unit"));
     sdk->BannerLoaded.Raise("banner-unit");
     EXPECT_TRUE(log.Lines().empty());
 }
@@ -159,7 +170,7 @@ TEST_F(MaxProviderTest, AShownInterstitialHoldsTheGameUntilItIsDismissedThenLoad
     EXPECT_FLOAT_EQ(timeScale(), 0);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0);
 
-    sdk->InterstitialHidden.Raise("interstitial-unit");
+    sdk->InterstitialHidden.Raise(sdk->Info("interstitial-unit"));
     EXPECT_TRUE(log.Contains("Interstitial dismissed"));
     EXPECT_FLOAT_EQ(timeScale(), 1);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0.6f);  // the player's own volume, not full
@@ -170,7 +181,7 @@ TEST_F(MaxProviderTest, AnInterstitialThatFailsToShowGivesTheGameBackAndLoadsAtO
     Started();
     sdk->interstitialReady = true;
     AdsManager::ShowInterstitial(true);
-    sdk->InterstitialDisplayFailed.Raise("interstitial-unit", 7);
+    sdk->InterstitialDisplayFailed.Raise(sdk->Info("interstitial-unit"), 7);
     EXPECT_TRUE(log.Contains("Interstitial failed to display with error code: 7"));
     EXPECT_FLOAT_EQ(timeScale(), 1);
     EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 1);
@@ -205,13 +216,42 @@ TEST_F(MaxProviderTest, AFailedLoadIsTriedAgainAfterThreeSecondsOfGameTime) {
     }
 }
 
+TEST_F(MaxProviderTest, FailedLoadsInARowWaitLongerUntilOneLoads) {
+    facade->loadRetryCeiling = 20;
+    Started();
+    // Seconds until the load after a failure.
+    auto retry = [&] {
+        sdk->calls.clear();
+        sdk->InterstitialLoadFailed.Raise("interstitial-unit", 3);
+        for (int i = 1; i <= 400; ++i) {
+            Steps(1);
+            if (sdk->Count("load-interstitial interstitial-unit") > 0) return i * kDt;
+        }
+        return 0.0f;
+    };
+    EXPECT_NEAR(retry(), 3.0f, 1e-3f);
+    const float second = retry();
+    EXPECT_GE(second, 4.8f - 0.1f);
+    EXPECT_LE(second, 7.2f + 0.1f);
+    const float third = retry();
+    EXPECT_GE(third, 9.6f - 0.1f);
+    EXPECT_LE(third, 14.4f + 0.1f);
+    for (int i = 0; i < 3; ++i) {
+        const float capped = retry();
+        EXPECT_GE(capped, 16.0f - 0.1f);
+        EXPECT_LE(capped, 24.0f + 0.1f);
+    }
+    sdk->InterstitialLoaded.Raise(sdk->Info("interstitial-unit"));
+    EXPECT_NEAR(retry(), 3.0f, 1e-3f) << "a load that worked starts the count again";
+}
+
 TEST_F(MaxProviderTest, AFailedLoadDuringAShowingInterstitialKeepsTheGameHeld) {
     Started();
     sdk->interstitialReady = true;
     AdsManager::ShowInterstitial(true);
     sdk->InterstitialLoadFailed.Raise("interstitial-unit", 3);
     EXPECT_FLOAT_EQ(timeScale(), 0);
-    sdk->InterstitialHidden.Raise("interstitial-unit");
+    sdk->InterstitialHidden.Raise(sdk->Info("interstitial-unit"));
     EXPECT_FLOAT_EQ(timeScale(), 1);
 }
 
@@ -249,11 +289,11 @@ TEST_P(MaxRewardedFlows, PaysOnlyInsideTheRewardEventAndCompletesOncePerVideo) {
     ASSERT_EQ(sdk->calls, std::vector<std::string>{"show-rewarded rewarded-unit"});
     for (size_t i = 0; i < c.events.size(); ++i) {
         const std::string e = c.events[i];
-        if (e == "displayed") sdk->RewardedAdDisplayed.Raise("rewarded-unit");
-        if (e == "clicked") sdk->RewardedAdClicked.Raise("rewarded-unit");
-        if (e == "reward") sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-        if (e == "hidden") sdk->RewardedAdHidden.Raise("rewarded-unit");
-        if (e == "failed") sdk->RewardedAdDisplayFailed.Raise("rewarded-unit", 5);
+        if (e == "displayed") sdk->RewardedAdDisplayed.Raise(sdk->Info("rewarded-unit"));
+        if (e == "clicked") sdk->RewardedAdClicked.Raise(sdk->Info("rewarded-unit"));
+        if (e == "reward") sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
+        if (e == "hidden") sdk->RewardedAdHidden.Raise(sdk->Info("rewarded-unit"));
+        if (e == "failed") sdk->RewardedAdDisplayFailed.Raise(sdk->Info("rewarded-unit"), 5);
         if (i == 0) {
             EXPECT_EQ(paid, c.paidAfterFirstEvent);
         }
@@ -278,12 +318,12 @@ TEST_F(MaxProviderTest, RewardedEventsWriteTheirLines) {
     Started();
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([] {});
-    sdk->RewardedAdLoaded.Raise("rewarded-unit");
-    sdk->RewardedAdDisplayed.Raise("rewarded-unit");
-    sdk->RewardedAdClicked.Raise("rewarded-unit");
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-    sdk->RewardedAdHidden.Raise("rewarded-unit");
-    sdk->RewardedAdDisplayFailed.Raise("rewarded-unit", 4);
+    sdk->RewardedAdLoaded.Raise(sdk->Info("rewarded-unit"));
+    sdk->RewardedAdDisplayed.Raise(sdk->Info("rewarded-unit"));
+    sdk->RewardedAdClicked.Raise(sdk->Info("rewarded-unit"));
+    sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
+    sdk->RewardedAdHidden.Raise(sdk->Info("rewarded-unit"));
+    sdk->RewardedAdDisplayFailed.Raise(sdk->Info("rewarded-unit"), 4);
     for (const char* line : {"Rewarded ad loaded", "Rewarded ad displayed", "Rewarded ad clicked",
                              "Rewarded ad received reward", "Rewarded ad dismissed",
                              "Rewarded ad failed to display with error code: 4"}) {
@@ -298,7 +338,7 @@ TEST_F(MaxProviderTest, ARequestWithNothingReadyKeepsNoCallbackForALaterReward) 
     AdsManager::ShowRewarded([&paid] { ++paid; });
     EXPECT_EQ(sdk->calls, std::vector<std::string>{});
     EXPECT_FALSE(static_cast<bool>(provider->currentRewardCallback));
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
     EXPECT_EQ(paid, 0);
 }
 
@@ -307,10 +347,10 @@ TEST_F(MaxProviderTest, AFailedShowCannotPayTheOldRequestThroughTheNextVideo) {
     int oldPaid = 0, newPaid = 0;
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([&oldPaid] { ++oldPaid; });
-    sdk->RewardedAdDisplayFailed.Raise("rewarded-unit", 5);
+    sdk->RewardedAdDisplayFailed.Raise(sdk->Info("rewarded-unit"), 5);
     // The next request finds nothing ready; a reward arriving anyway pays neither request.
     AdsManager::ShowRewarded([&newPaid] { ++newPaid; });
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
     EXPECT_EQ(oldPaid + newPaid, 0);
 }
 
@@ -320,8 +360,8 @@ TEST_F(MaxProviderTest, EachOfTwoWatchedVideosPaysItsOwnRequestOnce) {
     for (int i = 0; i < 2; ++i) {
         sdk->rewardedReady = true;
         AdsManager::ShowRewarded([&paid, i] { ++paid[static_cast<size_t>(i)]; });
-        sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-        sdk->RewardedAdHidden.Raise("rewarded-unit");
+        sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
+        sdk->RewardedAdHidden.Raise(sdk->Info("rewarded-unit"));
     }
     EXPECT_EQ(paid, (std::vector<int>{1, 1}));
 }
@@ -388,7 +428,7 @@ TEST_F(MaxProviderTest, DisableAdsHidesTheBannerAtTheEndOfTheFrameAndKeepsReward
     int paid = 0;
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([&paid] { ++paid; });
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
     EXPECT_EQ(paid, 1);
     EXPECT_EQ(sdk->Count("show-banner banner-unit"), 0);
     EXPECT_FALSE(provider->isBannerShowing);
@@ -423,66 +463,98 @@ TEST_F(MaxProviderTest, TheSdkAnnouncingItselfAgainDuringAnInterstitialKeepsTheG
     AdsManager::ShowInterstitial(true);
     sdk->SdkInitialized.Raise();
     EXPECT_FLOAT_EQ(timeScale(), 0);
-    sdk->InterstitialHidden.Raise("interstitial-unit");
+    sdk->InterstitialHidden.Raise(sdk->Info("interstitial-unit"));
     EXPECT_FLOAT_EQ(timeScale(), 1);
 }
 
 TEST_F(MaxProviderTest, ARewardReportedAfterItsVideoClosedPaysThatRequestWithinTheGrace) {
     facade->lateRewardGrace = 2;
     Started();
-    int first = 0, second = 0;
+    int first = 0, second = 0, third = 0;
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([&first] { ++first; });
-    sdk->RewardedAdHidden.Raise("rewarded-unit");
-    // While its reward may still come no other video starts, ready or not.
+    const engine::MaxAdInfo one = sdk->Info("rewarded-unit");
+    sdk->RewardedAdHidden.Raise(one);
+    // The next video may start at once: each event names the show it belongs to.
     sdk->rewardedReady = true;
-    EXPECT_FALSE(AdsManager::IsRewardedAvailable());
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
     AdsManager::ShowRewarded([&second] { ++second; });
-    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 1);
+    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 2);
+    const engine::MaxAdInfo two = sdk->Info("rewarded-unit");
     Steps(5);
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
+    sdk->RewardedAdReceivedReward.Raise(one);
+    sdk->RewardedAdReceivedReward.Raise(one);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
-    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+    sdk->RewardedAdReceivedReward.Raise(two);
+    sdk->RewardedAdHidden.Raise(two);
+    EXPECT_EQ(second, 1);
 
-    // Past the grace nothing is paid, and the next video is offered again.
-    AdsManager::ShowRewarded([&second] { ++second; });
-    sdk->RewardedAdHidden.Raise("rewarded-unit");
-    Steps(21);
-    sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-    EXPECT_EQ(second, 0);
+    // Past the grace nothing is paid.
     sdk->rewardedReady = true;
-    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+    AdsManager::ShowRewarded([&third] { ++third; });
+    const engine::MaxAdInfo three = sdk->Info("rewarded-unit");
+    sdk->RewardedAdHidden.Raise(three);
+    Steps(21);
+    sdk->RewardedAdReceivedReward.Raise(three);
+    EXPECT_EQ(third, 0);
+    EXPECT_EQ((std::vector<int>{first, second}), (std::vector<int>{1, 1}));
 }
 
-TEST_F(MaxProviderTest, AnAdvertWhoseEndNeverComesIsGivenUpAfterTheTimeout) {
+TEST_F(MaxProviderTest, AnAdvertIsOverWhenItsViewGoesAndOnlyOneThatNeverTookTheScreenTimesOut) {
     facade->interstitialTimeout = 2;
     facade->rewardedTimeout = 3;
     Started();
+    // An interstitial left on the screen for 40 s: the game stays held and silent all along.
     sdk->interstitialReady = true;
     AdsManager::ShowInterstitial(true);
-    Steps(19);
+    engine.SetFocused(false);
+    Steps(400);
     EXPECT_FLOAT_EQ(timeScale(), 0);
-    Steps(2);
+    EXPECT_FLOAT_EQ(engine::AudioListener::volume(), 0);
+    EXPECT_TRUE(provider->interstitialShowing());
+    // Its view goes and its hidden event is lost: the game goes on in that frame, the next loads.
+    engine.SetFocused(true);
     EXPECT_FLOAT_EQ(timeScale(), 1);
     EXPECT_FALSE(provider->interstitialShowing());
     EXPECT_EQ(sdk->calls.back(), "load-interstitial interstitial-unit");
+
+    // One that never takes the screen and never ends: the hold goes within the grace, the show is
+    // given up after the timeout, and the next one shows.
     sdk->interstitialReady = true;
     AdsManager::ShowInterstitial(true);
-    EXPECT_EQ(sdk->Count("show-interstitial interstitial-unit"), 2) << "the next one shows";
-    sdk->InterstitialHidden.Raise("interstitial-unit");
+    Steps(6);
+    EXPECT_FLOAT_EQ(timeScale(), 1);
+    EXPECT_TRUE(provider->interstitialShowing());
+    Steps(15);
+    EXPECT_FALSE(provider->interstitialShowing());
+    sdk->interstitialReady = true;
+    AdsManager::ShowInterstitial(true);
+    EXPECT_EQ(sdk->Count("show-interstitial interstitial-unit"), 3) << "the next one shows";
+    sdk->InterstitialHidden.Raise(sdk->Info("interstitial-unit"));
 
-    int completed = 0;
+    // A video on the screen is never given up; once its view goes it is over, and a late reward
+    // within the grace still pays it.
+    int completed = 0, paid = 0;
     provider->OnRewardedAdComplete.Subscribe([&completed] { ++completed; });
+    sdk->rewardedReady = true;
+    AdsManager::ShowRewarded([&paid] { ++paid; });
+    const engine::MaxAdInfo video = sdk->Info("rewarded-unit");
+    engine.SetFocused(false);
+    Steps(600);
+    EXPECT_EQ(completed, 0);
+    engine.SetFocused(true);
+    EXPECT_EQ(completed, 1);
+    sdk->RewardedAdReceivedReward.Raise(video);
+    EXPECT_EQ(paid, 1);
+    // One that never takes the screen is given up after the timeout.
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([] {});
     Steps(31);
-    EXPECT_EQ(completed, 1);
-    Steps(51);  // the grace for its reward
+    EXPECT_EQ(completed, 2);
     sdk->rewardedReady = true;
     AdsManager::ShowRewarded([] {});
-    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 2) << "the next video shows";
+    EXPECT_EQ(sdk->Count("show-rewarded rewarded-unit"), 3) << "the next video shows";
 }
 
 TEST_F(MaxProviderTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNextFrame) {
@@ -496,8 +568,8 @@ TEST_F(MaxProviderTest, EventsFromAnotherThreadAreHandledOnTheMainThreadInTheNex
         paidOn = std::this_thread::get_id();
     });
     std::thread sdkThread([&] {
-        sdk->RewardedAdReceivedReward.Raise("rewarded-unit");
-        sdk->RewardedAdHidden.Raise("rewarded-unit");
+        sdk->RewardedAdReceivedReward.Raise(sdk->Info("rewarded-unit"));
+        sdk->RewardedAdHidden.Raise(sdk->Info("rewarded-unit"));
     });
     sdkThread.join();
     EXPECT_EQ(paid, 0) << "nothing ran on the SDK's thread";
@@ -610,6 +682,30 @@ TEST_F(MaxStandInTest, NoFillIsRetriedEveryThreeSecondsUntilItFills) {
     EXPECT_FALSE(AdsManager::IsRewardedAvailable());  // still waiting before the retry
     Seconds(1.5);                                    // the retry at 3 s, answered a second later
     EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+}
+
+TEST_F(MaxStandInTest, AReadyAdvertExpiresAndALoadsAfreshOne) {
+    sdk.settings.advertLifetime = 5;
+    Build();
+    Seconds(2);
+    ASSERT_TRUE(AdsManager::IsRewardedAvailable());  // loaded at 1.5 s
+    Seconds(5);
+    EXPECT_FALSE(AdsManager::IsRewardedAvailable()) << "dropped at 6.5 s, the next one loading";
+    Seconds(1);
+    EXPECT_TRUE(AdsManager::IsRewardedAvailable());
+}
+
+TEST_F(MaxStandInTest, TheBannerIsAsWideAsTheSafeArea) {
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSafeArea({60, 90, 960, 1740});  // 320 dp of the 360 across
+    Build();
+    Seconds(3);
+    std::vector<engine::PresentedAd> banners;
+    for (const auto& ad : network.OnScreen())
+        if (ad.format == engine::AdFormat::Banner) banners.push_back(ad);
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].size, (engine::Vec2{320, 50}));
+    engine::Screen::SetSize(1080, 1920);
 }
 
 TEST_F(MaxStandInTest, AnInterstitialStopsGameTimeWhileOnScreen) {

@@ -65,7 +65,7 @@ protected:
     void Boot() {
         scenes::RegisterScenes(engine);
         ASSERT_TRUE(engine.LoadScene(scenes::kStartScene));
-        for (int i = 0; i < 10 && !(engine.activeScene().name() == scenes::kMainScene && Gm()); ++i) engine.Step(kDt);
+        for (int i = 0; i < 30 && !(engine.activeScene().name() == scenes::kMainScene && Gm()); ++i) engine.Step(kDt);
         ASSERT_NE(Gm(), nullptr);
         Steps(40);
         ASSERT_EQ(Gm()->IndexCurrentLevel(), kLevel);

@@ -76,7 +76,7 @@ protected:
         game = std::make_unique<engine::Engine>();
         scenes::RegisterScenes(*game);
         ASSERT_TRUE(game->LoadScene(scenes::kStartScene));
-        for (int i = 0; i < 10 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
+        for (int i = 0; i < 30 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
         ASSERT_EQ(game->activeScene().name(), scenes::kMainScene);
         Steps(20);
     }

@@ -103,11 +103,13 @@ TEST_F(LoadingScreen, FollowsAHalfDoneLoadTenPointsAFrameAndStays) {
 
 TEST_P(LoadingScreen, LoadsTheNextSceneWithOrWithoutItsParts) {
     Boot("Three", GetParam());
-    // Frame 1 waits, the load's three steps run at the ends of frames 2, 3 and 4.
-    for (int i = 0; i < 3; ++i) {
+    // Frame 1 waits, the load's three steps run at the ends of frames 2, 3 and 4; the shown value,
+    // ten points a frame from frame 3, reaches 100 % in frame 12, and frame 13 ends on the scene.
+    for (int i = 0; i < 12; ++i) {
         engine.Step(kDt);
         EXPECT_EQ(engine.activeScene().name(), "Start") << "frame " << i + 1;
     }
+    EXPECT_FLOAT_EQ(screen->CurrentValueProgress(), 1.0f);
     engine.Step(kDt);
     EXPECT_EQ(engine.activeScene().name(), "Three");
     EXPECT_NE(engine.Find("three"), nullptr);
@@ -171,9 +173,10 @@ TEST_F(StartToMain, TheLoadingScreenShowsTheRealLoadUntilMainReplacesIt) {
     ASSERT_NE(engine.Find(scenes::kLoadingPercent), nullptr) << "the first frame shows the loading screen";
 
     std::vector<float> targets;
+    std::vector<std::string> labels;
     float shown = 0.0f;
     int frames = 0;
-    while (engine.activeScene().name() == scenes::kStartScene && frames < 20) {
+    while (engine.activeScene().name() == scenes::kStartScene && frames < 30) {
         engine.Step(kDt);
         ++frames;
         if (engine.activeScene().name() != scenes::kStartScene) break;
@@ -187,11 +190,16 @@ TEST_F(StartToMain, TheLoadingScreenShowsTheRealLoadUntilMainReplacesIt) {
         EXPECT_FLOAT_EQ(fill, s->CurrentValueProgress());
         shown = s->CurrentValueProgress();
         if (frames >= 2) targets.push_back(s->TargetValueProgress());
+        labels.push_back(label);
     }
     // The routine starts the load in frame 2; one step a frame, each a quarter of the build, the last
-    // at the end of frame 5, which then ends on "Main".
-    EXPECT_EQ(targets, (std::vector<float>{0.0f, 0.25f, 0.5f}));
-    EXPECT_EQ(frames, 1 + scenes::kMainSceneSteps);
+    // at the end of frame 5. The label climbs ten points a frame from frame 3 to 100 %, which stays
+    // on screen for a frame before "Main" replaces the loading screen.
+    ASSERT_GE(targets.size(), 4u);
+    EXPECT_EQ(std::vector<float>(targets.begin(), targets.begin() + 4), (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"0%", "0%", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%",
+                                                "90%", "100%"}));
+    EXPECT_EQ(frames, 13);
     ASSERT_EQ(engine.activeScene().name(), scenes::kMainScene);
     EXPECT_EQ(engine.Find(scenes::kLoadingScreen), nullptr);
     engine.Step(kDt);

@@ -46,7 +46,7 @@ protected:
     void Boot(engine::Engine& _engine) {
         scenes::RegisterScenes(_engine);
         ASSERT_TRUE(_engine.LoadScene(scenes::kStartScene));
-        for (int i = 0; i < 10 && !(_engine.activeScene().name() == scenes::kMainScene && Gm(_engine)); ++i)
+        for (int i = 0; i < 30 && !(_engine.activeScene().name() == scenes::kMainScene && Gm(_engine)); ++i)
             _engine.Step(kDt);
         ASSERT_EQ(_engine.activeScene().name(), scenes::kMainScene);
         ASSERT_NE(Gm(_engine), nullptr);

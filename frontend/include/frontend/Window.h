@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/Capture.h"
+#include "frontend/DrawnLabel.h"
 
 #include "engine/core/Engine.h"
 
@@ -89,6 +90,8 @@ public:
     int glErrorCount() const;
     // How many labels the text cache has rendered with SDL_ttf so far (it renders each once).
     std::uint64_t textRenderCount() const;
+    // The labels the last Render set and where (empty before the first).
+    std::vector<DrawnLabel> drawnLabels() const;
     // Programs taken from the program cache file, and compiled from source, since Open.
     int programsLoaded() const;
     int programsCompiled() const;

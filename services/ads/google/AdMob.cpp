@@ -7,6 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 engine::Ref<AdMob>& InstanceRef() {
@@ -55,24 +58,50 @@ void AdMob::Start() { InitAds(); }
 void AdMob::Update() {
     events_.Drain();
     const double now = Now();
-    if (interstitialShowing_ && now - interstitialShownAt_ + 1e-6 >= AdsManager::InterstitialTimeout()) {
+    // The last guard, for a show that neither closed nor ever took the screen: only time with the
+    // game's window in front counts, so an advert on the screen is never given up.
+    const bool front = engine().focused();
+    const double dt = engine().time().unscaledDeltaTime;
+    if (interstitialShowing_ && front) interstitialUncovered_ += dt;
+    if (interstitialShowing_ && interstitialUncovered_ + 1e-6 >= AdsManager::InterstitialTimeout()) {
         Write("Interstitial: no close came; taken as closed");
-        AdsManager::Trace("interstitial", "timed out");
-        HandleInterstitialClosed(interstitialSerial_);
+        CloseInterstitial("timed out");
     }
     // Videos whose close never came, and early closes whose late reward did not come either.
     std::vector<int> timedOut, forgotten;
-    for (const View& v : views_) {
+    for (View& v : views_) {
         if (v.paying) continue;
-        if (!v.closed && now - v.shownAt + 1e-6 >= AdsManager::RewardedTimeout()) timedOut.push_back(v.serial);
+        if (!v.closed && front) v.uncovered += dt;
+        if (!v.closed && v.uncovered + 1e-6 >= AdsManager::RewardedTimeout()) timedOut.push_back(v.serial);
         if (v.closed && v.checked && now - v.closedAt + 1e-6 >= AdsManager::LateRewardGrace()) forgotten.push_back(v.serial);
     }
     for (int serial : timedOut) {
         Write("Rewarded ad: no close came; taken as closed");
-        AdsManager::Trace("rewarded", "timed out");
-        HandleRewardedAdClosed(serial);
+        CloseVideo(serial, "timed out");
     }
     for (int serial : forgotten) std::erase_if(views_, [serial](const View& v) { return v.serial == serial; });
+}
+
+void AdMob::OnApplicationFocus(bool focused) {
+    if (!focused) {
+        interstitialCovered_ = interstitialCovered_ || interstitialShowing_;
+        for (View& v : views_)
+            if (!v.closed) v.covered = true;
+        return;
+    }
+    // An advert's view has gone: its show is over, whatever its events say (a late reward within the
+    // grace still pays its video; other late events are stale).
+    if (interstitialShowing_ && interstitialCovered_) {
+        Write("Interstitial: its view has gone; taken as closed");
+        CloseInterstitial("focus");
+    }
+    std::vector<int> gone;
+    for (const View& v : views_)
+        if (!v.closed && v.covered) gone.push_back(v.serial);
+    for (int serial : gone) {
+        Write("Rewarded ad: its view has gone; taken as closed");
+        CloseVideo(serial, "focus");
+    }
 }
 
 void AdMob::OnDestroy() {
@@ -158,8 +187,13 @@ void AdMob::RequestBanner() {
         bannerView->Destroy();
         isBannerShowing = false;
     }
-    const engine::GmaAdSize size =
+    engine::GmaAdSize size =
         GetDeviceDefaultOrientation() == LANDSCAPE ? engine::GmaAdSize::Leaderboard() : engine::GmaAdSize::Banner();
+    if (adaptiveBanner && GetDeviceDefaultOrientation() != LANDSCAPE) {
+        // As wide as the safe area may hold, in the dp the screen is measured in (360 across).
+        const float dp = static_cast<float>(std::max(1, engine::Screen::width())) / 360.0f;
+        size = engine::GmaAdSize::AnchoredAdaptive(static_cast<int>(std::lround(engine::Screen::safeArea().width / dp)));
+    }
     bannerView = engine::GoogleMobileAds::Current().CreateBannerView(adUnit, size, engine::GmaAdPosition::Bottom);
     if (!bannerView) return;
     const int serial = bannerSerial_ = ++nextSerial_;
@@ -167,6 +201,8 @@ void AdMob::RequestBanner() {
     bannerView->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
         [this, serial](const engine::GmaAdError& e) { HandleAdFailedToLoad(serial, e); }));
     bannerView->OnAdOpening.Subscribe(events_.On<>([this] { Write("HandleAdOpened event received"); }));
+    bannerView->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+        [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "banner", v); }));
     bannerView->OnAdClosed.Subscribe(events_.On<>([this] { Write("HandleAdClosed event received"); }));
     bannerView->OnAdLeavingApplication.Subscribe(events_.On<>([this] { Write("HandleAdLeftApplication event received"); }));
     bannerView->LoadAd(createAdRequest());
@@ -190,9 +226,17 @@ std::pair<float, float> AdMob::GetBannerSize() const {
     return {bannerView->GetWidthInPixels(), bannerView->GetHeightInPixels()};
 }
 
+void AdMob::HandlePaid(int serial, const char* format, const engine::GmaAdValue& value) {
+    if (std::find(paidSerials_.begin(), paidSerials_.end(), serial) != paidSerials_.end()) return;
+    paidSerials_.push_back(serial);
+    if (paidSerials_.size() > 64) paidSerials_.erase(paidSerials_.begin());
+    AdsManager::ReportImpression("admob", format, static_cast<double>(value.valueMicros) / 1e6);
+}
+
 void AdMob::HandleAdLoaded(int serial) {
     if (serial != bannerSerial_) return;  // a banner already replaced
     Write("HandleAdLoaded event received.");
+    bannerFailures_ = 0;
     if (adsDisabled) {
         HideBanner();
     } else {
@@ -208,14 +252,14 @@ void AdMob::HandleAdFailedToLoad(int serial, const engine::GmaAdError& error) {
     // One retry at a time, however often the failure is reported.
     if (reloadBannersIfNotLoaded && !adsDisabled && !bannerRetryWaiting_) {
         bannerRetryWaiting_ = true;
-        StartRoutine(BannerRetry());
+        StartRoutine(BannerRetry(AdsManager::RetryWait(bannersCheckTime, ++bannerFailures_)));
     }
     if (error.message == kNoFill) OnAdsInitEvent().Raise();
     OnAdsNotInitEvent().Raise();
 }
 
-engine::Routine AdMob::BannerRetry() {
-    co_await engine::WaitForSecondsRealtime{bannersCheckTime};
+engine::Routine AdMob::BannerRetry(float wait) {
+    co_await engine::WaitForSecondsRealtime{wait};
     bannerRetryWaiting_ = false;
     // Advertising may have been turned off during the wait.
     if (adsDisabled) co_return;
@@ -232,7 +276,13 @@ void AdMob::RequestInterstitial() {
     interstitial = engine::GoogleMobileAds::Current().CreateInterstitialAd(adUnit);
     if (!interstitial) return;
     const int serial = interstitialSerial_ = ++nextSerial_;
-    interstitial->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleInterstitialLoaded event received."); }));
+    interstitialLoadedAt_ = AdsManager::WallClock();
+    interstitial->OnAdLoaded.Subscribe(events_.On<>([this, serial] {
+        Write("HandleInterstitialLoaded event received.");
+        if (serial == interstitialSerial_) interstitialLoadedAt_ = AdsManager::WallClock();
+    }));
+    interstitial->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+        [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "interstitial", v); }));
     interstitial->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>([this](const engine::GmaAdError& e) {
         Write(fmt::format("HandleInterstitialFailedToLoad event received with message: {}", e.message));
     }));
@@ -254,9 +304,18 @@ void AdMob::ShowInterstitial() {
         AdsManager::Trace("interstitial", "unavailable");
         return;
     }
+    if (interstitial && interstitial->IsLoaded() && !adsDisabled && AdsManager::Expired(interstitialLoadedAt_)) {
+        // Loaded too long ago: adverts expire, so a fresh one is loaded for the next request.
+        Write("Interstitial expired; loading a fresh one");
+        AdsManager::Trace("interstitial", "unavailable", [](nlohmann::json& j) { j["reason"] = "expired"; });
+        RequestInterstitial();
+        return;
+    }
     if (interstitial && interstitial->IsLoaded() && !adsDisabled) {
         interstitialShowing_ = true;
-        interstitialShownAt_ = Now();
+        interstitialOpened_ = false;
+        interstitialCovered_ = false;
+        interstitialUncovered_ = 0;
         interstitial->Show();
         return;
     }
@@ -270,10 +329,17 @@ void AdMob::ShowInterstitial() {
 
 void AdMob::HandleInterstitialOpened(int serial) {
     // Only the interstitial being shown holds the game: an opening reported after its close (or for
-    // one already replaced) does not.
-    if (serial != interstitialSerial_ || !interstitialShowing_) return;
+    // one already replaced) does not, and one reported again writes nothing more.
+    if (serial != interstitialSerial_ || !interstitialShowing_) {
+        AdsManager::TraceStale("interstitial", "opening", fmt::format("interstitial-{}", serial));
+        return;
+    }
     Write("HandleInterstitialOpened event received");
-    AdsManager::Trace("interstitial", "shown");
+    if (!interstitialOpened_) {
+        interstitialOpened_ = true;
+        AdsManager::Trace("interstitial", "shown");
+        AdsManager::CountInterstitialShown();
+    }
     if (!holdingGame_) {
         holdingGame_ = true;
         AdsManager::HoldForInterstitial();
@@ -282,12 +348,25 @@ void AdMob::HandleInterstitialOpened(int serial) {
 
 void AdMob::HandleInterstitialClosed(int serial) {
     // A close of a replaced interstitial, or a second close of this one, changes nothing.
-    if (serial != interstitialSerial_ || (!interstitialShowing_ && !holdingGame_)) return;
-    AdsManager::Trace("interstitial", "closed");
+    if (serial != interstitialSerial_ || (!interstitialShowing_ && !holdingGame_)) {
+        AdsManager::TraceStale("interstitial", "closed", fmt::format("interstitial-{}", serial));
+        return;
+    }
+    CloseInterstitial("");
+    Write("HandleInterstitialClosed event received");
+}
+
+void AdMob::CloseInterstitial(std::string_view how) {
+    if (how == "timed out") {
+        AdsManager::Trace("interstitial", "timed out");
+    } else {
+        AdsManager::Trace("interstitial", "closed", [how](nlohmann::json& j) {
+            if (!how.empty()) j["seen"] = how;
+        });
+    }
     EndInterstitial();
     // The next one starts loading at once, unless interstitials have been turned off.
     if (!adsDisabled) RequestInterstitial();
-    Write("HandleInterstitialClosed event received");
 }
 
 void AdMob::EndInterstitial() {
@@ -305,7 +384,15 @@ void AdMob::CreateAndLoadRewardedAd() {
     rewardedAd = engine::GoogleMobileAds::Current().CreateRewardedAd(adUnit);
     if (rewardedAd) {
         const int serial = rewardedSerial_ = ++nextSerial_;
-        rewardedAd->OnAdLoaded.Subscribe(events_.On<>([this] { Write("HandleRewardedAdLoaded event received"); }));
+        rewardedLoadedAt_ = AdsManager::WallClock();
+        rewardedAd->OnAdLoaded.Subscribe(events_.On<>([this, serial] {
+            Write("HandleRewardedAdLoaded event received");
+            if (serial != rewardedSerial_) return;
+            rewardedLoadedAt_ = AdsManager::WallClock();
+            rewardedFailures_ = 0;
+        }));
+        rewardedAd->OnAdPaid.Subscribe(events_.On<const engine::GmaAdValue&>(
+            [this, serial](const engine::GmaAdValue& v) { HandlePaid(serial, "rewarded", v); }));
         rewardedAd->OnAdFailedToLoad.Subscribe(events_.On<const engine::GmaAdError&>(
             [this, serial](const engine::GmaAdError& e) { HandleRewardedAdFailedToLoad(serial, e); }));
         rewardedAd->OnAdOpening.Subscribe(events_.On<>([this, serial] { HandleRewardedAdOpening(serial); }));
@@ -322,7 +409,7 @@ void AdMob::CreateAndLoadRewardedAd() {
 void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     currentRewardCallback = std::move(rewardCallback);
     ++request_;
-    if (rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_)) {
+    if (IsRewardedAvailable()) {
         // The video is followed from here: its events pay this request, and only this one.
         View view;
         view.ad = rewardedAd;
@@ -338,24 +425,37 @@ void AdMob::ShowRewarded(std::function<void()> rewardCallback) {
     }
 }
 
-bool AdMob::IsRewardedAvailable() { return rewardedAd && rewardedAd->IsLoaded() && !FindView(rewardedSerial_); }
+bool AdMob::IsRewardedAvailable() {
+    if (!rewardedAd || !rewardedAd->IsLoaded() || FindView(rewardedSerial_)) return false;
+    if (AdsManager::Expired(rewardedLoadedAt_)) {
+        // Loaded too long ago: adverts expire, so a fresh one is loaded and offered once it is in.
+        Write("Rewarded ad expired; loading a fresh one");
+        CreateAndLoadRewardedAd();
+        return false;
+    }
+    return true;
+}
 
 void AdMob::HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error) {
     Write(fmt::format("HandleRewardedAdFailedToLoad event received with message: {}", error.message));
     if (serial != rewardedSerial_ || !reloadBannersIfNotLoaded || rewardedRetryWaiting_) return;
     rewardedRetryWaiting_ = true;
-    StartRoutine(RewardedRetry());
+    StartRoutine(RewardedRetry(AdsManager::RetryWait(5.0f, ++rewardedFailures_)));
 }
 
-engine::Routine AdMob::RewardedRetry() {
-    co_await engine::WaitForSecondsRealtime{5.0f};
+engine::Routine AdMob::RewardedRetry(float wait) {
+    co_await engine::WaitForSecondsRealtime{wait};
     rewardedRetryWaiting_ = false;
     CreateAndLoadRewardedAd();
 }
 
 void AdMob::HandleRewardedAdOpening(int serial) {
     View* view = FindView(serial);
-    if (!view || view->opened || view->closed) return;
+    if (!view || view->closed) {
+        AdsManager::TraceStale("rewarded", "opening", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    if (view->opened) return;
     view->opened = true;
     Write("HandleRewardedAdOpening event received");
     AdsManager::Trace("rewarded", "shown");
@@ -363,7 +463,10 @@ void AdMob::HandleRewardedAdOpening(int serial) {
 
 void AdMob::HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error) {
     View* view = FindView(serial);
-    if (!view || view->closed || view->paying) return;
+    if (!view || view->closed || view->paying) {
+        AdsManager::TraceStale("rewarded", "failed", fmt::format("rewarded-{}", serial));
+        return;
+    }
     Write(fmt::format("HandleRewardedAdFailedToShow event received with message: {}", error.message));
     AdsManager::Trace("rewarded", "failed");
     view->closed = true;
@@ -376,7 +479,11 @@ void AdMob::HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& e
 
 void AdMob::HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward) {
     View* view = FindView(serial);
-    if (!view || view->rewarded || view->paying) return;  // not shown, failed, or reported again
+    if (!view || view->paying) {  // not shown, failed, settled
+        AdsManager::TraceStale("rewarded", "reward", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    if (view->rewarded) return;  // reported again
     Write(fmt::format("HandleRewardedAdRewarded event received for {} {}", reward.amount, reward.type));
     view->rewarded = true;
     canGiveReward = true;
@@ -389,12 +496,27 @@ void AdMob::HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward
 
 void AdMob::HandleRewardedAdClosed(int serial) {
     View* view = FindView(serial);
+    if (!view || view->closed) {
+        AdsManager::TraceStale("rewarded", "closed", fmt::format("rewarded-{}", serial));
+        return;
+    }
+    CloseVideo(serial, "");
+    Write("HandleRewardedAdClosed event received");
+}
+
+void AdMob::CloseVideo(int serial, std::string_view how) {
+    View* view = FindView(serial);
     if (!view || view->closed) return;
     view->closed = true;
     view->closedAt = Now();
-    AdsManager::Trace("rewarded", "closed");
+    if (how == "timed out") {
+        AdsManager::Trace("rewarded", "timed out");
+    } else {
+        AdsManager::Trace("rewarded", "closed", [how](nlohmann::json& j) {
+            if (!how.empty()) j["seen"] = how;
+        });
+    }
     StartRoutine(RewardAfterClose(serial));
-    Write("HandleRewardedAdClosed event received");
 }
 
 engine::Routine AdMob::RewardAfterClose(int serial) {

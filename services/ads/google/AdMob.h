@@ -6,10 +6,11 @@
 //
 // The SDK's events may come on any thread, late, twice, out of order or not at all: they are brought
 // onto the main thread (AdEventQueue) and each is bound to the advert object that raised it, so an
-// event of an advert already replaced changes nothing. A shown video is followed until it is settled:
-// its reward pays its own request once, also when reported after the close (within the façade's
-// lateRewardGrace); a video or interstitial whose close never comes is taken as closed after the
-// façade's timeout.
+// event of an advert already replaced changes nothing (one "stale" trace record). A shown video is
+// followed until it is settled: its reward pays its own request once, also when reported after the
+// close (within the façade's lateRewardGrace). A shown advert is taken as closed when the game's
+// window gets its focus back from the advert's view, whatever its events say; one that neither
+// closes nor ever takes the screen is taken as closed after the façade's timeout.
 #pragma once
 
 #include "engine/core/Object.h"
@@ -66,6 +67,9 @@ public:
     bool reloadBannersIfNotLoaded = false;  // retry failed banner and rewarded loads, and load an
                                             // interstitial on a request that finds none
     AdsRating adsContentRating = AdsRating::NotRated;
+    // On a phone-shaped device, an anchored adaptive banner as wide as the safe area in place of the
+    // standard 320 x 50 one.
+    bool adaptiveBanner = false;
     std::string InterstitialAdUnitId;       // the identifiers; overwritten from the façade at start
     std::string RewardedAdUnitId;
     std::string BannerAdUnitId;
@@ -133,6 +137,7 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     // One shown rewarded video, from its show until it is settled. The advert is kept so that its
@@ -149,6 +154,8 @@ private:
         bool closed = false;
         bool checked = false;        // the close's end-of-frame look for the reward has happened
         bool paying = false;         // its delivery has started
+        bool covered = false;        // its view has had the game's focus
+        double uncovered = 0;        // seconds shown with the game's window in front
     };
 
     void Write(std::string_view line) const;
@@ -160,15 +167,22 @@ private:
     void HandleAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleInterstitialOpened(int serial);
     void HandleInterstitialClosed(int serial);
+    // The interstitial's show is over: `how` is "" (its close), "focus" (its view went) or "timed
+    // out"; the next one loads.
+    void CloseInterstitial(std::string_view how);
     void EndInterstitial();
     void HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdOpening(int serial);
     void HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward);
     void HandleRewardedAdClosed(int serial);
+    // The video's show is over: `how` is "" (its close), "focus" (its view went) or "timed out".
+    void CloseVideo(int serial, std::string_view how);
 
-    engine::Routine BannerRetry();
-    engine::Routine RewardedRetry();
+    engine::Routine BannerRetry(float wait);
+    engine::Routine RewardedRetry(float wait);
+    // An impression of the advert object `serial` (once per object, however often it is reported).
+    void HandlePaid(int serial, const char* format, const engine::GmaAdValue& value);
     engine::Routine RewardAfterClose(int serial);
     engine::Routine Deliver(int serial, bool shown);
     engine::Routine DisableAtEndOfFrame();
@@ -176,13 +190,20 @@ private:
     AdEventQueue events_;
     bool holdingGame_ = false;  // an interstitial of ours holds the game
     bool interstitialShowing_ = false;
-    double interstitialShownAt_ = 0;
+    bool interstitialOpened_ = false;   // its opening has been heard
+    bool interstitialCovered_ = false;  // its view has had the game's focus
+    double interstitialUncovered_ = 0;  // seconds shown with the game's window in front
     bool bannerRetryWaiting_ = false;
     bool rewardedRetryWaiting_ = false;
     int nextSerial_ = 0;
     int bannerSerial_ = 0;
     int interstitialSerial_ = 0;
     int rewardedSerial_ = 0;
+    int bannerFailures_ = 0;    // failed loads in a row
+    int rewardedFailures_ = 0;
+    double interstitialLoadedAt_ = 0;  // AdsManager::WallClock when the current one loaded
+    double rewardedLoadedAt_ = 0;
+    std::vector<int> paidSerials_;     // advert objects whose impression was reported
     unsigned request_ = 0;
     std::vector<View> views_;
 };

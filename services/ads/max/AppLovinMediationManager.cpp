@@ -5,6 +5,7 @@
 #include "engine/platform/MaxSdk.h"
 #include "services/ads/AdsManager.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -65,17 +66,43 @@ void AppLovinMediationManager::Update() {
         Say("MAX SDK started without its event");
         OnSdkInitialized();
     }
-    if (interstitialShowing_ && now - interstitialShownAt_ + kTolerance >= AdsManager::InterstitialTimeout()) {
+    // The last guard: a show that neither ended nor ever took the screen. Only time with the game's
+    // window in front counts, so an advert on the screen is never given up.
+    const bool front = engine().focused();
+    const double dt = engine().time().unscaledDeltaTime;
+    if (interstitialShowing_ && front) interstitialUncovered_ += dt;
+    if (rewardedShowing_ && front) rewardedUncovered_ += dt;
+    if (interstitialShowing_ && interstitialUncovered_ + kTolerance >= AdsManager::InterstitialTimeout()) {
         Say("Interstitial: no end came; taken as dismissed");
         AdsManager::Trace("interstitial", "timed out");
         EndInterstitial();
         LoadInterstitial();
     }
-    if (rewardedShowing_ && now - rewardedShownAt_ + kTolerance >= AdsManager::RewardedTimeout()) {
+    if (rewardedShowing_ && rewardedUncovered_ + kTolerance >= AdsManager::RewardedTimeout()) {
         Say("Rewarded ad: no end came; taken as dismissed");
         EndRewarded(true);
     }
-    if (lateReward_ && now + kTolerance >= lateRewardUntil_) lateReward_ = nullptr;
+    std::erase_if(lateRewards_, [now](const LateReward& l) { return now + kTolerance >= l.until; });
+}
+
+void AppLovinMediationManager::OnApplicationFocus(bool focused) {
+    if (!focused) {
+        interstitialCovered_ = interstitialCovered_ || interstitialShowing_;
+        rewardedCovered_ = rewardedCovered_ || rewardedShowing_;
+        return;
+    }
+    // The advert's view has gone, so its show is over, whatever its events say (they may still come:
+    // a late reward within the grace pays its video; the rest are stale).
+    if (interstitialShowing_ && interstitialCovered_) {
+        Say("Interstitial: its view has gone; taken as dismissed");
+        AdsManager::Trace("interstitial", "closed", [](nlohmann::json& j) { j["seen"] = "focus"; });
+        EndInterstitial();
+        LoadInterstitial();
+    }
+    if (rewardedShowing_ && rewardedCovered_) {
+        Say("Rewarded ad: its view has gone; taken as dismissed");
+        EndRewarded(false, true);
+    }
 }
 
 void AppLovinMediationManager::OnSdkInitialized() {
@@ -101,6 +128,7 @@ void AppLovinMediationManager::OnDestroy() {
     subscribedSdk_ = nullptr;
     // Whatever this provider held or put on the screen goes with it.
     if (interstitialShowing_) EndInterstitial();
+    lateRewards_.clear();
     if (bannerCreated_) {
         if (engine::MaxSdk* sdk = engine::MaxSdk::Current()) sdk->DestroyBanner(BannerAdUnitId);
         bannerCreated_ = false;
@@ -119,10 +147,12 @@ void AppLovinMediationManager::InitializeInterstitialAds() {
     if (!interstitialSubscribed_) {
         interstitialSubscribed_ = true;
         using U = const std::string&;
-        Listen<U>(*sdk, sdk->InterstitialLoaded, [this](U u) { OnInterstitialLoaded(u); });
+        using I = const engine::MaxAdInfo&;
+        Listen<I>(*sdk, sdk->InterstitialLoaded, [this](I i) { OnInterstitialLoaded(i); });
         Listen<U, int>(*sdk, sdk->InterstitialLoadFailed, [this](U u, int c) { OnInterstitialLoadFailed(u, c); });
-        Listen<U, int>(*sdk, sdk->InterstitialDisplayFailed, [this](U u, int c) { OnInterstitialDisplayFailed(u, c); });
-        Listen<U>(*sdk, sdk->InterstitialHidden, [this](U u) { OnInterstitialHidden(u); });
+        Listen<I, int>(*sdk, sdk->InterstitialDisplayFailed, [this](I i, int c) { OnInterstitialDisplayFailed(i, c); });
+        Listen<I>(*sdk, sdk->InterstitialHidden, [this](I i) { OnInterstitialHidden(i); });
+        Listen<I>(*sdk, sdk->AdRevenuePaid, [this](I i) { OnAdRevenuePaid(i); });
     }
     LoadInterstitial();
 }
@@ -134,13 +164,14 @@ void AppLovinMediationManager::InitializeRewardedAds() {
     if (!rewardedSubscribed_) {
         rewardedSubscribed_ = true;
         using U = const std::string&;
-        Listen<U>(*sdk, sdk->RewardedAdLoaded, [this](U u) { OnRewardedAdLoaded(u); });
+        using I = const engine::MaxAdInfo&;
+        Listen<I>(*sdk, sdk->RewardedAdLoaded, [this](I i) { OnRewardedAdLoaded(i); });
         Listen<U, int>(*sdk, sdk->RewardedAdLoadFailed, [this](U u, int c) { OnRewardedAdLoadFailed(u, c); });
-        Listen<U, int>(*sdk, sdk->RewardedAdDisplayFailed, [this](U u, int c) { OnRewardedAdDisplayFailed(u, c); });
-        Listen<U>(*sdk, sdk->RewardedAdDisplayed, [this](U u) { OnRewardedAdDisplayed(u); });
-        Listen<U>(*sdk, sdk->RewardedAdClicked, [this](U u) { OnRewardedAdClicked(u); });
-        Listen<U>(*sdk, sdk->RewardedAdHidden, [this](U u) { OnRewardedAdHidden(u); });
-        Listen<U>(*sdk, sdk->RewardedAdReceivedReward, [this](U u) { OnRewardedAdReceivedReward(u); });
+        Listen<I, int>(*sdk, sdk->RewardedAdDisplayFailed, [this](I i, int c) { OnRewardedAdDisplayFailed(i, c); });
+        Listen<I>(*sdk, sdk->RewardedAdDisplayed, [this](I i) { OnRewardedAdDisplayed(i); });
+        Listen<I>(*sdk, sdk->RewardedAdClicked, [this](I i) { OnRewardedAdClicked(i); });
+        Listen<I>(*sdk, sdk->RewardedAdHidden, [this](I i) { OnRewardedAdHidden(i); });
+        Listen<I>(*sdk, sdk->RewardedAdReceivedReward, [this](I i) { OnRewardedAdReceivedReward(i); });
     }
     LoadRewardedAd();
 }
@@ -183,10 +214,20 @@ void AppLovinMediationManager::ShowInterstitial() {
     }
     // The hold comes first: a show that fails at once ends it inside the call.
     interstitialShowing_ = true;
-    interstitialShownAt_ = Now();
+    interstitialCovered_ = false;
+    interstitialUncovered_ = 0;
+    interstitialShow_ = fmt::format("interstitial-{}", ++showSerial_);
     AdsManager::HoldForInterstitial();
     AdsManager::Trace("interstitial", "shown");
-    sdk->ShowInterstitial(InterstitialAdUnitId);
+    AdsManager::CountInterstitialShown();
+    sdk->ShowInterstitial(InterstitialAdUnitId, interstitialShow_);
+}
+
+bool AppLovinMediationManager::CurrentInterstitial(const engine::MaxAdInfo& info, std::string_view event) const {
+    if (interstitialShowing_ && info.placement == interstitialShow_) return true;
+    Say(fmt::format("Interstitial: {} of a show that is over ignored", event));
+    AdsManager::TraceStale("interstitial", event, info.placement);
+    return false;
 }
 
 void AppLovinMediationManager::EndInterstitial() {
@@ -194,33 +235,34 @@ void AppLovinMediationManager::EndInterstitial() {
     AdsManager::ReleaseAfterInterstitial();
 }
 
-void AppLovinMediationManager::OnInterstitialLoaded(const std::string&) { Say("Interstitial loaded"); }
+void AppLovinMediationManager::OnInterstitialLoaded(const engine::MaxAdInfo&) {
+    Say("Interstitial loaded");
+    interstitialFailures_ = 0;
+}
 
 void AppLovinMediationManager::OnInterstitialLoadFailed(const std::string&, int code) {
     Say(fmt::format("Interstitial failed to load with error code: {}", code));
     CancelInvoke("LoadInterstitial");
-    Invoke("LoadInterstitial", kReloadDelay);
+    Invoke("LoadInterstitial", AdsManager::RetryWait(kReloadDelay, ++interstitialFailures_));
     // No interstitial of this provider is on screen: a hold left over is given back; one of ours is
     // kept until its own end.
     if (!interstitialShowing_) AdsManager::ReleaseAfterInterstitial();
 }
 
-void AppLovinMediationManager::OnInterstitialDisplayFailed(const std::string&, int code) {
+void AppLovinMediationManager::OnInterstitialDisplayFailed(const engine::MaxAdInfo& info, int code) {
     Say(fmt::format("Interstitial failed to display with error code: {}", code));
-    // A second report, or one for a showing already ended, gives back no hold it does not own.
-    if (interstitialShowing_) {
-        AdsManager::Trace("interstitial", "failed", [code](nlohmann::json& j) { j["code"] = code; });
-        EndInterstitial();
-    }
+    // A second report, or one of a show already ended, gives back no hold it does not own.
+    if (!CurrentInterstitial(info, "failed")) return;
+    AdsManager::Trace("interstitial", "failed", [code](nlohmann::json& j) { j["code"] = code; });
+    EndInterstitial();
     LoadInterstitial();
 }
 
-void AppLovinMediationManager::OnInterstitialHidden(const std::string&) {
+void AppLovinMediationManager::OnInterstitialHidden(const engine::MaxAdInfo& info) {
     Say("Interstitial dismissed");
-    if (interstitialShowing_) {
-        AdsManager::Trace("interstitial", "closed");
-        EndInterstitial();
-    }
+    if (!CurrentInterstitial(info, "hidden")) return;
+    AdsManager::Trace("interstitial", "closed");
+    EndInterstitial();
     LoadInterstitial();
 }
 
@@ -232,66 +274,107 @@ void AppLovinMediationManager::LoadRewardedAd() {
 
 bool AppLovinMediationManager::IsRewardedAvailable() {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
-    return sdk && !rewardedShowing_ && !lateReward_ && sdk->IsRewardedAdReady(RewardedAdUnitId);
+    return sdk && !rewardedShowing_ && sdk->IsRewardedAdReady(RewardedAdUnitId);
 }
 
 void AppLovinMediationManager::ShowRewarded(std::function<void()> rewardCallback) {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
-    // While a closed video's late reward may still come, no other video starts: it would be paid.
-    if (!sdk || rewardedShowing_ || lateReward_ || !sdk->IsRewardedAdReady(RewardedAdUnitId)) {
+    if (!sdk || rewardedShowing_ || !sdk->IsRewardedAdReady(RewardedAdUnitId)) {
         AdsManager::Trace("rewarded", "unavailable");
         return;
     }
     currentRewardCallback = std::move(rewardCallback);
     rewardedShowing_ = true;
-    rewardedShownAt_ = Now();
+    rewardedCovered_ = false;
+    rewardedUncovered_ = 0;
+    rewardedShow_ = fmt::format("rewarded-{}", ++showSerial_);
     AdsManager::Trace("rewarded", "shown");
-    sdk->ShowRewardedAd(RewardedAdUnitId);
+    sdk->ShowRewardedAd(RewardedAdUnitId, rewardedShow_);
 }
 
-void AppLovinMediationManager::OnRewardedAdLoaded(const std::string&) { Say("Rewarded ad loaded"); }
+bool AppLovinMediationManager::CurrentRewarded(const engine::MaxAdInfo& info, std::string_view event) const {
+    if (rewardedShowing_ && info.placement == rewardedShow_) return true;
+    Say(fmt::format("Rewarded ad: {} of a show that is over ignored", event));
+    AdsManager::TraceStale("rewarded", event, info.placement);
+    return false;
+}
+
+void AppLovinMediationManager::OnRewardedAdLoaded(const engine::MaxAdInfo&) {
+    Say("Rewarded ad loaded");
+    rewardedFailures_ = 0;
+}
+
+void AppLovinMediationManager::OnAdRevenuePaid(const engine::MaxAdInfo& info) {
+    // One impression per advert, however often it is reported.
+    const std::string key = info.format + "/" + info.adId;
+    if (std::find(paidAdverts_.begin(), paidAdverts_.end(), key) != paidAdverts_.end()) return;
+    paidAdverts_.push_back(key);
+    if (paidAdverts_.size() > 64) paidAdverts_.erase(paidAdverts_.begin());
+    const char* format = info.format == "INTER" ? "interstitial" : info.format == "REWARDED" ? "rewarded" : "banner";
+    AdsManager::ReportImpression("applovin_max", format, info.revenue);
+}
 
 void AppLovinMediationManager::OnRewardedAdLoadFailed(const std::string&, int code) {
     Say(fmt::format("Rewarded ad failed to load with error code: {}", code));
     CancelInvoke("LoadRewardedAd");
-    Invoke("LoadRewardedAd", kReloadDelay);
+    Invoke("LoadRewardedAd", AdsManager::RetryWait(kReloadDelay, ++rewardedFailures_));
 }
 
-void AppLovinMediationManager::OnRewardedAdDisplayFailed(const std::string&, int code) {
+void AppLovinMediationManager::OnRewardedAdDisplayFailed(const engine::MaxAdInfo& info, int code) {
     Say(fmt::format("Rewarded ad failed to display with error code: {}", code));
-    if (rewardedShowing_) AdsManager::Trace("rewarded", "failed", [code](nlohmann::json& j) { j["code"] = code; });
+    // Only the show in progress: a late failure of an earlier video neither drops this one's
+    // callback nor lets a second video start over it.
+    if (!CurrentRewarded(info, "failed")) return;
+    AdsManager::Trace("rewarded", "failed", [code](nlohmann::json& j) { j["code"] = code; });
     // The video never played: its reward cannot come any more.
     currentRewardCallback = nullptr;
     rewardedShowing_ = false;
     LoadRewardedAd();
 }
 
-void AppLovinMediationManager::OnRewardedAdDisplayed(const std::string&) { Say("Rewarded ad displayed"); }
+void AppLovinMediationManager::OnRewardedAdDisplayed(const engine::MaxAdInfo&) { Say("Rewarded ad displayed"); }
 
-void AppLovinMediationManager::OnRewardedAdClicked(const std::string&) { Say("Rewarded ad clicked"); }
+void AppLovinMediationManager::OnRewardedAdClicked(const engine::MaxAdInfo&) { Say("Rewarded ad clicked"); }
 
-void AppLovinMediationManager::OnRewardedAdReceivedReward(const std::string&) {
+void AppLovinMediationManager::OnRewardedAdReceivedReward(const engine::MaxAdInfo& info) {
     Say("Rewarded ad received reward");
     // Taken out before it runs: the callback may ask for the next video, and a second reward event
     // of the same video finds nothing to pay.
-    std::function<void()> reward = std::exchange(currentRewardCallback, nullptr);
-    // A reward reported after its video closed pays that video's request.
-    if (!reward) reward = std::exchange(lateReward_, nullptr);
-    if (reward) reward();
+    std::function<void()> reward;
+    if (rewardedShowing_ && info.placement == rewardedShow_) {
+        reward = std::exchange(currentRewardCallback, nullptr);
+    } else {
+        // A reward reported after its video closed pays that video's request, and no other.
+        for (auto it = lateRewards_.begin(); it != lateRewards_.end(); ++it) {
+            if (it->show != info.placement) continue;
+            reward = std::move(it->reward);
+            lateRewards_.erase(it);
+            break;
+        }
+    }
+    if (reward) {
+        reward();
+    } else {
+        AdsManager::TraceStale("rewarded", "reward", info.placement);
+    }
 }
 
-void AppLovinMediationManager::OnRewardedAdHidden(const std::string&) {
+void AppLovinMediationManager::OnRewardedAdHidden(const engine::MaxAdInfo& info) {
     Say("Rewarded ad dismissed");
+    if (!CurrentRewarded(info, "hidden")) return;
     EndRewarded(false);
 }
 
-void AppLovinMediationManager::EndRewarded(bool timedOut) {
+void AppLovinMediationManager::EndRewarded(bool timedOut, bool viewGone) {
     const bool ended = std::exchange(rewardedShowing_, false);
-    if (ended) AdsManager::Trace("rewarded", timedOut ? "timed out" : "closed");
+    if (ended) {
+        AdsManager::Trace("rewarded", timedOut ? "timed out" : "closed", [viewGone](nlohmann::json& j) {
+            if (viewGone) j["seen"] = "focus";
+        });
+    }
     // Closed before its reward came: the reward may still be on its way.
     if (ended && currentRewardCallback) {
-        lateReward_ = std::exchange(currentRewardCallback, nullptr);
-        lateRewardUntil_ = Now() + AdsManager::LateRewardGrace();
+        lateRewards_.push_back({rewardedShow_, std::exchange(currentRewardCallback, nullptr), Now() + AdsManager::LateRewardGrace()});
     }
     currentRewardCallback = nullptr;
     LoadRewardedAd();

@@ -5,7 +5,9 @@
 // façade. Diagnostic lines go to the engine log only when `useLogging` is set.
 //
 // Waits: an interstitial or a rewarded video that fails to load is loaded again 3 seconds (game time)
-// later; after a failure to show, and after it has been closed, the next one is loaded at once. A
+// later, each further failure in a row doubling the wait (AdsManager::RetryWait); after a failure to
+// show, and after it has been closed, the next one is loaded at once. Each impression the SDK reports
+// (AdRevenuePaid) becomes one "ad_impression" analytics event. A
 // banner that fails to load is hidden; the SDK itself loads it again.
 //
 // Rewards: a rewarded request keeps its callback only when a video is ready and shown; the callback
@@ -14,15 +16,18 @@
 // end or closed early.
 //
 // The SDK's events may come on any thread, late, twice, out of order or not at all: they are brought
-// onto the main thread (AdEventQueue); a repeated end changes nothing; a reward reported up to the
-// façade's lateRewardGrace after its video closed still pays that video's request (no other video
-// starts meanwhile, as the SDK's events do not say which video they belong to); an interstitial or
-// video whose end never comes is taken as ended after the façade's timeout; an SDK that started
-// without saying so is noticed after 5 seconds.
+// onto the main thread (AdEventQueue). Each show is named apart (its placement, "interstitial-N" or
+// "rewarded-N"), and the SDK's events carry the name of the show they belong to: only the events of
+// the show in progress are answered, any other is ignored (one "stale" trace record). A reward
+// reported up to the façade's lateRewardGrace after its video closed still pays that video's request.
+// A show is over when the game's window gets its focus back from the advert's view, whatever the
+// events say; an interstitial or video that neither ends nor ever takes the screen is given up after
+// the façade's timeout; an SDK that started without saying so is noticed after 5 seconds.
 #pragma once
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/platform/MaxSdk.h"
 #include "services/ads/AdEventQueue.h"
 #include "services/ads/IAds.h"
 
@@ -30,10 +35,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-namespace engine {
-class MaxSdk;
-}
 
 class AppLovinMediationManager final : public IAds {
 public:
@@ -81,6 +82,7 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void OnSdkInitialized();
@@ -88,19 +90,23 @@ private:
     void InitializeRewardedAds();
     void InitializeBannerAds();
 
-    void OnInterstitialLoaded(const std::string& adUnit);
+    void OnInterstitialLoaded(const engine::MaxAdInfo& info);
     void OnInterstitialLoadFailed(const std::string& adUnit, int code);
-    void OnInterstitialDisplayFailed(const std::string& adUnit, int code);
-    void OnInterstitialHidden(const std::string& adUnit);
+    void OnInterstitialDisplayFailed(const engine::MaxAdInfo& info, int code);
+    void OnInterstitialHidden(const engine::MaxAdInfo& info);
     void EndInterstitial();
+    // Whether the event belongs to the interstitial show in progress; else a stale record.
+    bool CurrentInterstitial(const engine::MaxAdInfo& info, std::string_view event) const;
 
-    void OnRewardedAdLoaded(const std::string& adUnit);
+    void OnRewardedAdLoaded(const engine::MaxAdInfo& info);
     void OnRewardedAdLoadFailed(const std::string& adUnit, int code);
-    void OnRewardedAdDisplayFailed(const std::string& adUnit, int code);
-    void OnRewardedAdDisplayed(const std::string& adUnit);
-    void OnRewardedAdClicked(const std::string& adUnit);
-    void OnRewardedAdHidden(const std::string& adUnit);
-    void OnRewardedAdReceivedReward(const std::string& adUnit);
+    void OnRewardedAdDisplayFailed(const engine::MaxAdInfo& info, int code);
+    void OnRewardedAdDisplayed(const engine::MaxAdInfo& info);
+    void OnRewardedAdClicked(const engine::MaxAdInfo& info);
+    void OnRewardedAdHidden(const engine::MaxAdInfo& info);
+    void OnRewardedAdReceivedReward(const engine::MaxAdInfo& info);
+    bool CurrentRewarded(const engine::MaxAdInfo& info, std::string_view event) const;
+    void OnAdRevenuePaid(const engine::MaxAdInfo& info);
 
     void OnBannerLoaded(const std::string& adUnit);
     void OnBannerLoadFailed(const std::string& adUnit, int code);
@@ -108,7 +114,8 @@ private:
     engine::Routine DisableAdsRoutine();
     void Say(std::string_view line) const;
     double Now() const;
-    void EndRewarded(bool timedOut);
+    // `viewGone`: the advert's view went without its end event.
+    void EndRewarded(bool timedOut, bool viewGone = false);
     template <typename... Args, typename Event, typename F>
     void Listen(engine::MaxSdk& sdk, Event& event, F handler);
 
@@ -117,10 +124,24 @@ private:
     engine::MaxSdk* subscribedSdk_ = nullptr;
     bool registered_ = false;
     double startedAt_ = -1;             // when the SDK was asked to start; < 0: not asked
-    double interstitialShownAt_ = 0;
-    double rewardedShownAt_ = 0;
-    std::function<void()> lateReward_;  // the request of a video closed before its reward came
-    double lateRewardUntil_ = 0;
+    // Seconds of real time a show has waited with the game's window in front (no advert on it).
+    double interstitialUncovered_ = 0;
+    double rewardedUncovered_ = 0;
+    bool interstitialCovered_ = false;  // the advert took the focus since its show
+    bool rewardedCovered_ = false;
+    unsigned showSerial_ = 0;
+    int interstitialFailures_ = 0;  // failed loads in a row
+    int rewardedFailures_ = 0;
+    std::vector<std::string> paidAdverts_;  // format/advert id of the impressions reported
+    std::string interstitialShow_;  // the name of the show in progress (or of the last one)
+    std::string rewardedShow_;
+    // Requests of videos closed before their reward came, by show, until their grace is over.
+    struct LateReward {
+        std::string show;
+        std::function<void()> reward;
+        double until = 0;
+    };
+    std::vector<LateReward> lateRewards_;
 
     bool interstitialShowing_ = false;
     bool rewardedShowing_ = false;
