@@ -101,14 +101,10 @@ private:
     std::vector<engine::Ref<engine::GameObject>> lastStack_;
     engine::Ref<engine::GameObject> lastScreen_;
     double quietSince_ = 0;
-<<<<<<< HEAD
-    int heldFrames_ = 0;  // frames in a row held (time scale or volume not 1) with no interstitial shown
-    std::optional<double> pouringSince_;  // game time the cup in play has been poured since
-    int pouringCup_ = -1;                 // which cup of which day (level x 100 + cup)
-=======
     // Since when (unscaled time) the game has been held (time scale or volume not 1) with no advert shown.
     std::optional<double> heldBareSince_;
->>>>>>> main
+    std::optional<double> pouringSince_;  // game time the cup in play has been poured since
+    int pouringCup_ = -1;                 // which cup of which day (level x 100 + cup)
 };
 
 }  // namespace cafe
