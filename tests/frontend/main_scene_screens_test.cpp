@@ -290,9 +290,22 @@ TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
         }
     }
 
+    // Labels that fit at their own size keep it: two lines on the skip button, one word on the card.
+    auto keepsItsSize = [&](const std::vector<frontend::DrawnLabel>& _labels, const std::string& _path) {
+        for (const frontend::DrawnLabel& l : _labels) {
+            if (l.object->Path().find(_path) == std::string::npos) continue;
+            const engine::Text* t = l.object->GetComponent<engine::Text>();
+            const float scale = static_cast<float>(window.pictureHeight()) / MainLayout::kReferenceResolution.y;
+            EXPECT_EQ(l.pixelSize, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * scale))) << _path;
+            return;
+        }
+        ADD_FAILURE() << "no label under " << _path;
+    };
     gm->CompleteCup();  // an empty cup fails
     RunFor(3.0);
-    check("lose");
+    const auto lose = check("lose");
+    keepsItsSize(lose, "button_skip/caption");
+    keepsItsSize(lose, "total_caption");
     ASSERT_TRUE(engine.Find(MainLayout::kButtonLoseMenu)->GetComponent<engine::Button>()->Click());
     RunFor(1.5);
     const auto menu = check("menu");
