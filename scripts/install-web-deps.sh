@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need, all from Debian (and puppeteer-core from npm):
-# the emscripten toolchain (tclsh generates the SQLite amalgamation), Chromium for the browser test, and Debian's source packages of SDL2,
+# the emscripten toolchain (tclsh generates the SQLite amalgamation), Chromium for the browser test, brotli for the
+# precompressed files, and Debian's source packages of SDL2,
 # SDL2_ttf, FreeType and SQLite, which scripts/build-web-libs.sh compiles for the web once.
 # Idempotent: nothing is done when everything is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(emscripten chromium dpkg-dev xz-utils tcl)
+PACKAGES=(emscripten chromium dpkg-dev xz-utils tcl brotli)
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then

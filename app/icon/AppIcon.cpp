@@ -131,12 +131,16 @@ const AppIconPalette& AppIconColors() {
     return palette;
 }
 
-std::shared_ptr<engine::Texture> DrawAppIcon(int size) {
+namespace {
+
+// The icon at `size` pixels. `scale` shrinks the design about the centre; `background`, when opaque,
+// fills the whole square beneath it (a maskable icon's bleed).
+std::shared_ptr<engine::Texture> Draw(int size, float scale, Color background) {
     size = std::max(1, size);
     auto icon = std::make_shared<engine::Texture>(size, size, Color::Clear());
     icon->name = "app_icon";
     const AppIconPalette& palette = AppIconColors();
-    const bool steam = size >= 32;
+    const bool steam = size * scale >= 32;
     const float step = 1.0f / static_cast<float>(size * kSamples);
     for (int row = 0; row < size; ++row) {
         for (int x = 0; x < size; ++x) {
@@ -144,9 +148,10 @@ std::shared_ptr<engine::Texture> DrawAppIcon(int size) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
-                    const Point p{(static_cast<float>(x * kSamples + sx) + 0.5f) * step,
+                    const Point q{(static_cast<float>(x * kSamples + sx) + 0.5f) * step,
                                   (static_cast<float>(row * kSamples + sy) + 0.5f) * step};
-                    const Color s = Sample(p, palette, steam);
+                    const Point p{(q.x - 0.5f) / scale + 0.5f, (q.y - 0.5f) / scale + 0.5f};
+                    const Color s = Over(background, Sample(p, palette, steam));
                     r += s.r * s.a;
                     g += s.g * s.a;
                     b += s.b * s.a;
@@ -158,6 +163,14 @@ std::shared_ptr<engine::Texture> DrawAppIcon(int size) {
     }
     icon->Apply();
     return icon;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> DrawAppIcon(int size) { return Draw(size, 1.0f, Color::Clear()); }
+
+std::shared_ptr<engine::Texture> DrawMaskableAppIcon(int size) {
+    return Draw(size, kMaskableScale, AppIconColors().tile);
 }
 
 }  // namespace cafe

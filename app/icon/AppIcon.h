@@ -20,4 +20,10 @@ const AppIconPalette& AppIconColors();
 // 4 x 4 times. Steam is left out below 32 pixels, where it would only be noise.
 std::shared_ptr<engine::Texture> DrawAppIcon(int size);
 
+// The icon for a launcher that cuts its own shape (a circle, a squircle): opaque to every edge in
+// the tile's colour, the design shrunk to kMaskableScale about the centre so that the cup stays
+// inside the middle circle of 0.4 x size radius that every such shape keeps.
+inline constexpr float kMaskableScale = 0.72f;
+std::shared_ptr<engine::Texture> DrawMaskableAppIcon(int size);
+
 }  // namespace cafe

@@ -626,7 +626,7 @@ OpenResult SqliteSettingsStore::Impl::TryOpen() {
     // Two processes switching a new file at once would each wait for the other, so SQLite answers
     // "busy" at once instead of waiting: retry for the busy timeout.
     const auto switchDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.busyTimeoutMs);
-    while (true) {
+    while (options.writeAheadLog) {
         StmtPtr mode = Prepare(db.get(), "PRAGMA journal_mode=WAL", &rc);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(mode.get());

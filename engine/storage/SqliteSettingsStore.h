@@ -28,6 +28,9 @@ struct SqliteStoreOptions {
     // Whether commits are written by a thread of the store's own (SettingsWriterThreadDefault()).
     // Without it, every commit is written on the calling thread (a build without threads).
     bool writerThread = SettingsWriterThreadDefault();
+    // Whether the file asks for the write-ahead log. Off where the file system has none (a browser's):
+    // the rollback journal is kept, without the warning a refused log gives.
+    bool writeAheadLog = true;
     // Tests: called on the writer thread each time it is woken, before it takes what it was handed.
     std::function<void()> writerWoken;
 };

@@ -11,6 +11,7 @@
 
 using cafe::AppIconColors;
 using cafe::DrawAppIcon;
+using cafe::DrawMaskableAppIcon;
 using engine::Color;
 
 namespace {
@@ -87,6 +88,28 @@ TEST(AppIcon, SteamRisesAboveTheCupOnlyWhereThereIsRoomForIt) {
     const Color tile = AppIconColors().tile;
     EXPECT_GT(Distance(At(*DrawAppIcon(64), 0.474f, 0.29f), tile), 0.5f);
     EXPECT_EQ(Nearest(At(*DrawAppIcon(16), 0.474f, 0.29f)), "tile");
+}
+
+TEST(AppIcon, TheMaskableIconIsOpaqueToItsEdgesWithTheCupInsideTheSafeCircle) {
+    const int n = 192;
+    const auto icon = DrawMaskableAppIcon(n);
+    ASSERT_EQ(icon->width(), n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) ASSERT_EQ(icon->GetPixel(x, y).a, 1) << "at " << x << "," << y;
+    EXPECT_EQ(Nearest(At(*icon, 0.0f, 0.0f)), "tile");
+    // The cup's layers, moved towards the centre: each spot of the design at 0.5 + (s - 0.5) x scale,
+    // all within the circle of radius 0.4 a launcher's mask keeps.
+    const float k = cafe::kMaskableScale;
+    struct Spot {
+        float x, y;
+        const char* expected;
+    };
+    for (const Spot& s : {Spot{0.45f, 0.6f, "coffee"}, Spot{0.45f, 0.71f, "syrup"}, Spot{0.45f, 0.44f, "foam"},
+                          Spot{0.2f, 0.79f, "cup"}}) {
+        const float x = 0.5f + (s.x - 0.5f) * k, y = 0.5f + (s.y - 0.5f) * k;
+        EXPECT_LT(std::hypot(x - 0.5f, y - 0.5f), 0.4f) << s.expected;
+        EXPECT_EQ(Nearest(At(*icon, x, y)), s.expected) << "at " << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ std::string AllLines(const LogCapture& log) {
     return out;
 }
 
+// Errors logged (a build whose SQLite has no write-ahead log also warns that commits are slower).
+size_t Errors(const LogCapture& log) {
+    size_t n = 0;
+    for (const auto& line : log.Lines()) n += line.level == LogLevel::Error ? 1 : 0;
+    return n;
+}
+
 std::vector<fs::path> MovedMainFiles(const TempDir& dir) {
     std::vector<fs::path> out;
     for (const auto& p : FilesStartingWith(dir.path(), "settings.db.corrupt-"))
@@ -67,8 +74,8 @@ TEST_P(StorageSchemaEdit, IsReplacedByAFileOfTheGamesOwnWithItsValues) {
 
     LogCapture log;
     auto s = SqliteSettingsStore::Open(dir.str());
-    ASSERT_EQ(log.Lines().size(), 1u) << AllLines(log);
-    EXPECT_TRUE(log.Contains("moved it aside to")) << AllLines(log);
+    ASSERT_EQ(Errors(log), 1u) << AllLines(log);
+    EXPECT_EQ(log.Count("moved it aside to"), 1u) << AllLines(log);
     ASSERT_TRUE(s->persistent());
     EXPECT_EQ(s->GetInt("level"), GetParam().level);
     EXPECT_EQ(s->GetInt("money"), 250);
@@ -86,7 +93,8 @@ TEST_P(StorageSchemaEdit, IsReplacedByAFileOfTheGamesOwnWithItsValues) {
     EXPECT_EQ(RawSql(file, "SELECT count(*) FROM settings WHERE key = 'level'"), "1");
     LogCapture again;
     s = SqliteSettingsStore::Open(dir.str());
-    EXPECT_TRUE(again.Lines().empty()) << AllLines(again);
+    EXPECT_EQ(Errors(again), 0u) << AllLines(again);
+    EXPECT_EQ(again.Count("moved it aside"), 0u) << AllLines(again);
     EXPECT_EQ(s->GetInt("level"), 9);
     EXPECT_EQ(s->GetInt("money"), 250);
 }
@@ -138,7 +146,8 @@ TEST(StorageSqlite, NumbersStoredOutOfRangeReadAsTheNearestOneHeld) {
                   "");
         LogCapture log;
         auto s = SqliteSettingsStore::Open(dir.str());
-        EXPECT_TRUE(log.Lines().empty()) << AllLines(log);
+        EXPECT_EQ(Errors(log), 0u) << AllLines(log);
+        EXPECT_EQ(log.Count("cannot read"), 0u) << AllLines(log);
         ASSERT_TRUE(s->HasKey("level"));
         if (c.type == 0)
             EXPECT_EQ(s->GetInt("level"), c.asInt);
@@ -194,8 +203,8 @@ TEST_P(StorageDamagedPage, KeepsWhatCanStillBeReadAndMovesTheFileAside) {
 
     LogCapture log;
     auto s = SqliteSettingsStore::Open(dir.str());
-    ASSERT_EQ(log.Lines().size(), 1u) << AllLines(log);
-    EXPECT_TRUE(log.Contains("moved it aside to")) << AllLines(log);
+    ASSERT_EQ(Errors(log), 1u) << AllLines(log);
+    EXPECT_EQ(log.Count("moved it aside to"), 1u) << AllLines(log);
     EXPECT_TRUE(log.Contains("readable setting(s)")) << AllLines(log);
     ASSERT_TRUE(s->persistent());
     for (const std::string& key : GetParam().kept) EXPECT_TRUE(s->HasKey(key)) << key;

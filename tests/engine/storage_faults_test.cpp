@@ -191,16 +191,20 @@ public:
         bool owned = ::chown(dir.c_str(), kNobody, kNobody) == 0;
         for (const auto& e : fs::recursive_directory_iterator(dir, ec))
             owned = owned && ::lchown(e.path().c_str(), kNobody, kNobody) == 0;
-        ok_ = owned && ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+        groupSwitched_ = owned && ::setegid(kNobody) == 0;
+        userSwitched_ = groupSwitched_ && ::seteuid(kNobody) == 0;
+        ok_ = userSwitched_;
     }
     ~ActingAsNobody() {
-        if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
+        if (userSwitched_ && ::seteuid(0) != 0) std::abort();
+        if (groupSwitched_ && ::setegid(0) != 0) std::abort();
     }
     ActingAsNobody(const ActingAsNobody&) = delete;
     ActingAsNobody& operator=(const ActingAsNobody&) = delete;
     bool ok() const { return ok_; }
 
 private:
+    bool groupSwitched_ = false, userSwitched_ = false;
     bool ok_ = false;
 };
 
@@ -239,6 +243,9 @@ TEST_P(StorageNotWritable, ReadsWhatIsThereAndNeverWritesTheFile) {
     std::shared_ptr<HeldLock> lock;
     const auto newerProgress = GetParam().make(dir, lock);
     std::optional<ActingAsNobody> nobody;
+#if defined(__EMSCRIPTEN__)
+    if (GetParam().needsPermissions) GTEST_SKIP() << "the browser's file system has no other user to act as";
+#endif
     if (GetParam().needsPermissions && RunningAsRoot()) {
         nobody.emplace(dir.path());
         if (!nobody->ok()) GTEST_SKIP() << "running as root, which ignores permissions, and cannot act as another user";

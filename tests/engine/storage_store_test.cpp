@@ -190,6 +190,21 @@ TEST(StorageSqlite, ReopenSeesCommittedValuesAndNotUncommittedOnes) {
     EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA journal_mode"), "wal");
 }
 
+TEST(StorageSqlite, WithoutTheWriteAheadLogTheRollbackJournalKeepsCommitsAndNothingIsLogged) {
+    TempDir dir;
+    engine::SqliteStoreOptions options;
+    options.writeAheadLog = false;
+    LogCapture log;
+    {
+        auto s = SqliteSettingsStore::Open(dir.str(), options);
+        s->SetInt("level", 3);
+        ASSERT_TRUE(s->Commit());
+    }
+    EXPECT_EQ(log.Count("write-ahead"), 0u);
+    EXPECT_EQ(RawSql(dir / "settings.db", "PRAGMA journal_mode"), "delete");
+    EXPECT_EQ(SqliteSettingsStore::Open(dir.str(), options)->GetInt("level"), 3);
+}
+
 TEST(StorageSqlite, TwoConnectionsOnOneFolderWriteOnlyTheirChangesAndTheLastCommitWins) {
     TempDir dir;
     auto first = SqliteSettingsStore::Open(dir.str());

@@ -8,12 +8,14 @@
 //
 // The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
 // frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
+#include "WebAudio.h"
 #include "WebPlatform.h"
 
-#include "app/runner/Bot.h"
 #include "app/runner/InputDriver.h"
+#include "app/runner/Runner.h"
 
 #include "effects/FPSDisplay.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
@@ -61,15 +63,17 @@ struct WebGame {
     frontend::Window window;
     bool trace = false;
     bool audioOpen = false;
+    web::WebAudioOutput audio;
     bool started = false;
     long frame = 0;
     double last = 0;
     int lastScene = -1;
     engine::Ref<GameManager> gameManager;
     std::unique_ptr<cafe::InputDriver> locator;
-    // The built-in player, when the page asks for it (cafe_web_autoplay): plays through its own fingers.
-    std::unique_ptr<cafe::InputDriver> botInput;
-    std::unique_ptr<cafe::Bot> bot;
+    // The built-in player, when the page asks for it (cafe_web_autoplay): the desktop's run session,
+    // so its fingers go down and up through the same input driver, fed before each step.
+    std::unique_ptr<cafe::RunSession> botRun;
+    int botSteps = 1;  // engine steps per animation frame while it plays (fixed 1/60 s each above 1)
 };
 std::unique_ptr<WebGame> g_game;
 
@@ -100,7 +104,7 @@ void Frame() {
     }
     // Browsers start sound only after a touch or a key: the first one opens the audio device.
     if (!g.audioOpen && js_gesture_seen()) {
-        g.window.OpenAudio(engine);
+        g.audio.Open(engine.GetOrAddSystem<engine::AudioSystem>().mixer());
         g.audioOpen = true;
     }
     // A hidden tab pauses the game (the settings are committed on pause) until it shows again.
@@ -117,23 +121,27 @@ void Frame() {
     safe.referenceWidth = std::max(1, g.window.pictureWidth());
     safe.referenceHeight = std::max(1, g.window.pictureHeight());
 
-    const float dt = g.frame == 0 ? 1.0f / 60.0f : std::clamp(static_cast<float>((now - g.last) / 1000.0), 1e-4f, 0.1f);
+    const double sinceLast = g.frame == 0 ? 1.0 / 60.0 : (now - g.last) / 1000.0;
+    float dt = std::clamp(static_cast<float>(sinceLast), 1e-4f, 0.1f);
     g.last = now;
-    if (g.bot) {
-        if (g.bot->Done()) {
-            g.bot.reset();
-            g.botInput.reset();
-        } else {
-            g.bot->BeforeFrame();
-        }
+    if (g.botRun && g.botRun->botDone()) g.botRun.reset();
+    int steps = 1;
+    if (g.botRun && g.botSteps > 1) {
+        steps = g.botSteps;
+        dt = 1.0f / 60.0f;
     }
     const double stepStart = emscripten_get_now();
-    engine.Step(dt);
-    engine::AnalyticsSdk::Current().WaitForChecks();  // single-threaded: delivers the answers here
-    ++g.frame;
+    for (int i = 0; i < steps && !engine.quitRequested(); ++i) {
+        if (g.botRun) g.botRun->BeforeFrame(g.frame);
+        engine.Step(dt);
+        engine::AnalyticsSdk::Current().WaitForChecks();  // single-threaded: delivers the answers here
+        if (g.botRun) g.botRun->AfterFrame();
+        ++g.frame;
+    }
     const double drawStart = emscripten_get_now();
     g.window.RenderAndPresent(engine);
     const double drawEnd = emscripten_get_now();
+    g.audio.Pump(sinceLast);
     ForwardTrace();
     const int scene = SceneCode(engine);
     js_frame(drawStart - stepStart, drawEnd - drawStart, scene);
@@ -149,6 +157,7 @@ void Start(int mounted) {
     // The page has no threads: every commit is written on the main thread (and then synced).
     engine::SqliteStoreOptions storeOptions;
     storeOptions.writerThread = false;
+    storeOptions.writeAheadLog = false;  // IndexedDB's files have no shared memory for one
     engine::PlayerPrefs::Install(
         std::make_shared<web::SyncedSettingsStore>(engine::SqliteSettingsStore::Open(kDataDir, storeOptions)));
     engine::Application::SetPersistentDataPath(kDataDir);
@@ -218,16 +227,21 @@ EMSCRIPTEN_KEEPALIVE const char* cafe_web_locate(const char* name) {
 }
 
 // Lets the built-in player (cafe --autoplay's) play on from here until it has won `levels` levels,
-// then hands the game back. 0 stops it.
-EMSCRIPTEN_KEEPALIVE void cafe_web_autoplay(int levels) {
+// then hands the game back; 0 stops it. `stepsPerFrame` (1 to 32) fast-forwards its play: that many
+// steps of 1/60 s each animation frame, each with its input fed first, as a headless run does.
+EMSCRIPTEN_KEEPALIVE void cafe_web_autoplay(int levels, int stepsPerFrame) {
     if (!g_game || !g_game->started) return;
     WebGame& g = *g_game;
-    g.bot.reset();
-    g.botInput.reset();
+    g.botRun.reset();
     if (levels <= 0) return;
-    g.botInput = std::make_unique<cafe::InputDriver>(g.engine);
-    g.bot = std::make_unique<cafe::Bot>(g.engine, *g.botInput, cafe::BotOptions{levels, 1.0f});
+    cafe::RunOptions options;
+    options.autoplayLevels = levels;
+    g.botSteps = std::clamp(stepsPerFrame, 1, 32);
+    g.botRun = std::make_unique<cafe::RunSession>(g.engine, options);
 }
+
+// Whether the built-in player is still playing (1) or has won its levels or was never asked (0).
+EMSCRIPTEN_KEEPALIVE int cafe_web_autoplaying() { return g_game && g_game->botRun && !g_game->botRun->botDone() ? 1 : 0; }
 
 // A stored setting's value by its whole key (as the "setting" trace records name it), as JSON; null
 // when absent.

@@ -79,14 +79,33 @@ EM_JS(void, js_share, (const unsigned char* data, int size, const char* name, co
     }
 });
 
-// Answers through the page program's exported cafe_web_mounted(ok).
+// Answers through the page program's exported cafe_web_mounted(ok). One tab at a time plays on the
+// stored files (a Web Lock held while the page lives): a second tab would overwrite the first's
+// progress at each of its syncs, so it says "the game is open in another tab" and does not start.
 EM_JS(void, js_mount, (const char* folder), {
     const path = UTF8ToString(folder);
-    try { FS.mkdirTree(path); } catch (e) {}
-    try { FS.mount(IDBFS, {}, path); } catch (e) { console.error("cafe: no IndexedDB folder:", e); Module._cafe_web_mounted(0); return; }
-    FS.syncfs(true, (err) => {
-        if (err) console.error("cafe: reading the stored files:", err);
-        Module._cafe_web_mounted(err ? 0 : 1);
+    const mount = () => {
+        try { FS.mkdirTree(path); } catch (e) {}
+        try { FS.mount(IDBFS, {}, path); } catch (e) { console.error("cafe: no IndexedDB folder:", e); Module._cafe_web_mounted(0); return; }
+        FS.syncfs(true, (err) => {
+            if (err) console.error("cafe: reading the stored files:", err);
+            Module._cafe_web_mounted(err ? 0 : 1);
+        });
+    };
+    if (typeof navigator === "undefined" || !navigator.locks || typeof document === "undefined") { mount(); return; }
+    navigator.locks.request("cafe-data", { ifAvailable: true }, (lock) => {
+        if (!lock) {
+            const note = document.createElement("div");
+            note.id = "another-tab";
+            note.textContent = "the game is open in another tab";
+            note.style.cssText = "position:fixed;inset:0;display:flex;align-items:center;justify-content:center;" +
+                "padding:2em;text-align:center;font:600 1.4em system-ui,sans-serif;color:#fff;background:#3b2a20;z-index:10";
+            document.body.appendChild(note);
+            if (window.cafe && window.cafe.setPhase) window.cafe.setPhase("another-tab");
+            return undefined;
+        }
+        mount();
+        return new Promise(() => {});
     });
 });
 

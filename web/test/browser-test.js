@@ -1,5 +1,6 @@
-// The web build in a real browser: headless Chromium on a phone's viewport plays the first tutorial
-// cup with a touch, and the progress it saved is there after a reload.
+// The web build in a real browser: headless Chromium on a phone's viewport, in each language, a new
+// player's first three days (in English the first cup by a touch, then the built-in player: the two
+// tutorial days and a third from the menu), and the progress they saved is there after a reload.
 //
 //   node web/test/browser-test.js [build/web]
 //
@@ -45,7 +46,7 @@ async function pixelFacts(page, png) {
     const c = document.createElement("canvas");
     c.width = img.width;
     c.height = img.height;
-    const g = c.getContext("2d");
+    const g = c.getContext("2d", { willReadFrequently: true });
     g.drawImage(img, 0, 0);
     const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
     // The 9:16 picture inside the screen, as the game letterboxes it.
@@ -64,97 +65,123 @@ async function pixelFacts(page, png) {
   }, png.toString("base64"));
 }
 
-async function main() {
+const bar = [0x1e, 0x14, 0x10];
+const isBar = (c) => c.every((v, i) => Math.abs(v - bar[i]) <= 6);
+// Engine steps per animation frame while the built-in player plays: its three days take about 50 s
+// of game time, which at a software-drawn frame each would be minutes.
+const BOT_STEPS = 24;
+
+const until = async (what, ms) => {
+  for (let waited = 0; waited < ms; waited += 250) {
+    const s = await what();
+    if (s) return s;
+    await sleep(250);
+  }
+  return null;
+};
+
+// The first cup by a finger on the coffee button, with the picture checked before it.
+async function firstCupByTouch(page) {
+  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
+  const cupStart = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-start"));
+  check(cupStart.level === 1, `the first cup is day 1's (level ${cupStart.level})`);
+
+  // A screenshot at the phone's size shows the café, letterboxed.
+  const shot = await page.screenshot({ type: "png" });
+  fs.writeFileSync(path.join(folder, "..", "web-test-shot.png"), shot);
+  const px = await pixelFacts(page, shot);
+  check(px.width === 390 * 3 && px.height === 844 * 3, `the screenshot is the phone's ${px.width}x${px.height}`);
+  check(isBar(px.top) && isBar(px.bottom), `letterbox bars above and below the picture (${px.top} / ${px.bottom})`);
+  check(px.colours >= 40, `the picture is a scene, not a flat fill (${px.colours} colours)`);
+  check(px.warmShare > 0.3, `the café's warm colours fill the picture (${Math.round(px.warmShare * 100)} %)`);
+
+  // Hold the coffee button with a finger until the cup is scored.
+  const button = await page.evaluate(() => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], ["button_coffee"])));
+  if (!check(button && button.x > 0 && button.y > 0, `the coffee button is on the screen (${JSON.stringify(button)})`)) return false;
+  await page.touchscreen.touchStart(button.x, button.y);
+  let scored = null;
+  for (let waited = 0; !scored && waited < 90000; waited += 100) {
+    await sleep(100);
+    scored = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-scored") || null);
+  }
+  await page.touchscreen.touchEnd();
+  if (!check(scored !== null, "holding the coffee button filled the cup and it was scored")) return false;
+  check(scored.level === 1 && scored.cup === 0, `the scored cup is day 1's first (level ${scored.level}, cup ${scored.cup})`);
+  check(typeof scored.percent === "number" && scored.percent >= 90,
+        `the tutorial's coffee cup passes (${scored.percent} %)`);
+  const poured = scored.layers || [];
+  check(poured.length === 1 && poured[0].start === 0 && poured[0].end === 100,
+        `one layer fills the cup from 0 to 100 % (${JSON.stringify(poured)})`);
+  // The touch opened the sound: the worklet plays what the game mixed, fed as the clock runs (a slow
+  // software-drawn frame now and then leaves it a moment of silence).
+  const audio = await page.evaluate(() => {
+    const a = Module.cafeAudio;
+    return a ? { state: a.ctx.state, node: !!a.node, posted: a.posted, clock: (a.ctx.currentTime - a.start) * a.ctx.sampleRate } : null;
+  });
+  check(audio && audio.state === "running" && audio.node && audio.posted > 0.5 * audio.clock,
+        `the sound runs through the audio worklet (${JSON.stringify(audio)})`);
+  return true;
+}
+
+// One new player in `lang`: (in English, the first cup by touch), the built-in player plays the two
+// tutorial days and a third started from the menu, and a reload finds the level and money it left.
+// Only the English pass looks at the picture: the other draws at device scale 1, a ninth of the pixels.
+async function playThreeDays(chromium, lang, byTouch) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-chromium-"));
-  const session = await launchPhone(chromium, folder, profile);
+  const session = await launchPhone(chromium, folder, profile, byTouch ? {} : { deviceScaleFactor: 1 });
+  const consoleLines = [];
+  session.page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warn" || m.type() === "warning") consoleLines.push(`${m.type()}: ${m.text()}`);
+  });
+  session.page.on("pageerror", (e) => consoleLines.push(`pageerror: ${e.message}`));
   try {
     const page = session.page;
+    const state = () => page.evaluate(() => window.cafe.state());
     // First visit: a new player (empty IndexedDB).
-    const first = await openGame(page, session.url("?trace=1&ads=none"));  // no advert between the bot and its reward
-    check(first.marks.loading !== undefined, `the loading screen was drawn (${Math.round(first.marks.loading)} ms)`);
-    if (!check(first.phase === "playing", `the game started (${Math.round(first.marks.playing || -1)} ms)`)) {
+    const first = await openGame(page, session.url(`?trace=1&ads=none&lang=${lang}`));  // no advert between the bot and its reward
+    check(first.marks.loading !== undefined, `[${lang}] the loading screen was drawn (${Math.round(first.marks.loading)} ms)`);
+    if (!check(first.phase === "playing", `[${lang}] the game started (${Math.round(first.marks.playing || -1)} ms)`)) {
       console.log((await page.evaluate(() => window.cafe.log)).join("\n"));
       return;
     }
-    await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
-    const cupStart = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-start"));
-    check(cupStart.level === 1, `the first cup is day 1's (level ${cupStart.level})`);
+    if (byTouch && !(await firstCupByTouch(page))) return;
 
-    // A screenshot at the phone's size shows the café, letterboxed.
-    const shot = await page.screenshot({ type: "png" });
-    fs.writeFileSync(path.join(folder, "..", "web-test-shot.png"), shot);
-    const px = await pixelFacts(page, shot);
-    check(px.width === 390 * 3 && px.height === 844 * 3, `the screenshot is the phone's ${px.width}x${px.height}`);
-    const bar = [0x1e, 0x14, 0x10];
-    const isBar = (c) => c.every((v, i) => Math.abs(v - bar[i]) <= 6);
-    check(isBar(px.top) && isBar(px.bottom), `letterbox bars above and below the picture (${px.top} / ${px.bottom})`);
-    check(px.colours >= 40, `the picture is a scene, not a flat fill (${px.colours} colours)`);
-    check(px.warmShare > 0.3, `the café's warm colours fill the picture (${Math.round(px.warmShare * 100)} %)`);
-
-    // Hold the coffee button with a finger until the cup is scored.
-    const button = await page.evaluate(() => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], ["button_coffee"])));
-    if (!check(button && button.x > 0 && button.y > 0, `the coffee button is on the screen (${JSON.stringify(button)})`)) return;
-    await page.touchscreen.touchStart(button.x, button.y);
-    let scored = null;
-    for (let waited = 0; !scored && waited < 90000; waited += 100) {
-      await sleep(100);
-      scored = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-scored") || null);
-    }
-    await page.touchscreen.touchEnd();
-    if (!check(scored !== null, "holding the coffee button filled the cup and it was scored")) return;
-    check(scored.level === 1 && scored.cup === 0, `the scored cup is day 1's first (level ${scored.level}, cup ${scored.cup})`);
-    check(typeof scored.percent === "number" && scored.percent >= 90,
-          `the tutorial's coffee cup passes (${scored.percent} %)`);
-    const poured = scored.layers || [];
-    check(poured.length === 1 && poured[0].start === 0 && poured[0].end === 100,
-          `one layer fills the cup from 0 to 100 % (${JSON.stringify(poured)})`);
-
-    // The built-in player plays the rest of the day; a finger takes the day's reward on the win
-    // window. The won day stores the next level, the reward the money. Polled from here: a long
-    // wait inside the page would time out.
-    const dayStart = await page.evaluate(() => window.cafe.state());
-    const until = async (what, ms) => {
-      for (let waited = 0; waited < ms; waited += 250) {
-        const s = await what();
-        if (s) return s;
-        await sleep(250);
-      }
-      return null;
-    };
-    const state = () => page.evaluate(() => window.cafe.state());
-    const locate = (name) => page.evaluate((n) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [n])), name);
-    await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number"], [1]));
-    await until(async () => (await state()).level === 2, 240000);
-    await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number"], [0]));
-    const take = await until(() => locate("button_get_money"), 30000);
-    if (check(take !== null, `the win window's take button is on the screen (${JSON.stringify(take)})`)) {
-      await sleep(1500);  // the window's entrance
-      await page.touchscreen.touchStart(take.x, take.y);
-      await sleep(200);
-      await page.touchscreen.touchEnd();
-      await until(async () => (await state()).money > dayStart.money, 60000);
-    }
-    await sleep(500);
+    // The built-in player plays on through its own fingers: the rest of the two tutorial days, then
+    // a third day started from the menu. Polled from here: a long wait inside the page would time out.
+    const dayStart = await state();
+    await page.evaluate((steps) => Module.ccall("cafe_web_autoplay", null, ["number", "number"], [3, steps]), BOT_STEPS);
+    const done = await until(() => page.evaluate(() => Module.ccall("cafe_web_autoplaying", "number", [], []) === 0), 240000);
     const before = await state();
-    check(before.level === 2 && before.money > dayStart.money,
-          `the day was won and its reward taken (level ${dayStart.level} -> ${before.level}, money ${dayStart.money} -> ${before.money})`);
+    const trace = await page.evaluate(() => window.cafe.trace.filter((r) => ["window", "screen", "click", "cup-scored"].includes(r.type)));
+    check(done !== null, `[${lang}] the built-in player won its three days (level ${before.level})`);
+    const wins = trace.filter((r) => r.type === "window" && r.name === "window_win" && r.op === "show").length;
+    const taken = trace.filter((r) => r.type === "click" && r.name === "button_get_money").length;
+    check(wins === 3 && taken === 3, `[${lang}] three win windows, each left by its take button (${wins} shown, ${taken} taken)`);
+    const menuAt = trace.findIndex((r) => r.type === "screen" && r.name === "screen_menu");
+    const startAt = trace.findIndex((r, i) => i > menuAt && r.type === "click" && r.name === "button_start");
+    check(menuAt >= 0 && startAt > menuAt, `[${lang}] the third day was started from the menu's start button`);
+    const cups = trace.filter((r) => r.type === "cup-scored").length;
+    check(cups === 9, `[${lang}] nine cups scored over three days (${cups})`);
+    check(before.level === 4 && before.money > dayStart.money,
+          `[${lang}] level and money after three days (level ${dayStart.level} -> ${before.level}, money ${dayStart.money} -> ${before.money})`);
+
     // What the game stored, the last value of each key, once the files are in IndexedDB.
     const stored = await page.evaluate(() => {
       const last = {};
       for (const r of window.cafe.trace) if (r.type === "setting" && r.op === "set") last[r.key] = r.value;
       return last;
     });
-    check(Object.keys(stored).length > 0, `the day stored progress (${Object.keys(stored).length} keys)`);
+    check(Object.keys(stored).length > 0, `[${lang}] the days stored progress (${Object.keys(stored).length} keys)`);
     await page.waitForFunction(() => window.cafe.synced > 0 && !(Module.cafeSync && Module.cafeSync.running),
                                { timeout: 10000 });
 
     // Reload: the same day, the same money, every stored value.
-    const again = await openGame(page, session.url("?ads=none"));
-    check(again.phase === "playing", "the game started again after the reload");
+    const again = await openGame(page, session.url(`?ads=none&lang=${lang}`));
+    check(again.phase === "playing", `[${lang}] the game started again after the reload`);
     await sleep(300);
-    const after = await page.evaluate(() => window.cafe.state());
+    const after = await state();
     check(after.level === before.level && after.money === before.money,
-          `the reload kept the level and the money (level ${before.level} -> ${after.level}, money ${before.money} -> ${after.money})`);
+          `[${lang}] the reload kept the level and the money (level ${before.level} -> ${after.level}, money ${before.money} -> ${after.money})`);
     const differing = await page.evaluate((keys) => {
       const out = [];
       for (const [key, value] of Object.entries(keys)) {
@@ -163,32 +190,43 @@ async function main() {
       }
       return out;
     }, stored);
-    check(differing.length === 0, `every stored value survived the reload${differing.length ? ": " + differing.join(", ") : ""}`);
+    check(differing.length === 0, `[${lang}] every stored value survived the reload${differing.length ? ": " + differing.join(", ") : ""}`);
+    check(consoleLines.length === 0, `[${lang}] no warning or error in the console during the load and the days` +
+          (consoleLines.length ? `:\n  ${consoleLines.join("\n  ")}` : ""));
 
-    // Turned sideways, the canvas follows and the picture is pillarboxed.
-    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
-    await page.waitForFunction(() => window.cafe.frames.length > 0, { timeout: 10000 });
-    const turnedAt = await page.evaluate(() => performance.now());
-    await page.waitForFunction((t) => window.cafe.frames.filter((f) => f.at > t).length >= 3, { timeout: 30000 }, turnedAt);
-    const sideways = await page.evaluate(async (b64) => {
-      const img = new Image();
-      img.src = "data:image/png;base64," + b64;
-      await img.decode();
-      const c = document.createElement("canvas");
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext("2d");
-      g.drawImage(img, 0, 0);
-      const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
-      const y = img.height >> 1;
-      return { width: img.width, height: img.height, left: at(2, y), right: at(img.width - 3, y), middle: at(img.width >> 1, y) };
-    }, (await page.screenshot({ type: "png" })).toString("base64"));
-    check(sideways.width === 844 * 3 && isBar(sideways.left) && isBar(sideways.right) && !isBar(sideways.middle),
-          `turned sideways: bars left and right of the picture (${sideways.left} | ${sideways.middle} | ${sideways.right})`);
+    if (byTouch) await sideways(page);
   } finally {
     await session.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+// Turned sideways, the canvas follows and the picture is pillarboxed.
+async function sideways(page) {
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+  await page.waitForFunction(() => window.cafe.frames.length > 0, { timeout: 10000 });
+  const turnedAt = await page.evaluate(() => performance.now());
+  await page.waitForFunction((t) => window.cafe.frames.filter((f) => f.at > t).length >= 3, { timeout: 30000 }, turnedAt);
+  const facts = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d", { willReadFrequently: true });
+    g.drawImage(img, 0, 0);
+    const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+    const y = img.height >> 1;
+    return { width: img.width, height: img.height, left: at(2, y), right: at(img.width - 3, y), middle: at(img.width >> 1, y) };
+  }, (await page.screenshot({ type: "png" })).toString("base64"));
+  check(facts.width === 844 * 3 && isBar(facts.left) && isBar(facts.right) && !isBar(facts.middle),
+        `turned sideways: bars left and right of the picture (${facts.left} | ${facts.middle} | ${facts.right})`);
+}
+
+async function main() {
+  await playThreeDays(chromium, "en", true);
+  await playThreeDays(chromium, "ru", false);
 }
 
 main()

@@ -21,7 +21,8 @@ function findChromium() {
   return null;
 }
 
-async function launchPhone(executablePath, folder, profile) {
+// `viewport` overrides parts of PHONE (a test that needs no sharp picture draws fewer pixels).
+async function launchPhone(executablePath, folder, profile, viewport = {}) {
   if (!puppeteer) throw new Error("puppeteer-core is not installed (scripts/install-web-deps.sh installs it)");
   const server = await serve(folder, 0);
   const browser = await puppeteer.launch({
@@ -33,7 +34,7 @@ async function launchPhone(executablePath, folder, profile) {
            "--autoplay-policy=user-gesture-required"],
   });
   const page = await browser.newPage();
-  await page.setViewport(PHONE);
+  await page.setViewport({ ...PHONE, ...viewport });
   return {
     browser, page, server,
     url: (query) => `http://127.0.0.1:${server.address().port}/${query}`,

@@ -1,6 +1,8 @@
-// The web build's figures (docs/PERFORMANCE.md, "Web"): what a phone downloads, and in headless
-// Chromium on a 390 x 844 x 3 viewport (software WebGL) how soon the loading screen and the first
-// frame of play come after navigation, and how long the steady frames take.
+// The web build's figures (docs/PERFORMANCE.md, "Web"): what a phone downloads (the bytes on the
+// wire as web/serve.js sends them, precompressed), and in headless Chromium on a 390 x 844 x 3
+// viewport (software WebGL) how soon the loading screen and the first frame of play come after
+// navigation, unthrottled and on a slow phone network ("Slow 4G": 1.6 Mbit/s, 150 ms, the CPU
+// slowed 4 times), and how long the frames take while the built-in player pours.
 //
 //   node web/test/web-bench.js [build/web] [loads (default 3)] [steady seconds (default 5)]
 //
@@ -23,17 +25,74 @@ const quantile = (xs, q) => {
 };
 const median = (xs) => quantile(xs, 0.5);
 
+// The files as the server holds them: raw, and the precompressed copies beside them.
 function transfer() {
   const files = ["index.html", "cafe.js", "cafe.wasm", "cafe.data"];
-  const out = { files: {}, raw: 0, gzip: 0 };
+  const out = { files: {}, raw: 0, gzip: 0, br: 0 };
   for (const f of files) {
-    const data = fs.readFileSync(path.join(folder, f));
-    const gz = zlib.gzipSync(data, { level: 9 }).length;
-    out.files[f] = { raw: data.length, gzip: gz };
-    out.raw += data.length;
+    const size = (name) => (fs.existsSync(path.join(folder, name)) ? fs.statSync(path.join(folder, name)).size : 0);
+    const raw = size(f);
+    const gz = size(f + ".gz") || zlib.gzipSync(fs.readFileSync(path.join(folder, f)), { level: 9 }).length;
+    const br = size(f + ".br") || gz;
+    out.files[f] = { raw, gzip: gz, br };
+    out.raw += raw;
     out.gzip += gz;
+    out.br += br;
   }
   return out;
+}
+
+// Bytes the page's load moved over the network (bodies as sent, with their headers), by CDP.
+function countWire(client) {
+  const counted = { bytes: 0, requests: 0 };
+  client.on("Network.loadingFinished", (e) => { counted.bytes += e.encodedDataLength; counted.requests++; });
+  return counted;
+}
+
+// One load in a fresh profile; `slow` throttles the network and the CPU as a slow phone.
+async function load(chromium, slow) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-bench-"));
+  const session = await launchPhone(chromium, folder, profile);
+  try {
+    const client = await session.page.target().createCDPSession();
+    await client.send("Network.enable");
+    const wire = countWire(client);
+    if (slow) {
+      await session.page.emulateNetworkConditions({ download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 });
+      await session.page.emulateCPUThrottling(4);
+    }
+    const r = await openGame(session.page, session.url(""), 120000);
+    if (r.phase !== "playing") throw new Error(`the game did not start (${r.phase})`);
+    return { session, profile, marks: r.marks, wire };
+  } catch (e) {
+    await session.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
+}
+
+async function close(l) {
+  await l.session.close();
+  fs.rmSync(l.profile, { recursive: true, force: true });
+}
+
+// Frame times while the built-in player pours (one step a frame, as a person plays).
+async function pouringFrames(page, seconds) {
+  await sleep(2000);  // past the first frames' shader compiles and uploads
+  await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number", "number"], [1, 1]));
+  await sleep(1000);
+  const from = await page.evaluate(() => performance.now());
+  await sleep(seconds * 1000);
+  const frames = await page.evaluate((t) => window.cafe.frames.filter((f) => f.at >= t), from);
+  const work = frames.map((f) => f.step + f.draw);
+  const intervals = frames.slice(1).map((f, k) => f.at - frames[k].at);
+  const scale = await page.evaluate(() => (window.cafe.renderScale ? window.cafe.renderScale() : null));
+  return {
+    frames: frames.length, fps: frames.length / seconds,
+    stepMedian: median(frames.map((f) => f.step)), drawMedian: median(frames.map((f) => f.draw)),
+    workMedian: median(work), workP95: quantile(work, 0.95),
+    intervalMedian: median(intervals), intervalP95: quantile(intervals, 0.95), renderScale: scale,
+  };
 }
 
 async function main() {
@@ -44,46 +103,35 @@ async function main() {
   }
   const size = transfer();
   for (const [f, v] of Object.entries(size.files))
-    console.log(`transfer ${f}: ${(v.raw / MiB).toFixed(2)} MiB, gzip ${(v.gzip / MiB).toFixed(2)} MiB`);
-  console.log(`transfer total gzip: ${(size.gzip / MiB).toFixed(2)} MiB (target 6 MiB)`);
+    console.log(`files ${f}: ${(v.raw / MiB).toFixed(2)} MiB, .gz ${(v.gzip / MiB).toFixed(2)} MiB, .br ${(v.br / MiB).toFixed(2)} MiB`);
 
-  const loading = [], playing = [];
+  const loading = [], playing = [], wire = [];
   let steady = null;
   for (let i = 0; i < loads; ++i) {
-    // A fresh profile each time: nothing cached, no stored progress.
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-bench-"));
-    const session = await launchPhone(chromium, folder, profile);
+    const l = await load(chromium, false);
     try {
-      const r = await openGame(session.page, session.url(""));
-      if (r.phase !== "playing") throw new Error(`the game did not start (${r.phase})`);
-      loading.push(r.marks.loading);
-      playing.push(r.marks.playing);
-      if (i === loads - 1) {
-        await sleep(2000);  // past the first frames' shader compiles and uploads
-        const from = await session.page.evaluate(() => performance.now());
-        await sleep(steadySeconds * 1000);
-        const frames = await session.page.evaluate((t) => window.cafe.frames.filter((f) => f.at >= t), from);
-        const work = frames.map((f) => f.step + f.draw);
-        const intervals = frames.slice(1).map((f, k) => f.at - frames[k].at);
-        steady = {
-          frames: frames.length, fps: frames.length / steadySeconds,
-          stepMedian: median(frames.map((f) => f.step)), drawMedian: median(frames.map((f) => f.draw)),
-          workMedian: median(work), workP95: quantile(work, 0.95),
-          intervalMedian: median(intervals), intervalP95: quantile(intervals, 0.95),
-        };
-      }
+      loading.push(l.marks.loading);
+      playing.push(l.marks.playing);
+      wire.push(l.wire.bytes);
+      if (i === loads - 1) steady = await pouringFrames(l.session.page, steadySeconds);
     } finally {
-      await session.close();
-      fs.rmSync(profile, { recursive: true, force: true });
+      await close(l);
     }
   }
+  const slow = await load(chromium, true);
+  const slowPlaying = slow.marks.playing, slowLoading = slow.marks.loading;
+  await close(slow);
+
   const ms = (x) => `${Math.round(x)} ms`;
+  console.log(`bytes on the wire for a first visit: ${(median(wire) / MiB).toFixed(2)} MiB (target 6 MiB)`);
   console.log(`loading screen after navigation: median ${ms(median(loading))} of ${loads} (target 1500 ms)`);
-  console.log(`first frame of play after navigation: median ${ms(median(playing))} of ${loads} (target 3000 ms)`);
-  console.log(`steady frames (${steady.frames} in ${steadySeconds} s): work median ${steady.workMedian.toFixed(1)} ms ` +
+  console.log(`first frame of play after navigation: median ${ms(median(playing))} of ${loads} (goal 800 ms)`);
+  console.log(`slow 4G (1.6 Mbit/s, 150 ms, CPU x4): loading screen ${ms(slowLoading)}, first frame of play ${ms(slowPlaying)} (goal 4000 ms)`);
+  console.log(`frames while pouring (${steady.frames} in ${steadySeconds} s): work median ${steady.workMedian.toFixed(1)} ms ` +
               `(step ${steady.stepMedian.toFixed(1)}, draw ${steady.drawMedian.toFixed(1)}), p95 ${steady.workP95.toFixed(1)} ms; ` +
-              `interval median ${steady.intervalMedian.toFixed(1)} ms, p95 ${steady.intervalP95.toFixed(1)} ms (target 16.7 ms)`);
-  console.log(JSON.stringify({ cores: os.cpus().length, transfer: size, loading, playing, steady }));
+              `interval median ${steady.intervalMedian.toFixed(1)} ms, p95 ${steady.intervalP95.toFixed(1)} ms ` +
+              `(goal 16.7 / 25 ms)${steady.renderScale ? `; render scale ${JSON.stringify(steady.renderScale)}` : ""}`);
+  console.log(JSON.stringify({ cores: os.cpus().length, files: size, wire, loading, playing, slow: { loading: slowLoading, playing: slowPlaying }, steady }));
 }
 
 main().catch((e) => {
