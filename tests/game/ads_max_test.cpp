@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace ads_max_test {
+
 namespace {
 
 constexpr float kDt = 0.1f;
@@ -719,3 +721,5 @@ TEST_F(MaxStandInTest, AnInterstitialStopsGameTimeWhileOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace ads_max_test
