@@ -275,10 +275,9 @@ void ReportFailure(const Options& _opt, const std::string& _dataDir, const cafe:
     const fs::path path = cafe::ReproductionPath(_opt.repro, _dataDir, _opt.seed);
     fs::path data = path;
     data.replace_extension(".data");
-    std::ofstream out(path, std::ios::trunc);
-    out << cafe::ReproductionText(_opt.seed, f, script, data.filename().string());
-    out.close();
-    const bool written = !out.fail() && CopySettingsFiles(_snapshot, data);
+    const bool written = cafe::WriteReproduction(path, cafe::ReproductionText(_opt.seed, f, script, data.filename().string()),
+                                                 _opt.repro.empty()) &&
+                         CopySettingsFiles(_snapshot, data);
     if (!found.reproduced)
         (void)std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
                                    "run is written\n", script.size());
