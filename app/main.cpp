@@ -281,10 +281,9 @@ void ReportFailure(const Options& _opt, const std::string& _dataDir, const cafe:
     const fs::path path = cafe::ReproductionPath(_opt.repro, _dataDir, _opt.seed);
     fs::path data = path;
     data.replace_extension(".data");
-    std::ofstream out(path, std::ios::trunc);
-    out << cafe::ReproductionText(_opt.seed, f, script, data.filename().string());
-    out.close();
-    const bool written = !out.fail() && CopySettingsFiles(_snapshot, data);
+    const bool written = cafe::WriteReproduction(path, cafe::ReproductionText(_opt.seed, f, script, data.filename().string()),
+                                                 _opt.repro.empty()) &&
+                         CopySettingsFiles(_snapshot, data);
     if (!found.reproduced)
         (void)std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
                                    "run is written\n", script.size());
@@ -347,7 +346,9 @@ int Run(int argc, char** argv) {
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
     app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
                                          "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
-                                         "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters)");
+                                         "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters); a name is "
+                                         "pressed at the centre of its part on the screen, and only if a finger there would reach "
+                                         "it (not under an advert or another element): otherwise the line is skipped with a warning");
     app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format "
                                            "(exit code 3 when a write fails)");
     app.add_option("--autoplay", opt.autoplayText, "let the built-in bot play this many levels, 1 to 100000");

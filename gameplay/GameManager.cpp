@@ -1,6 +1,7 @@
 #include "gameplay/GameManager.h"
 
 #include "framework/audio/AudioManager.h"
+#include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIManager.h"
@@ -97,6 +98,7 @@ void GameManager::Start() {
     // Levels count from 1; a stored value that is no level reads as the nearest one (or 1).
     indexCurrentLevel = Brelk::Save::SaveManager::GetKeyChecked("CurrentLevel", 1, "GameManager", 1);
     levelRead = true;
+    PayUnpaidReward();
     if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
     ClearCompletedLevelsData();
     CreateDrink();
@@ -354,7 +356,8 @@ void GameManager::Win() {
     Brelk::Audio::AudioManager::Play("Win");
     engine::GameObject* win = winWindow.Get();
     if (FinishWindowAnimation* anim = FinishAnimationOf(win)) anim->Init(completedLevelsData);
-    if (WinWindow* window = win ? win->GetComponentInChildren<WinWindow>(true) : nullptr) window->Init(completedLevelsData);
+    WinWindow* window = win ? win->GetComponentInChildren<WinWindow>(true) : nullptr;
+    if (window) window->Init(completedLevelsData);
     engine::Ref<engine::GameObject> winRef = winWindow;
     DelayedCall(1.0f, [winRef] { Brelk::UI::UIManager::ShowWindow(winRef.Get()); });
 
@@ -363,9 +366,43 @@ void GameManager::Win() {
     else
         engine::Log::Warning("GameManager: level {} is the last one; after a win it is played again", indexCurrentLevel);
     indexCurrentSublevel = 0;
+    // The next level and the reward the window is to pay are stored in one frame: a game left at
+    // the window finds its reward at the next start.
+    KeepUnpaidReward(window ? window->RewardMoney() : 0);
     Brelk::Save::SaveManager::SetKey("CurrentLevel", indexCurrentLevel);
     if (onLevelChange.HasSubscribers()) onLevelChange.Raise(indexCurrentLevel);
     StartRoutine(NextCupAnimation(false, nullptr));
+}
+
+void GameManager::KeepUnpaidReward(int _amount) {
+    Brelk::Save::SaveManager::SetKey(kUnpaidRewardKey, std::clamp(_amount, 0, kMaxDayReward));
+}
+
+void GameManager::ForgetUnpaidReward() {
+    if (Brelk::Save::SaveManager::HasKey(kUnpaidRewardKey)) Brelk::Save::SaveManager::SetKey(kUnpaidRewardKey, 0);
+}
+
+int GameManager::PayUnpaidReward() {
+    if (!Brelk::Save::SaveManager::HasKey(kUnpaidRewardKey)) return 0;
+    const int owed = Brelk::Save::SaveManager::GetKeyChecked(kUnpaidRewardKey, 0, "GameManager");
+    if (owed < 0 || owed > kMaxDayReward) {
+        // Not a reward a day can pay: the game never wrote it.
+        engine::Log::Warning("GameManager: the kept reward {} is not a day's reward (0 to {}); nothing is paid", owed,
+                             kMaxDayReward);
+        ForgetUnpaidReward();
+        return 0;
+    }
+    if (owed == 0) return 0;
+    Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
+    if (!money) {
+        engine::Log::Warning("GameManager: the scene has no money currency; the kept reward of {} waits", owed);
+        return 0;
+    }
+    money->AddWithoutAnimation(owed);
+    ForgetUnpaidReward();
+    engine::Log::Info("GameManager: the reward of {} left at the win window is paid", owed);
+    engine::EventTrace::Emit("unpaid-reward", {{"amount", owed}});
+    return owed;
 }
 
 void GameManager::NextCup(bool _showCake) {

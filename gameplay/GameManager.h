@@ -54,6 +54,18 @@ public:
     static constexpr int kCoffeeId = 0;
     // The results list always holds this many entries, so a level never has more cups.
     static constexpr int kMaxSublevels = 3;
+    // The stored key of the plain reward of a won day that the win window has not paid yet: written
+    // with the next level at the win, cleared (0) in the frame the reward lands, paid at the next
+    // start when the game was left before.
+    static constexpr const char* kUnpaidRewardKey = "UnpaidReward";
+    static constexpr int kMaxDayReward = kMaxSublevels * 100;
+
+    // Keeps `_amount` as the day's reward not paid yet.
+    static void KeepUnpaidReward(int _amount);
+    // The kept reward has been paid.
+    static void ForgetUnpaidReward();
+    // Pays a kept reward at once (a game left at its win window) and forgets it; returns the amount.
+    static int PayUnpaidReward();
 
     // --- scene fields, in declaration order ---
     engine::Ref<engine::GameObject> gameScreen;

@@ -33,6 +33,7 @@
 #include "gameplay/TrayController.h"
 #include "progression/shop/ShopManager.h"
 #include "scene/MainShop.h"
+#include "screens/BackKeys.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
@@ -539,6 +540,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // The tutorial's hands over the game screen's buttons.
     BuildTutorial(_e, gameScreenObject, gameScreen, &inputs[0]->gameObject(), &inputs[1]->gameObject(),
                   &inputs[2]->gameObject(), rack);
+    // The buttons Escape and a phone's Back key press on these screens.
+    gameScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonMenu; });
+    targetScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
     targetScreenObject->AddComponentWith<TargetDrinkScreen>([&](TargetDrinkScreen& _t) {
         _t.buttonBack = buttonBack;
         _t.cameraController = cameraController;
@@ -551,6 +555,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _u.background = background;
         _u.blackoutWindows = blackout;
     });
+    ui->AddComponent<BackKeys>();
     // The top bar last: it and the flying coins draw over every screen and window.
     const TopBarParts topBar = BuildTopBar(_e, ui);
     // The share panel over even the top bar; the top bar stays out of the shared picture.

@@ -7,6 +7,7 @@
 #include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
+#include "screens/BackKeys.h"
 #include "screens/CapShopScreen.h"
 
 #include "engine/core/Log.h"
@@ -315,10 +316,12 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
                                  engine::TextAnchor::MiddleLeft);
 
-    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f}, {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
-                                L::kBackButtonSize);
+    // Above the advert banner, as the other screens' bottom buttons.
+    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},
+                                {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
+    screen->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
 
     screen->AddComponentWith<CapShopScreen>([&](CapShopScreen& _s) {
         _s.buttonBack = buttonBack;

@@ -5,6 +5,7 @@
 
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
+#include "screens/BackKeys.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
 #include "services/sharing/ScreenShot.h"
@@ -118,6 +119,7 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     caption->SetActive(false);
     parts.caption = caption;
 
+    s->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = menu; });
     parts.view = s->AddComponentWith<ViewScreen>([&](ViewScreen& _v) {
         _v.buttonMenu = menu;
         _v.buttonShare = share;

@@ -315,6 +315,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.linkPrivacyPolicy = kLinkPrivacyPolicy;
     });
     engine::Ref<SettingsWindow> ref(settings);
+    close->playTapSound = false;  // the window's own closing sound is the press's one sound
     close->closeEvent.Subscribe(*settings, [ref] {
         if (SettingsWindow* s = ref.Get()) s->PlayCloseSound();
     });

@@ -17,9 +17,14 @@
 void MoneyOfferWindow::Awake() {
     if (engine::Text* t = moneyView.Get()) t->text = std::to_string(countMoney);
     if (engine::Button* b = buttonGetMoney.Get()) b->onClick.Subscribe(*this, [this] { ButtonGetMoney(); });
+    AdsManager::OnAdsInitEvent().Subscribe(*this, [this] {
+        if (engine::Button* b = buttonGetMoney.Get(); b && gameObject().activeInHierarchy()) b->gameObject().SetActive(true);
+    });
 }
 
 void MoneyOfferWindow::OnEnable() {
+    // Without an advert provider the window says what it says, without an offer it cannot keep.
+    if (engine::Button* b = buttonGetMoney.Get()) b->gameObject().SetActive(AdsManager::CanOfferRewarded());
     engine::Transform& t = gameObject().transform();
     pop.Kill();
     t.SetLocalScale(engine::Vec3(kPopStartScale));

@@ -11,9 +11,17 @@
 void LoseWindow::Awake() {
     if (engine::Button* b = buttonSkip.Get()) b->onClick.Subscribe(*this, [this] { ButtonSkip(); });
     if (engine::Button* b = buttonMenu.Get()) b->onClick.Subscribe(*this, [this] { ButtonMenu(); });
+    // A provider that registers while the window is open brings the offer in.
+    AdsManager::OnAdsInitEvent().Subscribe(*this, [this] {
+        if (gameObject().activeInHierarchy()) buttons.Show(buttonMenu.Get(), buttonSkip.Get(), AdsManager::CanOfferRewarded());
+    });
 }
 
-void LoseWindow::OnEnable() { answered = false; }
+void LoseWindow::OnEnable() {
+    answered = false;
+    // The skip is paid by an advert: without a provider it is not offered.
+    buttons.Show(buttonMenu.Get(), buttonSkip.Get(), AdsManager::CanOfferRewarded());
+}
 
 void LoseWindow::ButtonSkip() {
     if (answered) return;

@@ -2,6 +2,8 @@
 // advert, or to give the level up and go back to the menu.
 #pragma once
 
+#include "screens/OfferButtons.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -32,4 +34,5 @@ protected:
 
 private:
     bool answered = false;  // this showing has been answered
+    OfferPair buttons;
 };

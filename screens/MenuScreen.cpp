@@ -8,6 +8,7 @@
 #include "gameplay/GameManager.h"
 #include "gameplay/TutorialManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
+#include "services/ads/AdsManager.h"
 #include "services/analytics/AnalyticsEventer.h"
 
 #include "engine/core/Log.h"
@@ -236,6 +237,12 @@ void MenuScreen::HideGift() {
 }
 
 void MenuScreen::ShowGift() {
+    // The gift is paid by an advert: without a provider it stays out of view and is looked at again
+    // after the cooldown.
+    if (!AdsManager::CanOfferRewarded()) {
+        StartGiftTimer(cooldownShowGift);
+        return;
+    }
     SlideGift(showingXGift);
     sequenceShowGift = engine::Sequence();
 }

@@ -22,6 +22,14 @@ constexpr int kImmediatePayLevel = 2;
 void WinWindow::Awake() {
     if (engine::Button* b = buttonGetMoney.Get()) b->onClick.Subscribe(*this, [this] { ButtonGetMoney(); });
     if (engine::Button* b = buttonGetMoneyX2.Get()) b->onClick.Subscribe(*this, [this] { ButtonGetMoneyX2(); });
+    // A provider that registers while the window is open brings the offer in.
+    AdsManager::OnAdsInitEvent().Subscribe(*this, [this] {
+        if (gameObject().activeInHierarchy()) OnEnable();
+    });
+}
+
+void WinWindow::OnEnable() {
+    buttons.Show(buttonGetMoney.Get(), buttonGetMoneyX2.Get(), AdsManager::CanOfferRewarded());
 }
 
 void WinWindow::Init(const std::vector<GameManager::TotalLevelData>& _completedLevelsData) {
@@ -64,16 +72,23 @@ void WinWindow::ButtonGetMoneyX2() {
 bool WinWindow::Pay(int _amount, engine::GameObject* _start) {
     if (rewardTaken) return false;
     rewardTaken = true;
-    if (_amount <= 0) return true;
+    if (_amount <= 0) {
+        GameManager::ForgetUnpaidReward();
+        return true;
+    }
     Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
     if (!money) {
         engine::Log::Warning("WinWindow: the scene has no money currency; the reward of {} is not paid", _amount);
         return true;
     }
-    if (GameManager::Instance()->IndexCurrentLevel() == kImmediatePayLevel)
+    // The kept reward is forgotten in the frame the money lands: a game left while it flies gets it
+    // at the next start, and never both.
+    if (GameManager::Instance()->IndexCurrentLevel() == kImmediatePayLevel) {
         money->AddWithoutAnimation(_amount);  // saturates: a rich player's money never wraps
-    else
-        money->Add(_amount, _start);
+        GameManager::ForgetUnpaidReward();
+    } else {
+        money->Add(_amount, _start, [] { GameManager::ForgetUnpaidReward(); });
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gameplay/GameManager.h"
+#include "screens/OfferButtons.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -47,6 +48,8 @@ public:
 
 protected:
     void Awake() override;
+    // The double reward is paid by an advert: without a provider it is not offered.
+    void OnEnable() override;
 
 private:
     // Pays `_amount` once: immediately at level 2 (the tutorial's second day), else as coins flying
@@ -55,4 +58,5 @@ private:
 
     int rewardMoney = 0;
     bool rewardTaken = false;
+    OfferPair buttons;
 };

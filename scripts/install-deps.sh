@@ -14,9 +14,9 @@ PACKAGES=(
   binutils
   # Static checks (make tidy).
   clang-tidy
-  # The desktop package (make package) and its test: dpkg-shlibdeps, and the checkers of the menu
-  # entry and the AppStream metadata.
-  dpkg-dev desktop-file-utils appstream
+  # The desktop package (make package) and its test: dpkg-shlibdeps, the man page made from --help,
+  # and the checkers of the package, the menu entry and the AppStream metadata.
+  dpkg-dev help2man lintian desktop-file-utils appstream
 )
 
 # `install-deps.sh fuzz`: also clang and its fuzzing runtime, for `make fuzz` (the tests need neither).

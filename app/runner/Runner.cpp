@@ -79,7 +79,10 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
         record_.open(options.recordPath, std::ios::trunc);
         if (record_) {
             input_->RecordTo(&record_);
-            recordLive_ = options.script.empty() && options.autoplayLevels <= 0;
+            // What the script, the bot or the monkey feed is recorded as it is fed; observing it again
+            // would write each key twice, and a replay of a key let go and pressed in one frame
+            // would end with it let go.
+            recordLive_ = options.script.empty() && options.autoplayLevels <= 0 && options.monkeyEvents <= 0;
         }
         else {
             recordOpened_ = false;

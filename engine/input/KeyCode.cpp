@@ -18,8 +18,9 @@ constexpr std::array<std::pair<std::string_view, KeyCode>, 25> kNamed{{
     {"F3", KeyCode::F3},               {"F4", KeyCode::F4},             {"F5", KeyCode::F5},
     {"F6", KeyCode::F6},               {"F7", KeyCode::F7},
 }};
-constexpr std::array<std::pair<std::string_view, KeyCode>, 5> kMoreF{{
+constexpr std::array<std::pair<std::string_view, KeyCode>, 7> kMoreF{{
     {"F8", KeyCode::F8}, {"F9", KeyCode::F9}, {"F10", KeyCode::F10}, {"F11", KeyCode::F11}, {"F12", KeyCode::F12},
+    {"AndroidBack", KeyCode::AndroidBack}, {"Back", KeyCode::AndroidBack},
 }};
 
 bool EqualNoCase(std::string_view a, std::string_view b) {

@@ -19,13 +19,14 @@ enum class KeyCode : int {
     UpArrow = 273, DownArrow, RightArrow, LeftArrow,
     F1 = 282, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     LeftShift = 304, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
+    AndroidBack = 330,  // a phone's Back key (the desktop's "AC Back" of a media keyboard)
 };
 
 // The key of a printable character ('a'..'z' in either case, '0'..'9', ' '); None for any other.
 KeyCode KeyFromChar(char c);
 
 // Names as written in input scripts and logs: "A", "7" (or "Alpha7"), "Escape", "Space", "Return",
-// "F11", "LeftArrow"... Matching ignores case. Unknown names give None.
+// "F11", "LeftArrow", "AndroidBack" (or "Back")... Matching ignores case. Unknown names give None.
 KeyCode KeyFromName(std::string_view name);
 std::string KeyName(KeyCode key);
 

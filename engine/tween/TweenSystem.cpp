@@ -417,6 +417,56 @@ struct TweenSystem::Impl {
         return killed;
     }
 
+    // Position and local position write the same thing; so do the two rotations.
+    static int ChannelGroup(TransformChannel channel) {
+        switch (channel) {
+            case TransformChannel::Position:
+            case TransformChannel::LocalPosition: return 0;
+            case TransformChannel::Rotation:
+            case TransformChannel::LocalRotation: return 1;
+            case TransformChannel::LocalScale: return 2;
+        }
+        return 3;
+    }
+
+    // A free-standing transform tween that starts while another one writes the same channel of the
+    // same transform: the one created last keeps the channel, the other is killed (OnKill, no
+    // OnComplete), so two tweens never fight over a value and the last request wins whatever the
+    // order the pool steps them in. Tweens inside sequences take no part. Returns false when `i`
+    // itself gave way.
+    bool Supersede(std::uint32_t i) {
+        const Cold& c = cold[i];
+        if (hot[i].kind != Kind::Transform || hot[i].state == State::Owned || !c.guard) return true;
+        auto it = heads.find(c.guard);
+        if (it == heads.end()) return true;
+        const std::uint32_t serial = c.serial;
+        const int group = ChannelGroup(c.channel);
+        const size_t base = scratch.size();
+        bool yield = false;
+        for (std::int32_t node = it->second; node >= 0; node = links[static_cast<size_t>(node)].next) {
+            const auto j = static_cast<std::uint32_t>(node) / 2;
+            if (j == i || hot[j].kind != Kind::Transform || !(hot[j].flags & kStarted)) continue;
+            if (hot[j].state != State::Active && hot[j].state != State::Paused) continue;
+            if (cold[j].transform != c.transform || ChannelGroup(cold[j].channel) != group) continue;
+            if (cold[j].serial > serial) {
+                yield = true;
+                break;
+            }
+            scratch.push_back(IdOf(j));
+        }
+        if (yield) {
+            scratch.resize(base);
+            Finish(i, false);
+            return false;
+        }
+        for (size_t k = base; k < scratch.size(); ++k) {
+            const int j = Resolve(scratch[k]);
+            if (j >= 0) Finish(static_cast<std::uint32_t>(j), false);
+        }
+        scratch.resize(base);
+        return Alive(i, serial);
+    }
+
     // ------------------------------------------------------------ sequences
 
     void Lock(std::uint32_t i) {
@@ -554,7 +604,7 @@ struct TweenSystem::Impl {
         if (!(hot[i].flags & kStarted)) {
             if (hot[i].elapsed < hot[i].delay - kEps) return;
             Start(i);
-            if (!Alive(i, serial)) return;
+            if (!Alive(i, serial) || !Supersede(i)) return;
         }
         Hot* h = &hot[i];
         float local = std::max(0.0f, h->elapsed - h->delay);

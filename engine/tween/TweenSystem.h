@@ -15,6 +15,10 @@
 //     after the tick.
 //   - Loops: Restart carries the overshoot of a frame into the next cycle; Yoyo plays every other
 //     cycle backwards. Infinite loops (-1) never complete on their own.
+//   - Two free-standing transform tweens never write the same channel of one transform at once
+//     (position and local position count as one channel, so do the two rotations): when one starts
+//     while another writes that channel, the one created last goes on and the other is killed
+//     (OnKill, no OnComplete). Tweens inside sequences and shakes take no part.
 //   - A tween bound to an object (SetTarget, or the GameObject of a transform tween) is killed
 //     without completing as soon as that object is destroyed, and never touches it again.
 //   - Sequences run their own timeline linearly; each child finishes with t = 1 even when one frame

@@ -66,22 +66,27 @@ int Currency::Plus(int _value) const {
     return Clamped(static_cast<std::int64_t>(currentValue) + _value);
 }
 
-void Currency::Add(int _value, engine::GameObject* _startPosition) {
-    if (_value <= 0) return;
+void Currency::Add(int _value, engine::GameObject* _startPosition, std::function<void()> _landed) {
+    if (_value <= 0) {
+        if (_landed) _landed();
+        return;
+    }
     CurrencyAnimation* animation = currencyAnimation.Get();
     if (!animation) {
         engine::Log::Warning("Currency: no fly animation; {} is added at once", _value);
         AddWithoutAnimation(_value);
+        if (_landed) _landed();
         return;
     }
     const engine::Ref<Currency> self(this);
     arriving = Clamped(static_cast<std::int64_t>(arriving) + _value);
     animation->Play(
-        [self, _value] {
+        [self, _value, landed = std::move(_landed)] {
             Currency* c = self.Get();
             if (!c) return;
             c->arriving = std::max(0, c->arriving - _value);
             c->SetCurrentValue(c->Plus(_value));
+            if (landed) landed();
         },
         _startPosition);
 }

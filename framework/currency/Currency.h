@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Signal.h"
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -55,8 +56,10 @@ public:
     bool Check(int _value);
     // Earning shown by the fly animation: the amount rises by `_value` once, when the burst ends
     // (reading the amount at that moment, so bursts running together lose nothing). `_startPosition`
-    // may be nullptr (the animation's default start). Nothing for a value of 0 or less.
-    void Add(int _value, engine::GameObject* _startPosition);
+    // may be nullptr (the animation's default start). Nothing for a value of 0 or less. `_landed`
+    // runs right after the amount rose (in the same frame, so what it stores is committed with the
+    // amount), or at once when nothing is to fly; never when the currency is gone before.
+    void Add(int _value, engine::GameObject* _startPosition, std::function<void()> _landed = nullptr);
     // The amount rises by `_value` now; nothing for a value of 0 or less.
     void AddWithoutAnimation(int _value);
     // Payment: a negative value is refused (false, nothing raised); an amount of at least `_value`

@@ -48,14 +48,44 @@ void UIDefaultAnimation::AnimationProcess::Advance(float _unscaledDeltaTime) {
     // A zero duration (or a zero frame time over it) must still end the fade on the next step.
     interpolateValue += time > 0.0f ? _unscaledDeltaTime / time : 1.0f;
     if (local->alpha != finishValue) return;
+    Finish(*local);
+}
 
+void UIDefaultAnimation::AnimationProcess::Finish(engine::CanvasGroup& _local) {
     done = true;
-    if (finishValue == 0.0f) local->gameObject().SetActive(false);
+    if (finishValue == 0.0f) _local.gameObject().SetActive(false);
+    if (handedBack) {
+        _local.interactable = keptInteractable;
+        _local.blocksRaycasts = keptBlocksRaycasts;
+    }
     if (engine::CanvasGroup* root = mainGroup.Get()) root->interactable = true;
     if (func) func();
 }
 
 bool UIDefaultAnimation::AnimationProcess::IsComplete() const { return done || lost; }
+
+bool UIDefaultAnimation::AnimationProcess::TimeUpFadeOut() const {
+    return !IsComplete() && finishValue == 0.0f && interpolateValue >= 1.0f - kEndSnap;
+}
+
+void UIDefaultAnimation::AnimationProcess::HandBack() {
+    engine::CanvasGroup* local = localGroup.Get();
+    if (handedBack || !local || !TimeUpFadeOut()) return;
+    handedBack = true;
+    keptInteractable = local->interactable;
+    keptBlocksRaycasts = local->blocksRaycasts;
+    local->interactable = false;
+    local->blocksRaycasts = false;
+    if (engine::CanvasGroup* root = mainGroup.Get()) root->interactable = true;
+}
+
+void UIDefaultAnimation::AnimationProcess::FinishEarly() {
+    engine::CanvasGroup* local = localGroup.Get();
+    if (!handedBack || IsComplete() || !local) return;
+    finishedEarly = true;
+    local->alpha = finishValue;
+    Finish(*local);
+}
 
 void UIDefaultAnimation::Awake() {
     engine::CanvasGroup* root = gameObject().GetComponent<engine::CanvasGroup>();
@@ -69,7 +99,7 @@ void UIDefaultAnimation::Awake() {
 
 bool UIDefaultAnimation::IsFading(const engine::CanvasGroup* _group) const {
     return std::any_of(animationProcesses.begin(), animationProcesses.end(),
-                       [_group](const auto& p) { return p->LocalGroup() == _group; });
+                       [_group](const auto& p) { return p->LocalGroup() == _group && !p->FinishedEarly(); });
 }
 
 void UIDefaultAnimation::AddProcess(engine::GameObject* _element, bool _state, UIManager::EnTypeUI _typeUI,
@@ -80,6 +110,10 @@ void UIDefaultAnimation::AddProcess(engine::GameObject* _element, bool _state, U
     }
     engine::CanvasGroup* group = _element->GetComponent<engine::CanvasGroup>();
     if (!group) group = _element->AddComponent<engine::CanvasGroup>();
+    // A fade-out that has given the taps back is over but for its last step: a tap in between that
+    // asks for the element again ends it now, so the new fade is not dropped.
+    for (const auto& p : animationProcesses)
+        if (p->LocalGroup() == group && p->HandedBack()) p->FinishEarly();
 
     // The duration is read now, from the manager this fade engine serves.
     UIManager* manager = gameObject().GetComponent<UIManager>();
@@ -112,6 +146,13 @@ void UIDefaultAnimation::Update() {
     const float dt = engine().time().unscaledDeltaTime;
     // By index: a completion callback may add fades, which are advanced in this same pass.
     for (size_t i = 0; i < animationProcesses.size(); ++i) animationProcesses[i]->Advance(dt);
+    // Only fade-outs whose time is up left: their last step comes after the next step's taps, which
+    // land when every transition's time is over.
+    const bool onlyEnding = std::all_of(animationProcesses.begin(), animationProcesses.end(), [](const auto& p) {
+        return p->IsComplete() || p->TimeUpFadeOut();
+    });
+    if (onlyEnding)
+        for (const auto& p : animationProcesses) p->HandBack();
     for (size_t i = animationProcesses.size(); i-- > 0;)
         if (animationProcesses[i]->IsComplete())
             animationProcesses.erase(animationProcesses.begin() + static_cast<std::ptrdiff_t>(i));

@@ -1,6 +1,9 @@
 // The default transition of interface elements: a linear fade of the element's CanvasGroup opacity,
 // advanced frame by frame in real time. While any fade is being set up or runs, the root group of the
-// interface is not interactable; the first fade to complete makes it interactable again.
+// interface is not interactable; the first fade to complete makes it interactable again. A fade ends
+// on the step after the one its time runs out on, and that step's taps are routed before it: when
+// only fade-outs whose time is up are left, the interface takes taps again at once, and the elements
+// on their way out take none.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -36,6 +39,15 @@ public:
         void Advance(float _unscaledDeltaTime);
         // The element has reached finishValue (or its group no longer exists).
         bool IsComplete() const;
+        // A fade-out whose time is up: it ends at its next step.
+        bool TimeUpFadeOut() const;
+        // Gives the taps back before the last step of a fade-out whose time is up: the root group
+        // turns interactable, the element stops taking and catching taps until the fade ends.
+        void HandBack();
+        bool HandedBack() const { return handedBack; }
+        // Ends a handed-back fade-out now, as its last step would (for a new fade of the element).
+        void FinishEarly();
+        bool FinishedEarly() const { return finishedEarly; }
         const engine::CanvasGroup* LocalGroup() const { return localGroup.Get(); }
 
         engine::Ref<engine::CanvasGroup> mainGroup;
@@ -49,6 +61,12 @@ public:
     private:
         bool done = false;  // reached finishValue; removed at the end of the frame step
         bool lost = false;  // the element was destroyed while fading
+        bool handedBack = false;
+        bool finishedEarly = false;
+        bool keptInteractable = true;  // the element's own group settings, given back at the end
+        bool keptBlocksRaycasts = true;
+
+        void Finish(engine::CanvasGroup& _local);
     };
 
     // The root group, fetched from this object at Awake.

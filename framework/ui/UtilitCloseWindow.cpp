@@ -18,7 +18,7 @@ void UtilitCloseWindow::Start() {
 }
 
 void UtilitCloseWindow::OnClick() {
-    Brelk::Audio::AudioManager::Play(Brelk::Audio::AudioManager::Instance()->tapButton);
+    if (playTapSound) Brelk::Audio::AudioManager::Play(Brelk::Audio::AudioManager::Instance()->tapButton);
     closeEvent.Raise();
     UIManager::HideWindow();
 }

@@ -16,6 +16,9 @@ namespace Brelk::UI {
 class UtilitCloseWindow : public engine::Component {
 public:
     engine::Ref<engine::Button> buttonCloseWindow;
+    // false: the click plays no tap of its own, for a window whose close event plays its own sound
+    // (one press, one sound).
+    bool playTapSound = true;
     // Raised at the click, before the window is hidden.
     engine::Signal<> closeEvent;
 

@@ -159,6 +159,7 @@ void AdsManager::OnDestroy() {
 AdsManager* AdsManager::Instance() { return State().instance.Get(); }
 IAds* AdsManager::adsScript() { return State().provider.Get(); }
 bool AdsManager::isInit() { return State().provider.Get() != nullptr; }
+bool AdsManager::CanOfferRewarded() { return isInit() || static_cast<bool>(State().hook); }
 bool AdsManager::canShowInterstitial() { return State().canShowInterstitial; }
 std::function<void()>& AdsManager::OnRewardedVideoShown() { return State().onRewardedVideoShown; }
 engine::Signal<>& AdsManager::OnAdsInitEvent() { return State().onAdsInitEvent; }

@@ -115,6 +115,9 @@ public:
     // The same with OnRewardedVideoShown as the callback.
     static void ShowRewarded();
     static bool IsRewardedAvailable();
+    // Whether a rewarded advert can be asked for at all: a provider has registered (or a test hook
+    // stands in for one). Without one, the game shows no offer that pays after an advert.
+    static bool CanOfferRewarded();
     // Turns banners and interstitials off; waits for a provider when none has registered.
     static void DisableAds();
     static void DelayedDisableAds();

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+namespace cafe_binary_test {
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
@@ -259,3 +261,5 @@ TEST_F(CafeBinary, AnalyticsStayOnThePlayersMachineAsOneJsonLineAnEvent) {
     EXPECT_GE(purchases, 1);
     EXPECT_GE(lines, levels + purchases);
 }
+
+}  // namespace cafe_binary_test

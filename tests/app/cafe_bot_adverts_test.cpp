@@ -63,20 +63,11 @@ struct CafeRun {
         close();
         return paid;
     }
-    // How many skips asked for on a lose window were followed by its menu button (no advert skipped
-    // the cup).
-    int SkipsFollowedByMenu() const {
+    // How many times a window was shown.
+    int Shows(const std::string& window) const {
         int n = 0;
-        bool skipAsked = false;
-        for (const auto& e : events) {
-            if (e.value("type", "") != "click") continue;
-            const std::string name = e.value("name", "");
-            if (name == "button_skip") skipAsked = true;
-            else if (name.rfind("button_", 0) == 0) {
-                if (name == "button_lose_menu" && skipAsked) ++n;
-                skipAsked = false;
-            }
-        }
+        for (const auto& e : events)
+            if (e.value("type", "") == "window" && e.value("name", "") == window && e.value("op", "") == "show") ++n;
         return n;
     }
 };
@@ -122,14 +113,15 @@ TEST_F(CafeBotAdverts, WinWindowsPayDoubleOnlyWhenAnAdvertRanToItsEnd) {
     struct Case {
         const char* name;
         const char* flags;
+        bool offered;  // a provider can show a rewarded advert: the double reward is on offer
         bool doubled;  // the rewarded advert paid each win
     };
     const Case cases[] = {
-        {"no_adverts", "--ads none", false},
-        {"google_watched", "--ads google --ad-viewer watch", true},
-        {"max_watched", "--ads max --ad-viewer watch", true},
-        {"closed_early", "--ads google --ad-viewer close", false},
-        {"closed_by_the_bot_at_the_end", "--ads google --ad-viewer person", true},
+        {"no_adverts", "--ads none", false, false},
+        {"google_watched", "--ads google --ad-viewer watch", true, true},
+        {"max_watched", "--ads max --ad-viewer watch", true, true},
+        {"closed_early", "--ads google --ad-viewer close", true, false},
+        {"closed_by_the_bot_at_the_end", "--ads google --ad-viewer person", true, true},
     };
     constexpr int kDays = 4;
     for (const Case& c : cases) {
@@ -141,7 +133,8 @@ TEST_F(CafeBotAdverts, WinWindowsPayDoubleOnlyWhenAnAdvertRanToItsEnd) {
         const int plain = r.PlainRewards();
         ASSERT_GT(plain, 0);
         EXPECT_EQ(r.Earned(), c.doubled ? 2 * plain : plain);
-        EXPECT_EQ(r.Clicks("button_get_money_x2"), kDays) << "it asked for the advert on every win window";
+        EXPECT_EQ(r.Clicks("button_get_money_x2"), c.offered ? kDays : 0)
+            << "it asked for the advert on every win window that offered it";
         EXPECT_EQ(r.Clicks("button_get_money"), c.doubled ? 0 : kDays) << "the plain reward only when none paid";
     }
 }
@@ -163,9 +156,9 @@ TEST_F(CafeBotAdverts, AFailedCupIsSkippedThroughTheAdvertAndOnlyWithoutOneLeftF
     const CafeRun none = Cafe("--seed 7 --bot-skill 0 --autoplay 6 --ads none", "none");
     ASSERT_EQ(ads.exitCode, 0);
     ASSERT_EQ(none.exitCode, 0);
-    ASSERT_GT(none.Clicks("button_skip"), 0) << "cups were failed";
-    EXPECT_EQ(none.SkipsFollowedByMenu(), none.Clicks("button_skip")) << "no advert: each time the menu";
-    EXPECT_EQ(none.Clicks("button_lose_menu"), none.Clicks("button_skip"));
+    ASSERT_GT(none.Shows("window_lose"), 0) << "cups were failed";
+    EXPECT_EQ(none.Clicks("button_skip"), 0) << "no provider: no skip on offer";
+    EXPECT_EQ(none.Clicks("button_lose_menu"), none.Shows("window_lose")) << "no advert: each time the menu";
     ASSERT_GT(ads.Clicks("button_skip"), 0);
     EXPECT_EQ(ads.Clicks("button_lose_menu"), 0) << "the advert skipped every failed cup";
 }

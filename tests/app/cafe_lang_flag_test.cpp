@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/wait.h>
 
+namespace cafe_lang_flag_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,3 +64,5 @@ TEST_F(CafeLangFlag, AnyOtherValueIsABadFlag) {
 }
 
 }  // namespace
+
+}  // namespace cafe_lang_flag_test

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+namespace cafe_notch_flags_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(CafeNotchFlags, GoodValuesRun) {
 }
 
 }  // namespace
+
+}  // namespace cafe_notch_flags_test

@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace cafe_save_failure_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,3 +218,5 @@ TEST(CafeHelp, NamesTheExitCodeForUnsavedProgress) {
 }
 
 }  // namespace
+
+}  // namespace cafe_save_failure_test

@@ -136,11 +136,12 @@ TEST(InputKeys, DownHeldAndUpOverFrames) {
 
 TEST(InputKeys, NamesRoundTrip) {
     for (KeyCode k : {KeyCode::A, KeyCode::Z, KeyCode::Alpha0, KeyCode::Alpha9, KeyCode::Escape, KeyCode::Space,
-                      KeyCode::Return, KeyCode::F11, KeyCode::LeftArrow}) {
+                      KeyCode::Return, KeyCode::F11, KeyCode::LeftArrow, KeyCode::AndroidBack}) {
         EXPECT_EQ(KeyFromName(KeyName(k)), k) << KeyName(k);
     }
     EXPECT_EQ(KeyFromName("escape"), KeyCode::Escape);
     EXPECT_EQ(KeyFromName("Alpha7"), KeyCode::Alpha7);
+    EXPECT_EQ(KeyFromName("back"), KeyCode::AndroidBack);
     EXPECT_EQ(KeyFromName("NoSuchKey"), KeyCode::None);
 }
 

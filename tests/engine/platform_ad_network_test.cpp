@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_ad_network_test {
+
 using engine::AdFormat;
 using engine::AdLoadResult;
 using engine::AdNetwork;
@@ -330,3 +332,5 @@ TEST(AdNetworkSeed, TheSameSeedReplaysTheSameAdvertsWithoutShiftingTheGamesDraws
 }
 
 }  // namespace
+
+}  // namespace platform_ad_network_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace platform_files_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,3 +220,5 @@ TEST(DataFiles, ReadsNoMoreThanTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace platform_files_test

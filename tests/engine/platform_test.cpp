@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+namespace platform_test {
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -298,3 +300,5 @@ TEST_F(PlatformTest, LanguageComesFromLangUnlessSet) {
 }
 
 }  // namespace
+
+}  // namespace platform_test

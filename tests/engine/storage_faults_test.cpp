@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace storage_faults_test {
+
 namespace {
 
 using namespace engine;
@@ -357,3 +359,5 @@ TEST(StorageFaults, AFullDiskReportsThatProgressIsNotSavedUntilACommitWorks) {
 }
 
 }  // namespace
+
+}  // namespace storage_faults_test

@@ -178,7 +178,27 @@ TEST(StorageWriter, AHandoverNeverWaitsForAWriterThatHasNotRun) {
     }
 }
 
-// Pause and quit wait until the writer has written what the frame handed over.
+// Runs `_body` in a child process given `_seconds` to end: a wait that never ends (a writer that
+// never stops) fails the test instead of holding it until the test runner's timeout.
+void EndsWithin(unsigned _seconds, const std::function<void()>& _body) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        ::alarm(_seconds);
+        _body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        ADD_FAILURE() << "did not end within " << _seconds << " s: the writer never stopped";
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed (above), status " << status;
+}
+
+// Pause and quit wait until the writer has written what the frame handed over (each case in a
+// child process that must end in time).
 TEST(StorageWriter, PauseAndQuitReturnOnlyOnceTheWritesAreInTheFile) {
     struct Case {
         const char* name;
@@ -190,27 +210,29 @@ TEST(StorageWriter, PauseAndQuitReturnOnlyOnceTheWritesAreInTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
-        PlayerPrefs::Install(OpenStore(dir, true, 5000));
-        {
-            Engine engine;
-            PlayerPrefs::SetInt("level", 1);
-            engine.Step(0.016f);
-            auto lock = std::make_unique<WriteLock>(dir);
-            PlayerPrefs::SetInt("level", 2);
-            engine.Step(0.016f);      // handed to the writer, which waits for the lock
-            PlayerPrefs::SetInt("coins", 5);  // not handed yet
-            std::thread release([&] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                lock->Release();
-            });
-            c.flush(engine);
-            EXPECT_EQ(InFile(dir, "level"), "2");
-            EXPECT_EQ(InFile(dir, "coins"), "5");
-            EXPECT_FALSE(PlayerPrefs::Store().HasPendingWrites());
-            release.join();
-        }
-        PlayerPrefs::Install(std::make_shared<MemorySettingsStore>());
+        EndsWithin(20, [&] {
+            TempDir dir;
+            PlayerPrefs::Install(OpenStore(dir, true, 5000));
+            {
+                Engine engine;
+                PlayerPrefs::SetInt("level", 1);
+                engine.Step(0.016f);
+                auto lock = std::make_unique<WriteLock>(dir);
+                PlayerPrefs::SetInt("level", 2);
+                engine.Step(0.016f);  // handed to the writer, which waits for the lock
+                PlayerPrefs::SetInt("coins", 5);  // not handed yet
+                std::thread release([&] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    lock->Release();
+                });
+                c.flush(engine);
+                EXPECT_EQ(InFile(dir, "level"), "2");
+                EXPECT_EQ(InFile(dir, "coins"), "5");
+                EXPECT_FALSE(PlayerPrefs::Store().HasPendingWrites());
+                release.join();
+            }
+            PlayerPrefs::Install(std::make_shared<MemorySettingsStore>());
+        });
     }
 }
 

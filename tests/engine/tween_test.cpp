@@ -212,6 +212,87 @@ TEST_F(TweenTest, KillByTarget) {
     EXPECT_EQ(Tweens::Kill(a), 0);
 }
 
+// Two tweens asked for on one channel of one transform: the one asked for last decides the end
+// value, whatever slots of the pool they get (a shrink and a grow of the same holder in one frame).
+enum class OlderTween { SameFrame, Running, Delayed };
+struct ChannelCase {
+    const char* name;
+    bool newerInLowerSlot;  // slots freed before, so the newer tween is stepped first
+    OlderTween older;
+    TransformChannel olderChannel;
+    TransformChannel newerChannel;
+    bool olderKilled;
+};
+
+class TweenChannelTest : public TweenTest, public ::testing::WithParamInterface<ChannelCase> {};
+
+TEST_P(TweenChannelTest, TheLastTweenAskedForOnAChannelWins) {
+    const ChannelCase& c = GetParam();
+    if (c.newerInLowerSlot) {
+        float pad0 = 0, pad1 = 0;
+        Tweens::To(&pad0, 1.0f, 0.05f);
+        Tweens::To(&pad1, 1.0f, 0.05f);
+        Steps(3, 0.05f);
+    }
+    GameObject* holder = engine.CreateObject("holder");
+    holder->transform().SetLocalScale(Vec3(1.0f));
+    const Vec3 olderEnd = c.olderChannel == TransformChannel::LocalScale ? Vec3(0.0f) : Vec3(2.0f, 0.0f, 0.0f);
+    const Vec3 newerEnd(1.0f, 1.0f, 1.0f);
+    int olderCompletes = 0, olderKills = 0;
+    Tween older = Tweens::System()
+                      .To(holder->transform(), c.olderChannel, olderEnd, 0.5f)
+                      .OnComplete([&] { ++olderCompletes; })
+                      .OnKill([&] { ++olderKills; });
+    if (c.older == OlderTween::Delayed) older.SetDelay(0.3f);
+    if (c.older == OlderTween::Running) Steps(5, 0.05f);
+    if (c.newerChannel == TransformChannel::LocalScale) holder->transform().SetLocalScale(Vec3(0.0f));
+    Tweens::System().To(holder->transform(), c.newerChannel, newerEnd, 0.5f);
+    Steps(20, 0.05f);
+
+    const Vec3 scale = holder->transform().localScale();
+    const Vec3 position = holder->transform().localPosition();
+    EXPECT_EQ(c.newerChannel == TransformChannel::LocalScale ? scale : position, newerEnd);
+    EXPECT_EQ(olderKills, 1);
+    EXPECT_EQ(olderCompletes, c.olderKilled ? 0 : 1);
+    if (!c.olderKilled) {
+        EXPECT_EQ(position, olderEnd);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TweenChannelTest,
+    ::testing::Values(
+        ChannelCase{"SameFrameNewerSteppedFirst", true, OlderTween::SameFrame, TransformChannel::LocalScale,
+                    TransformChannel::LocalScale, true},
+        ChannelCase{"SameFrameOlderSteppedFirst", false, OlderTween::SameFrame, TransformChannel::LocalScale,
+                    TransformChannel::LocalScale, true},
+        ChannelCase{"OlderHalfWay", true, OlderTween::Running, TransformChannel::LocalScale,
+                    TransformChannel::LocalScale, true},
+        ChannelCase{"OlderDelayedPastTheNewerStart", true, OlderTween::Delayed, TransformChannel::LocalScale,
+                    TransformChannel::LocalScale, true},
+        ChannelCase{"LocalPositionAgainstPosition", true, OlderTween::SameFrame, TransformChannel::LocalPosition,
+                    TransformChannel::Position, true},
+        ChannelCase{"AnotherChannelGoesOn", true, OlderTween::SameFrame, TransformChannel::LocalPosition,
+                    TransformChannel::LocalScale, false}),
+    [](const ::testing::TestParamInfo<ChannelCase>& _info) { return std::string(_info.param.name); });
+
+// Tweens inside a sequence follow one another on one channel without giving way.
+TEST_F(TweenTest, SequenceStepsOnOneChannelAllPlay) {
+    GameObject* cup = engine.CreateObject("cup");
+    cup->transform().SetLocalScale(Vec3(0.9f));
+    int completes = 0;
+    Tweens::Sequence()
+        .Append(Tweens::Scale(cup->transform(), Vec3(0.8f, 1.2f, 1.0f), 0.1f).OnComplete([&] { ++completes; }))
+        .Append(Tweens::Scale(cup->transform(), Vec3(1.1f, 0.9f, 1.0f), 0.1f).OnComplete([&] { ++completes; }))
+        .Append(Tweens::Scale(cup->transform(), 1.0f, 0.1f).OnComplete([&] { ++completes; }))
+        .SetLoops(2, LoopType::Yoyo);
+    Steps(6, 0.05f);
+    EXPECT_EQ(completes, 3);
+    EXPECT_NEAR(cup->transform().localScale().y, 1.0f, 1e-5f);
+    Steps(8, 0.05f);
+    EXPECT_NEAR(cup->transform().localScale().x, 0.9f, 1e-5f);
+}
+
 TEST_F(TweenTest, LoopsRestartAndYoyo) {
     struct Case {
         const char* name;

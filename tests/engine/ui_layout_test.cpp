@@ -426,6 +426,62 @@ TEST(UILayout, CanvasesDrawBySortingOrderThenSceneOrder) {
     EXPECT_EQ(s.Order(), "frame bar label popup coin other");
 }
 
+// Root canvases: the lower sorting order first; at equal orders the active scene's before the
+// persistent scene's (the overlay kept across scene loads draws over the scene), then scene order.
+TEST(UILayout, RootCanvasesAtEqualOrdersKeepTheScenesUnderThePersistentOverlay) {
+    struct Case {
+        const char* name;
+        bool persistent;      // the second canvas survives scene loads
+        bool createdFirst;    // made before the scene's canvas is moved after it
+        int sortingOrder;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"a later scene canvas", false, false, 0, "frame bar label coin other popup"},
+        {"a persistent overlay made after", true, false, 0, "frame bar label coin other popup"},
+        {"a persistent overlay made before", true, true, 0, "frame bar label coin other popup"},
+        {"a persistent canvas ordered lower", true, false, -1, "popup frame bar label coin other"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutScene s;
+        GameObject* second = s.engine.CreateObject("second");
+        second->AddComponent<Canvas>()->sortingOrder = c.sortingOrder;
+        s.Element("popup", second, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100});
+        if (c.createdFirst) second->SetSiblingIndex(0);
+        if (c.persistent) s.engine.DontDestroyOnLoad(second);
+        EXPECT_EQ(s.Order(), c.order);
+        s.engine.Step(0.016f);
+        EXPECT_EQ(s.Order(), c.order);
+    }
+}
+
+// Opacities are read within 0 and 1 before they multiply: more than 1 under a group at a half draws
+// at a half, less than 0 draws nothing.
+TEST(UILayout, AlphasOutsideZeroAndOneAreReadAtTheNearestEnd) {
+    struct Case {
+        const char* name;
+        float imageAlpha;
+        float innerGroupAlpha;  // a group on the coin itself
+        float drawn;
+    };
+    const Case cases[] = {
+        {"an image above 1", 1.5f, 1.0f, 0.5f},
+        {"a group above 1", 1.0f, 3.0f, 0.5f},
+        {"an image below 0", -0.5f, 1.0f, 0.0f},
+        {"a group below 0", 1.0f, -2.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutScene s;
+        s.frame->AddComponent<CanvasGroup>()->alpha = 0.5f;
+        s.coin->AddComponent<CanvasGroup>()->alpha = c.innerGroupAlpha;
+        s.coin->GetComponent<Image>()->color = Color(1, 1, 1, c.imageAlpha);
+        s.engine.Step(0.016f);
+        EXPECT_FLOAT_EQ(s.Item(s.coin).effectiveAlpha, c.drawn);
+    }
+}
+
 // Without a canvas above, an element's pixels are its world units, and a child is still laid out in
 // its parent's rectangle.
 TEST(UILayout, ElementsWithoutACanvasAreLaidOutInWorldUnits) {

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+namespace currency_test {
+
 namespace {
 
 using Brelk::Currency::Currency;
@@ -449,3 +451,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace currency_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ui_timings_test {
+
 namespace {
 
 using Brelk::UI::UIManager;
@@ -180,3 +182,5 @@ TEST_F(OwnClipLengths, ScreenAndWindowClipsTakeTheirKindsLength) {
 }
 
 }  // namespace
+
+}  // namespace ui_timings_test

@@ -34,13 +34,22 @@ TEST_F(UITransitions, FadeTakesFiveStepsAtAFrameOfFiftyMilliseconds) {
             EXPECT_EQ(Alpha(window1), c.alphas[i]) << "step " << i + 1;
             const bool last = i + 1 == c.alphas.size();
             EXPECT_EQ(calls, last ? 1 : 0) << "step " << i + 1;
-            EXPECT_EQ(RootInteractable(), last) << "step " << i + 1;
+            // A fade-out gives the taps back at the end of the step its time runs out on, so the
+            // taps of its last step (routed before it) are taken.
+            const bool timeUp = i + 2 >= c.alphas.size();
+            EXPECT_EQ(RootInteractable(), c.show ? last : timeUp) << "step " << i + 1;
+            if (!c.show && timeUp && !last) {
+                const auto* group = window1->GetComponent<engine::CanvasGroup>();
+                EXPECT_FALSE(group->interactable || group->blocksRaycasts) << "the element on its way out takes no tap";
+            }
             // A fade-out keeps the element active until its last step.
             EXPECT_EQ(window1->activeSelf(), c.show || !last) << "step " << i + 1;
         }
         Settle();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(fade->ProcessCount(), 0);
+        const auto* group = window1->GetComponent<engine::CanvasGroup>();
+        EXPECT_TRUE(group->interactable && group->blocksRaycasts) << "the element's own settings come back";
     }
 }
 

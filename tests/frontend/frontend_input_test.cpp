@@ -2,6 +2,7 @@
 // one click, a press held and released is one press and one release.
 #include "frontend/Window.h"
 
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -58,6 +59,40 @@ TEST(FrontendInput, OneMouseClickIsOneClickOfTheButtonUnderIt) {
     engine.Step(1.0f / 60.0f);
 
     EXPECT_EQ(clicks, 1);
+    window.Close();
+}
+
+// The keys a person presses to go back, on a desktop and on a phone, reach the game by name.
+TEST(FrontendInput, BackKeysReachTheGame) {
+    frontend::WindowOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    o.keepPrograms = false;
+    o.width = 270;
+    o.height = 480;
+    frontend::Window window;
+    ASSERT_TRUE(window.Open(o));
+    engine::Engine engine;
+    engine.Step(1.0f / 60.0f);
+    const struct {
+        SDL_Keycode sdl;
+        engine::KeyCode key;
+    } cases[] = {{SDLK_ESCAPE, engine::KeyCode::Escape}, {SDLK_AC_BACK, engine::KeyCode::AndroidBack}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::KeyName(c.key));
+        for (Uint32 type : {Uint32{SDL_KEYDOWN}, Uint32{SDL_KEYUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.type = type;
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = c.sdl;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            ASSERT_TRUE(window.PollEvents(engine));
+            engine.Step(1.0f / 60.0f);
+            const bool seen = type == SDL_KEYDOWN ? engine::Input::GetKeyDown(c.key) : engine::Input::GetKeyUp(c.key);
+            EXPECT_TRUE(seen) << (type == SDL_KEYDOWN ? "down" : "up");
+        }
+    }
     window.Close();
 }
 

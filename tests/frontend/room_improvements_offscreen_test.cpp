@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+namespace room_improvements_offscreen_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -283,3 +285,5 @@ TEST_F(ParticleBurst, DrawsWhereItsParticlesAreAndNothingOnceTheyHaveDied) {
 }
 
 }  // namespace
+
+}  // namespace room_improvements_offscreen_test

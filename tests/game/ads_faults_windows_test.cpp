@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+namespace ads_faults_windows_test {
+
 namespace {
 
 using engine::AdFaultMix;
@@ -172,3 +174,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MixCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+}  // namespace ads_faults_windows_test

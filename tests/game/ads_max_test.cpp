@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace ads_max_test {
+
 namespace {
 
 constexpr float kDt = 0.1f;
@@ -740,3 +742,5 @@ TEST_F(MaxStandInTest, AnInterstitialStopsGameTimeWhileOnScreen) {
 }
 
 }  // namespace
+
+}  // namespace ads_max_test

@@ -27,6 +27,8 @@
 #include <sstream>
 #include <thread>
 
+namespace analytics_test {
+
 namespace fs = std::filesystem;
 using engine::AnalyticsParameter;
 using engine::DependencyStatus;
@@ -578,3 +580,5 @@ TEST_F(LocalFile, TheModuleWritesTheGamesEventsThroughTheLocalService) {
 }
 
 }  // namespace
+
+}  // namespace analytics_test

@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+namespace cup_shop_test {
+
 using namespace gameplay_test;
 
 namespace {
@@ -388,3 +390,98 @@ TEST_P(CupShopStoredChoice, OnlyAnOpenDesignOrAllDesignsIsTaken) {
 INSTANTIATE_TEST_SUITE_P(Values, CupShopStoredChoice,
                          ::testing::Values(BadChoice{2, 2, false}, BadChoice{-1, -1, false}, BadChoice{5, 0, true},
                                            BadChoice{99, 0, true}, BadChoice{-7, 0, true}));
+
+namespace {
+
+// ---------------------------------------------------------------- what a purchase takes
+
+struct PurchaseCase {
+    const char* name;
+    int moneyOverPrice;      // the balance at the press, against the first price
+    bool pressAgainWhileItRolls;
+    bool opens;
+};
+std::ostream& operator<<(std::ostream& _os, const PurchaseCase& _c) { return _os << _c.name; }
+
+class CupShopPurchase : public ::testing::TestWithParam<PurchaseCase> {};
+
+// The price is taken once when the balance reaches it (the whole balance too); a press while the
+// roulette rolls takes nothing more.
+TEST_P(CupShopPurchase, TakesThePriceOnceWhenTheBalanceReachesIt) {
+    const PurchaseCase& c = GetParam();
+    Shop s(0);
+    const int price = s.shop->costLevels.front();
+    s.money->SetCurrentValue(price + c.moneyOverPrice);
+    s.Open();
+    s.Press("button_buy_cup");
+    if (c.pressAgainWhileItRolls) {
+        s.Steps(2);
+        ASSERT_TRUE(s.shop->IsAnimating());
+        s.shop->Buy();
+    }
+    s.Steps(static_cast<int>(3.5f / kDt));
+    EXPECT_EQ(s.money->Value(), c.opens ? c.moneyOverPrice : price + c.moneyOverPrice);
+    EXPECT_EQ(s.shop->CountOpened(), c.opens ? 2 : 1);
+    EXPECT_EQ(CountEvents("BuyCup"), c.opens ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, CupShopPurchase,
+                         ::testing::Values(PurchaseCase{"TheWholeBalance", 0, false, true},
+                                           PurchaseCase{"OneShort", -1, false, false},
+                                           PurchaseCase{"ASecondPressWhileItRolls", 1000, true, true}),
+                         [](const ::testing::TestParamInfo<PurchaseCase>& _info) { return std::string(_info.param.name); });
+
+// ---------------------------------------------------------------- stored design flags
+
+struct StoredFlagCase {
+    const char* name;
+    int stored;
+    bool open;
+};
+std::ostream& operator<<(std::ostream& _os, const StoredFlagCase& _c) { return _os << _c.name; }
+
+class CupShopStoredFlag : public ::testing::TestWithParam<StoredFlagCase> {};
+
+// Only the value the shop writes, 1, opens a paid design.
+TEST_P(CupShopStoredFlag, OnlyOneOpensAPaidDesign) {
+    const StoredFlagCase& c = GetParam();
+    Shop s;
+    Brelk::Save::SaveManager::SetKey(ShopManager::ItemKey(3), c.stored);
+    s.shop->Load();
+    EXPECT_EQ(s.shop->items[3].IsOpen, c.open);
+    EXPECT_EQ(s.shop->CountOpened(), c.open ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, CupShopStoredFlag,
+                         ::testing::Values(StoredFlagCase{"One", 1, true}, StoredFlagCase{"Zero", 0, false},
+                                           StoredFlagCase{"Two", 2, false}, StoredFlagCase{"MinusOne", -1, false}),
+                         [](const ::testing::TestParamInfo<StoredFlagCase>& _info) { return std::string(_info.param.name); });
+
+// ---------------------------------------------------------------- the roulette
+
+class CupShopRoulette : public ::testing::TestWithParam<int> {};
+
+// However few designs are left to light, no step lights the one the step before lit (two left: a
+// draw that repeats comes every other step or so).
+TEST_P(CupShopRoulette, NeverLightsTheSameDesignTwiceInARow) {
+    const int locked = GetParam();
+    std::vector<int> opened;
+    for (int i = 1; i < scenes::CupDesignCount() - locked; ++i) opened.push_back(i);
+    Shop s(100000, opened);
+    s.Open();
+    s.Press("button_buy_cup");
+    std::vector<int> lit{s.Lit()};
+    for (int i = 0; i < 100 && s.shop->IsAnimating(); ++i) {
+        s.Steps(1);
+        if (s.shop->IsAnimating() && s.Lit() != lit.back()) lit.push_back(s.Lit());
+    }
+    ASSERT_FALSE(s.shop->IsAnimating());
+    const int ticks = CountSounds("ShopTick") + CountSounds("ShopFinishTick");
+    EXPECT_EQ(static_cast<int>(lit.size()), ticks) << "each step lit another design";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locked, CupShopRoulette, ::testing::Values(2, 3));
+
+}  // namespace
+
+}  // namespace cup_shop_test

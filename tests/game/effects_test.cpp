@@ -24,6 +24,8 @@
 #include <memory>
 #include <string>
 
+namespace effects_test {
+
 namespace {
 
 using engine::Color;
@@ -360,3 +362,5 @@ TEST_F(Effects, OverlayShownFromTheStartSurvivesASceneLoad) {
 }
 
 }  // namespace
+
+}  // namespace effects_test

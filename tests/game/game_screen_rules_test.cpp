@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+namespace game_screen_rules_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -151,3 +153,5 @@ INSTANTIATE_TEST_SUITE_P(Slots, ShelfButtons,
                          });
 
 }  // namespace
+
+}  // namespace game_screen_rules_test

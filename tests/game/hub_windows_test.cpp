@@ -11,7 +11,11 @@
 #include "framework/vibrate/VibrateManager.h"
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
+#include "gameplay/CoffeeController.h"
+#include "gameplay/GameManager.h"
+#include "scene/MainAds.h"
 #include "screens/GiftWindow.h"
+#include "screens/MenuScreen.h"
 #include "screens/SettingsWindow.h"
 #include "services/ads/AdsManager.h"
 
@@ -19,6 +23,7 @@
 #include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Light.h"
@@ -30,13 +35,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace hub_windows_test {
 
 namespace {
 
@@ -252,10 +261,15 @@ TEST_F(HubWindows, SettingsSlideInWithTheirSoundsAndStartAllOn) {
     EXPECT_EQ(Sun()->shadows, engine::LightShadows::Soft);
 
     Steps(4);  // the UI manager's fade ends
+    const size_t before = gameplay_test::SoundsPlayed().size();
     Press("button_close_settings");
     Steps(10);
     EXPECT_FALSE(IsOpen(M::kSettingsWindow));
-    EXPECT_EQ(gameplay_test::SoundsPlayed().back(), "CloseSettings");
+    const std::vector<std::string> sounds = gameplay_test::SoundsPlayed();
+    ASSERT_GE(sounds.size(), before);
+    EXPECT_EQ(std::vector<std::string>(sounds.begin() + static_cast<std::ptrdiff_t>(before), sounds.end()),
+              std::vector<std::string>{"CloseSettings"})
+        << "one press, one sound";
 }
 
 struct SwitchCase {
@@ -442,4 +456,294 @@ TEST_F(HubWindows, TheStorePageIsNotOpenableOnADesktopWithoutAStore) {
     EXPECT_TRUE(IsOpen(M::kSettingsWindow));
 }
 
+// ---------------------------------------------------------------- Escape and a phone's Back key
+
+struct BackKeyCase {
+    const char* name;
+    std::vector<const char*> presses;  // taps that lead from the game screen to the case's state
+    engine::KeyCode key;
+    const char* pressed;  // the button the key presses; nullptr: none
+    const char* screen;   // the current screen afterwards
+    const char* closed;   // a window the key closes; nullptr: none
+};
+std::ostream& operator<<(std::ostream& _os, const BackKeyCase& _c) { return _os << _c.name; }
+
+class BackKey : public HubWindows, public ::testing::WithParamInterface<BackKeyCase> {};
+
+// The key presses the button a person would tap to go back, with all it does (the game screen's
+// menu button asks for its interstitial), and nothing on the menu or a window without a close button.
+TEST_P(BackKey, PressesTheTopWindowsCloseElseTheScreensBackButton) {
+    const BackKeyCase& c = GetParam();
+    for (const char* button : c.presses) {
+        Press(button);
+        Steps(30);
+    }
+    if (c.closed) {
+        ASSERT_TRUE(IsOpen(c.closed));
+    }
+    const size_t clicks = trace.Of("click").size();
+    const size_t interstitials = trace.Of("advert").size();
+    engine::Input::PressKey(c.key);
+    Steps(1);
+    engine::Input::ReleaseKey(c.key);
+    Steps(30);
+
+    const std::vector<nlohmann::json> after = trace.Of("click");
+    ASSERT_EQ(after.size(), clicks + (c.pressed ? 1 : 0));
+    if (c.pressed) {
+        EXPECT_EQ(after.back().value("name", ""), c.pressed);
+    }
+    EXPECT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), Object(c.screen));
+    EXPECT_TRUE(!c.closed || !IsOpen(c.closed));
+    if (std::string(c.name) == "GameScreen") {
+        EXPECT_GT(trace.Of("advert").size(), interstitials) << "the menu button asks for its interstitial";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, BackKey,
+    ::testing::Values(
+        BackKeyCase{"GameScreen", {}, engine::KeyCode::Escape, MainLayout::kButtonMenu, MainLayout::kMenuScreen, nullptr},
+        BackKeyCase{"TargetDrink", {MainLayout::kButtonTargetDrink}, engine::KeyCode::AndroidBack, MainLayout::kButtonBack,
+                    MainLayout::kGameScreen, nullptr},
+        BackKeyCase{"Menu", {MainLayout::kButtonMenu}, engine::KeyCode::Escape, nullptr, MainLayout::kMenuScreen, nullptr},
+        BackKeyCase{"CupShop", {MainLayout::kButtonMenu, M::kButtonCupShop}, engine::KeyCode::Escape,
+                    "button_back_cup_shop", MainLayout::kMenuScreen, nullptr},
+        BackKeyCase{"View", {MainLayout::kButtonMenu, M::kButtonView}, engine::KeyCode::AndroidBack, "button_view_menu",
+                    MainLayout::kMenuScreen, nullptr},
+        BackKeyCase{"Settings", {MainLayout::kButtonMenu, M::kButtonSettings}, engine::KeyCode::AndroidBack,
+                    "button_close_settings", MainLayout::kMenuScreen, M::kSettingsWindow},
+        BackKeyCase{"Gift", {MainLayout::kButtonMenu, M::kButtonGift}, engine::KeyCode::Escape, "button_close_gift",
+                    MainLayout::kMenuScreen, M::kGiftWindow}),
+    [](const ::testing::TestParamInfo<BackKeyCase>& _info) { return std::string(_info.param.name); });
+
+// ---------------------------------------------------------------- the advert banner's strip
+
+struct BannerStripCase {
+    const char* name;
+    std::vector<const char*> presses;  // taps from the game screen to the screen
+    const char* screen;
+};
+std::ostream& operator<<(std::ostream& _os, const BannerStripCase& _c) { return _os << _c.name; }
+
+class BannerStrip : public HubWindows, public ::testing::WithParamInterface<BannerStripCase> {};
+
+// A banner of 50 dp across a phone 360 dp wide takes the bottom 150 pixels of a 1080 x 1920
+// screen: every button a screen shows sits above it.
+TEST_P(BannerStrip, EveryButtonOfTheScreenSitsAboveTheBanner) {
+    const BannerStripCase& c = GetParam();
+    for (const char* button : c.presses) {
+        Press(button);
+        Steps(30);
+    }
+    engine::GameObject* screen = Object(c.screen);
+    ASSERT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), screen);
+    constexpr float kBannerPixels = 150.0f;
+    int buttons = 0;
+    for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
+        const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
+        if (!rect) continue;  // a button in the room, pressed through the camera
+        ++buttons;
+        EXPECT_GE(rect->PixelRect().yMin(), kBannerPixels) << b->gameObject().Name();
+    }
+    EXPECT_GT(buttons, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BannerStrip,
+    ::testing::Values(BannerStripCase{"GameScreen", {}, MainLayout::kGameScreen},
+                      BannerStripCase{"TargetDrink", {MainLayout::kButtonTargetDrink}, MainLayout::kTargetDrinkScreen},
+                      BannerStripCase{"Menu", {MainLayout::kButtonMenu}, MainLayout::kMenuScreen},
+                      BannerStripCase{"CupShop", {MainLayout::kButtonMenu, M::kButtonCupShop}, M::kCupShopScreen},
+                      BannerStripCase{"View", {MainLayout::kButtonMenu, M::kButtonView}, M::kViewScreen}),
+    [](const ::testing::TestParamInfo<BannerStripCase>& _info) { return std::string(_info.param.name); });
+
+// ---------------------------------------------------------------- taps as a window goes
+
+// The complete window closes itself while the next cup is set out: a shelf tap that lands on the
+// step its fade-out ends swaps the bottle (the window is at a quarter of its opacity by then).
+TEST_F(HubWindows, AShelfTapAsTheCompleteWindowFadesOutIsTaken) {
+    Steps(40);
+    GameManager* gm = game->FindFirstActive<GameManager>();
+    gm->currentCoffee->CreateCoffee(gm->targetCoffee->CoffeeLayers());
+    gm->CompleteCup();
+    auto hides = [this] {
+        int n = 0;
+        for (const auto& r : trace.Of("window"))
+            if (r.value("name", "") == MainLayout::kWindowComplete && r.value("op", "") == "hide") ++n;
+        return n;
+    };
+    for (int i = 0; i < 200 && hides() == 0; ++i) Steps(1);
+    ASSERT_EQ(hides(), 1);
+    Steps(4);  // 0.2 s: the fade's time is up, the window at a quarter of its opacity
+    ASSERT_TRUE(IsOpen(MainLayout::kWindowComplete));
+    engine::GameObject* shelf = Object(MainLayout::ShelfButtonName(true, 1));
+    const engine::Vec2 at = shelf->GetComponent<engine::RectTransform>()->PixelRect().center();
+    const size_t sounds = gameplay_test::SoundsPlayed().size();
+    engine::Input::BeginTouch(1, at);
+    Steps(1);
+    EXPECT_FALSE(IsOpen(MainLayout::kWindowComplete));
+    engine::Input::EndTouch(1);
+    Steps(1);
+    const std::vector<std::string> played = gameplay_test::SoundsPlayed();
+    EXPECT_NE(std::find(played.begin() + static_cast<std::ptrdiff_t>(sounds), played.end(), "ChangeMilk"), played.end())
+        << "the tap swaps the bottle";
+}
+
+// ---------------------------------------------------------------- offers paid by an advert
+
+struct OfferShownCase {
+    const char* name;
+    scenes::AdProvider provider;
+    bool offered;
+};
+std::ostream& operator<<(std::ostream& _os, const OfferShownCase& _c) { return _os << _c.name; }
+
+// The game with the scene's real provider, or none (`--ads none`), and no test hook standing in.
+class AdvertOffers : public HubWindows, public ::testing::WithParamInterface<OfferShownCase> {
+protected:
+    void SetUp() override {
+        HubWindows::SetUp();
+        AdsManager::SetRewardedHookForTests(nullptr);
+        scenes::SetAdProviderOverride(GetParam().provider);
+        Start();
+    }
+    void TearDown() override {
+        scenes::SetAdProviderOverride(std::nullopt);
+        HubWindows::TearDown();
+    }
+    bool Shown(const char* _button) const {
+        engine::GameObject* b = Object(_button);
+        return b && b->activeInHierarchy();
+    }
+};
+
+// An offer that pays after a rewarded advert shows only while a provider can show one.
+TEST_P(AdvertOffers, ShowOnlyWhereAnAdvertCanPayThem) {
+    const OfferShownCase& c = GetParam();
+    const struct {
+        const char* window;
+        const char* offer;
+        const char* kept;  // a button that stays whatever the adverts do
+    } windows[] = {
+        {MainLayout::kWindowWin, MainLayout::kButtonGetMoneyX2, MainLayout::kButtonGetMoney},
+        {MainLayout::kWindowLose, MainLayout::kButtonSkip, MainLayout::kButtonLoseMenu},
+        {M::kNotEnoughMoneyWindow, "button_get_money_not_enough_money", "button_close_not_enough_money"},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        Open(w.window);
+        Steps(10);
+        EXPECT_TRUE(Shown(w.kept));
+        EXPECT_EQ(Shown(w.offer), c.offered);
+        Brelk::UI::UIManager::HideWindow();
+        Steps(10);
+    }
+
+    // The menu's gift slides in after its first cooldown only when it can be paid (the menu shown
+    // without the menu button's interstitial, which would hold the game's time).
+    engine::GameObject* menuScreen = nullptr;
+    const engine::Scene& scene = game->activeScene();
+    for (int i = 0; i < scene.rootCount() && !menuScreen; ++i) menuScreen = scene.GetRoot(i)->FindChild(MainLayout::kMenuScreen);
+    Brelk::UI::UIManager::ShowScreen(menuScreen);
+    Steps(1);
+    const MenuScreen* menu = game->FindFirstActive<MenuScreen>();
+    ASSERT_NE(menu, nullptr);
+    Steps(static_cast<int>((static_cast<float>(menu->cooldownFirstShowGift) + 1.0f) / kDt));
+    const auto* gift = Object(M::kButtonGift)->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(gift->anchoredPosition().x, c.offered ? menu->showingXGift : menu->hidingXGift);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, AdvertOffers,
+                         ::testing::Values(OfferShownCase{"Google", scenes::AdProvider::Google, true},
+                                           OfferShownCase{"None", scenes::AdProvider::None, false}),
+                         [](const ::testing::TestParamInfo<OfferShownCase>& _info) { return std::string(_info.param.name); });
+
+// ---------------------------------------------------------------- the day's reward kept with the level
+
+enum class AtTheWin { Leave, Take, TakeAndLeaveWhileItFlies, AdvertUpAndLeave, Double };
+struct KeptRewardCase {
+    const char* name;
+    AtTheWin answer;
+    int paid;  // of the plain reward, over this session and the next start
+};
+std::ostream& operator<<(std::ostream& _os, const KeptRewardCase& _c) { return _os << _c.name; }
+
+class KeptReward : public HubWindows, public ::testing::WithParamInterface<KeptRewardCase> {};
+
+// However the game is left at a win window, the next start is on the next day with the day's
+// reward paid exactly once (twice over for a double reward its advert paid).
+TEST_P(KeptReward, TheNextStartHasTheDaysRewardOnce) {
+    const KeptRewardCase& c = GetParam();
+    const int before = Money();
+    GameManager* gm = game->FindFirstActive<GameManager>();
+    gm->isGame = false;
+    const int scores[] = {100, 95, 90};
+    for (size_t i = 0; i < 3; ++i) gm->completedLevelsData[i].percent = scores[i];
+    constexpr int kReward = 285;
+    gm->indexCurrentSublevel = 3;
+    gm->Win();
+    Steps(30);
+    ASSERT_TRUE(IsOpen(MainLayout::kWindowWin));
+    switch (c.answer) {
+        case AtTheWin::Leave: break;
+        case AtTheWin::Take:
+            Press(MainLayout::kButtonGetMoney);
+            Steps(100);
+            break;
+        case AtTheWin::TakeAndLeaveWhileItFlies:
+            Press(MainLayout::kButtonGetMoney);
+            Steps(2);
+            ASSERT_EQ(Money(), before) << "the coins are still on their way";
+            break;
+        case AtTheWin::AdvertUpAndLeave:
+            keepReward = true;
+            Press(MainLayout::kButtonGetMoneyX2);
+            Steps(2);
+            break;
+        case AtTheWin::Double:
+            rewardEarned = true;
+            Press(MainLayout::kButtonGetMoneyX2);
+            Steps(100);
+            break;
+    }
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "the next start" : "the one after");
+        Start();
+        Steps(40);
+        EXPECT_EQ(game->FindFirstActive<GameManager>()->IndexCurrentLevel(), 6);
+        EXPECT_EQ(Money(), before + c.paid * kReward);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, KeptReward,
+    ::testing::Values(KeptRewardCase{"Left", AtTheWin::Leave, 1}, KeptRewardCase{"Taken", AtTheWin::Take, 1},
+                      KeptRewardCase{"LeftWhileTheCoinsFly", AtTheWin::TakeAndLeaveWhileItFlies, 1},
+                      KeptRewardCase{"LeftDuringTheAdvert", AtTheWin::AdvertUpAndLeave, 1},
+                      KeptRewardCase{"Doubled", AtTheWin::Double, 2}),
+    [](const ::testing::TestParamInfo<KeptRewardCase>& _info) { return std::string(_info.param.name); });
+
+// A kept reward is paid once; a stored value no day can pay is dropped with a log line.
+TEST_F(HubWindows, AKeptRewardIsPaidOnceAndAnImpossibleOneNever) {
+    const struct {
+        int stored;
+        int paid;
+        bool logged;
+    } cases[] = {{-40, 0, true}, {0, 0, false}, {120, 120, false}, {GameManager::kMaxDayReward + 1, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const int before = Money();
+        store->SetInt(Stored(GameManager::kUnpaidRewardKey), c.stored);
+        engine::LogCapture log;
+        Start();
+        EXPECT_EQ(Money(), before + c.paid);
+        EXPECT_EQ(log.Contains("is not a day's reward"), c.logged);
+        Start();
+        EXPECT_EQ(Money(), before + c.paid);
+    }
+}
+
 }  // namespace
+
+}  // namespace hub_windows_test

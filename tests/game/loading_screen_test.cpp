@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace loading_screen_test {
+
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
@@ -222,3 +224,5 @@ TEST_F(StartToMain, TheLoadingScreenShowsTheRealLoadUntilMainReplacesIt) {
 }
 
 }  // namespace
+
+}  // namespace loading_screen_test

@@ -25,6 +25,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
+
+namespace main_scene_test {
 
 namespace {
 
@@ -260,3 +263,35 @@ TEST_F(MainScene, AfterLeavingMidPourTheNextDayPours) {
 }
 
 }  // namespace
+
+// The day-1 win taken at any moment of the old cup's send-off: day 2's first cup grows in and
+// stays at full size, the cup the player pours into in view.
+TEST_F(MainScene, TheNextDaysFirstCupIsInViewWheneverTheRewardIsTaken) {
+    for (const float takeAfter : {1.3f, 1.6f, 2.4f, 4.0f}) {
+        SCOPED_TRACE(takeAfter);
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 1);
+        engine::Engine engine;
+        Boot(engine);
+        GameManager* gm = Gm(engine);
+        std::vector<engine::Vec3> fullSize;  // the cup and the objects holding it, as day 1 showed them
+        for (engine::Transform* t = &gm->currentCoffee->transform(); t; t = t->parent()) fullSize.push_back(t->localScale());
+        gm->isGame = false;
+        for (auto& cup : gm->completedLevelsData) cup.percent = 100;
+        gm->indexCurrentSublevel = 3;
+        gm->Win();
+        Steps(engine, static_cast<int>(takeAfter * 60));
+        engine::Button* take = engine.Find(MainLayout::kButtonGetMoney)->GetComponent<engine::Button>();
+        ASSERT_TRUE(take->Click());
+        Steps(engine, 4 * 60);
+        ASSERT_EQ(gm->IndexCurrentLevel(), 2);
+        ASSERT_TRUE(gm->isGame);
+        engine::GameObject& cup = gm->currentCoffee->gameObject();
+        EXPECT_TRUE(cup.activeInHierarchy());
+        size_t k = 0;
+        for (engine::Transform* t = &cup.transform(); t && k < fullSize.size(); t = t->parent(), ++k)
+            EXPECT_EQ(t->localScale(), fullSize[k]) << t->gameObject().Name();
+    }
+}
+
+}  // namespace main_scene_test

@@ -13,12 +13,15 @@
 #include "scene/MainMenu.h"
 #include "scene/MainSceneData.h"
 #include "screens/MenuScreen.h"
+#include "services/ads/AdsManager.h"
 
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+
+namespace menu_screen_test {
 
 using namespace gameplay_test;
 namespace M = MainLayout::menu;
@@ -35,6 +38,8 @@ struct Menu {
     scenes::MenuParts parts;
 
     explicit Menu(int _day, bool _tutorial = true, int _money = 100) : level(_day) {
+        // An advert provider could show a rewarded advert (none is earned): the gift is offered.
+        AdsManager::SetRewardedHookForTests([](std::function<void()>) {});
         engine::Engine& e = level.engine;
         level.tutorial->enableTutorial = _tutorial;
         auto* audio = e.FindFirstActive<Brelk::Audio::AudioManager>();
@@ -60,6 +65,10 @@ struct Menu {
         Brelk::UI::UIManager::ShowScreen(parts.menuScreen);
         Steps(6);
     }
+
+    ~Menu() { AdsManager::SetRewardedHookForTests(nullptr); }
+    Menu(const Menu&) = delete;
+    Menu& operator=(const Menu&) = delete;
 
     void Steps(int _frames) { level.Steps(_frames, kDt); }
     void Seconds(float _s) { Steps(static_cast<int>(std::lround(_s / kDt))); }
@@ -189,6 +198,32 @@ TEST(MenuBuy, WithoutMoneyOnlyAFreeStepIsSold) {
     EXPECT_EQ(m.Analytics("BuyFurniture"), 1);
 }
 
+struct BalanceCase {
+    const char* name;
+    int overCost;  // the balance against the first sticker's price
+    bool sold;
+};
+std::ostream& operator<<(std::ostream& _os, const BalanceCase& _c) { return _os << _c.name; }
+
+struct MenuBalance : ::testing::TestWithParam<BalanceCase> {};
+
+// A step is sold when the balance reaches its price, the whole balance too.
+TEST_P(MenuBalance, SellsAStepWhenTheBalanceReachesItsPrice) {
+    const BalanceCase& c = GetParam();
+    const int cost = scenes::MainImprovementContent().stikers[0].cost;
+    ASSERT_GT(cost, 0);
+    Menu m(4, true, cost + c.overCost);
+    m.Press(M::kButtonImproveStikers);
+    EXPECT_EQ(m.parts.stikers->Level(), c.sold ? 1 : 0);
+    EXPECT_EQ(m.money->Value(), c.sold ? c.overCost : cost + c.overCost);
+    EXPECT_EQ(m.Shown(M::kNotEnoughMoneyWindow), !c.sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(Balances, MenuBalance,
+                         ::testing::Values(BalanceCase{"TheWholeBalance", 0, true}, BalanceCase{"OneShort", -1, false},
+                                           BalanceCase{"OneOver", 1, true}),
+                         [](const ::testing::TestParamInfo<BalanceCase>& _info) { return std::string(_info.param.name); });
+
 TEST(MenuBuy, TwoOfSixFillTheBarInAFifthOfASecond) {
     Menu m(4, true, 1000);
     const auto& steps = scenes::MainImprovementContent().stikers;
@@ -282,3 +317,5 @@ INSTANTIATE_TEST_SUITE_P(
                       OpensCase{M::kButtonView, M::kViewScreen, "button_view_menu"}));
 
 }  // namespace
+
+}  // namespace menu_screen_test

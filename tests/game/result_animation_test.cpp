@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace result_animation_test {
+
 namespace {
 
 using result_test::kDt;
@@ -124,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, CardCounters,
                                            CardCase{"LostSecond", {95, 60, -1}, 155},
                                            CardCase{"LostFirst", {40, -1, -1}, 40},
                                            CardCase{"ExactPassMarkPasses", {90, 89, -1}, 179},
-                                           CardCase{"ZeroScore", {0, -1, -1}, 0}),
+                                           CardCase{"ZeroScore", {0, -1, -1}, 0},
+                                           // a record below 0 for the first cup, always played: its label stays empty
+                                           CardCase{"FirstCupRecordBelowZero", {-1, -1, -1}, 0}),
                          [](const auto& _info) { return std::string(_info.param.name); });
 
 TEST_F(ResultAnimation, CardInitAgainDropsTheEarlierCounters) {
@@ -321,3 +325,5 @@ TEST_F(ResultAnimation, CompleteWindowClosedEarlyLeavesLaterWindowsOpen) {
 }
 
 }  // namespace
+
+}  // namespace result_animation_test

@@ -326,20 +326,51 @@ TEST_F(LoseScene, MenuGivesTheLevelUpWithoutPay) {
     EXPECT_EQ(CupsStarted(), 0u);
 }
 
-// A skip reward reported after the player chose the menu changes nothing.
-TEST_F(LoseScene, LateSkipRewardAfterTheMenuIsIgnored) {
-    std::function<void()> held;
-    AdsManager::SetRewardedHookForTests([&](std::function<void()> _reward) { held = std::move(_reward); });
-    Lose(0);
+// A skip reward reported after the window was answered changes nothing: after the menu, or after
+// the reward of an earlier skip press (both adverts paying in one frame).
+struct LateSkipCase {
+    const char* name;
+    bool menuFirst;  // else a first skip reward answers the window
+    int cup;         // the lost cup
+};
+std::ostream& operator<<(std::ostream& _os, const LateSkipCase& _c) { return _os << _c.name; }
+
+class LateSkip : public LoseScene, public ::testing::WithParamInterface<LateSkipCase> {};
+
+TEST_P(LateSkip, RewardIsIgnored) {
+    const LateSkipCase& c = GetParam();
+    std::vector<std::function<void()>> held;
+    AdsManager::SetRewardedHookForTests([&](std::function<void()> _reward) { held.push_back(std::move(_reward)); });
+    const int level = gm->IndexCurrentLevel();
+    Lose(c.cup);
+    engine::LogCapture log;
     ASSERT_TRUE(Click(MainLayout::kButtonSkip));
-    ASSERT_TRUE(Click(MainLayout::kButtonLoseMenu));
-    StepSeconds(1.0f);
-    held();
+    if (c.menuFirst) {
+        ASSERT_TRUE(Click(MainLayout::kButtonLoseMenu));
+        StepSeconds(1.0f);
+    } else {
+        ASSERT_TRUE(Click(MainLayout::kButtonSkip));
+        ASSERT_EQ(held.size(), 2u);
+        held[0]();
+    }
+    held.back()();
     StepSeconds(3.0f);
-    EXPECT_EQ(gm->completedLevelsData[0].percent, lostPercent);
-    EXPECT_EQ(CupsStarted(), 0u);
-    EXPECT_EQ(CurrentScreen(), menuScreen);
+    const bool skipped = !c.menuFirst;
+    const bool lastCup = c.cup == 2;
+    EXPECT_EQ(gm->completedLevelsData[static_cast<size_t>(c.cup)].percent, skipped ? 100 : lostPercent);
+    EXPECT_EQ(gm->IndexCurrentLevel(), level + (skipped && lastCup ? 1 : 0)) << "a skipped last cup wins once";
+    EXPECT_EQ(CupsStarted(), skipped && !lastCup ? 1u : 0u) << "the skip counted once";
+    EXPECT_EQ(log.Count("after the window was answered"), 1u) << "the late reward is refused, and said so";
+    if (c.menuFirst) {
+        EXPECT_EQ(CurrentScreen(), menuScreen);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, LateSkip,
+                         ::testing::Values(LateSkipCase{"AfterTheMenu", true, 0},
+                                           LateSkipCase{"AfterAFirstSkipReward", false, 0},
+                                           LateSkipCase{"AfterAFirstSkipRewardOfTheLastCup", false, 2}),
+                         [](const ::testing::TestParamInfo<LateSkipCase>& _info) { return std::string(_info.param.name); });
 
 }  // namespace
 

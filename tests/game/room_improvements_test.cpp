@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace room_improvements_test {
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -150,3 +152,5 @@ TEST(RoomLines, OneSaveKeyForBothLinesIsReported) {
 }
 
 }  // namespace
+
+}  // namespace room_improvements_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace target_drink_test {
+
 namespace {
 
 constexpr float kDt = 0.05f;
@@ -91,3 +93,5 @@ TEST_F(TargetDrinkTimer, ReopeningRestartsTheTimer) {
 }
 
 }  // namespace
+
+}  // namespace target_drink_test

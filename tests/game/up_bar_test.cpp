@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+namespace up_bar_test {
+
 namespace {
 
 using Brelk::UI::UIManager;
@@ -295,3 +297,5 @@ TEST(MainTopBar, BuildsTheBarTheMoneyAndTheCoinsWiredTogether) {
 }
 
 }  // namespace
+
+}  // namespace up_bar_test

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+namespace view_sharing_test {
+
 using namespace gameplay_test;
 namespace fs = std::filesystem;
 using Mode = LocalizationManager::EnTypeLocalization;
@@ -460,3 +462,5 @@ INSTANTIATE_TEST_SUITE_P(
                       HashCase{638400000000000000LL, "screenshot-532673174.png"}));
 
 }  // namespace
+
+}  // namespace view_sharing_test

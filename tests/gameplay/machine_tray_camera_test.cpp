@@ -10,6 +10,8 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+namespace machine_tray_camera_test {
+
 using namespace engine;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(CameraViews, MissingViewLeavesTheCameraWhereItIs) {
 }
 
 }  // namespace
+
+}  // namespace machine_tray_camera_test

@@ -1,6 +1,8 @@
 // The bottle rack: laying the bottles out, the swap of a shelf bottle with its lock, the buttons.
 #include "TestLevel.h"
 
+namespace rack_test {
+
 using namespace gameplay_test;
 
 namespace {
@@ -93,3 +95,5 @@ TEST_F(RackTest, ReleasingAButtonCancelsItsPress) {
 }
 
 }  // namespace
+
+}  // namespace rack_test

@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace round_rules_test {
+
 using namespace gameplay_test;
 using Layer = CoffeeController::CoffeeLayer;
 
@@ -304,3 +306,5 @@ TEST_F(RoundRules, ANewCupAskedForWhileTheLastOneLeavesWaitsForIt) {
     EXPECT_GT(level.holder->transform().localScale().x, 0.0f);
     EXPECT_TRUE(level.gm->isGame);
 }
+
+}  // namespace round_rules_test

@@ -2,6 +2,8 @@
 // send-off on the tray and a whole level played with the tap flags.
 #include "TestLevel.h"
 
+namespace round_test {
+
 using namespace gameplay_test;
 using Layer = CoffeeController::CoffeeLayer;
 
@@ -285,3 +287,5 @@ TEST_F(RoundTest, LostCupWaitsForSkipOrMenu) {
 }
 
 }  // namespace
+
+}  // namespace round_test

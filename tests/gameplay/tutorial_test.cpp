@@ -15,6 +15,8 @@
 
 #include <optional>
 
+namespace tutorial_test {
+
 using namespace gameplay_test;
 using engine::Vec2;
 
@@ -154,6 +156,10 @@ TEST_P(LessonTable, CupGetsItsLessonAndRack) {
         EXPECT_EQ(gm.MilkLevelIds().size(), c.milksOnShelf);
         EXPECT_EQ(gm.SyrupLevelIds().size(), c.syrupsOnShelf);
     }
+    if (!c.tutorial) {
+        t.Step();
+        EXPECT_TRUE(t.ShownHands().empty()) << "no lesson, no hand (not even one left up by the cup before)";
+    }
 }
 
 constexpr int C0 = TutorialManager::kLessonCoffee;
@@ -171,7 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // two milks and two syrups: one of each on the shelf
                       LessonCase{2, 2, true, {}, 0, 0, {}, {}, 1, 1},
                       // day 3's own stock: three milks, two syrups
-                      LessonCase{3, 0, false, {}, 0, 0, {}, {}, 2, 1}));
+                      LessonCase{3, 0, false, {}, 0, 0, {}, {}, 2, 1},
+                      // past day 1's lessons, after the first one pointed its hand: two milks, two syrups
+                      LessonCase{1, 3, false, {}, 0, 0, {}, {}, 1, 1}));
 
 TEST(TutorialLessons, OtherDaysBuildNothing) {
     TutorialLevel t(3);
@@ -365,3 +373,5 @@ TEST(TutorialPour, AFrameBeyondTheLayerPoursOnlyWhatIsLeftAndRemovesIt) {
 }
 
 }  // namespace
+
+}  // namespace tutorial_test

@@ -12,7 +12,7 @@ if [ "$sanitize" = ON ]; then
 fi
 
 fail() { echo "package test: $*" >&2; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli; do
+for tool in cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
@@ -35,18 +35,33 @@ for p in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libgles2 libegl1 libsqlite3-0 fonts-dej
   grep -qxF "$p" <<<"$names" || fail "Depends lacks $p: $depends"
 done
 
-# --- files: the binary, the menu entry, the metadata and the icon in every size
+# --- Debian's own checks: not one error or warning (the changelog, the copyright file, the manual
+# page, a game's section and path are among them). Informational tags are allowed.
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian reports errors or warnings"; }
+
+# --- files: the binary, the menu entry, the metadata, the documents and the icon in every size
 contents=$(dpkg-deb -c "$deb")
 listing=$(awk '{print $NF}' <<<"$contents")
-expected=(./usr/bin/cafe ./usr/share/applications/cafe.desktop "./usr/share/metainfo/$app_id.metainfo.xml")
+expected=(./usr/games/cafe ./usr/share/applications/cafe.desktop "./usr/share/metainfo/$app_id.metainfo.xml"
+          ./usr/share/man/man6/cafe.6.gz ./usr/share/doc/cafe/changelog.gz ./usr/share/doc/cafe/copyright)
 sizes=(16 32 48 64 128 256 512)
 for n in "${sizes[@]}"; do expected+=("./usr/share/icons/hicolor/${n}x${n}/apps/cafe.png"); done
 for f in "${expected[@]}"; do grep -qxF "$f" <<<"$listing" || fail "the package lacks $f"; done
-grep -q '^-rwxr-xr-x root/root .* \./usr/bin/cafe$' <<<"$contents" || fail "usr/bin/cafe is not an executable owned by root"
+grep -q '^-rwxr-xr-x root/root .* \./usr/games/cafe$' <<<"$contents" || fail "usr/games/cafe is not an executable owned by root"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 share="$root/usr/share"
+
+# The changelog's newest entry is this version, and the manual page is the one of --help: every flag.
+version=$(dpkg-deb -f "$deb" Version)
+top=$(zcat "$share/doc/cafe/changelog.gz" | head -1)
+[[ "$top" == "cafe ($version) "* ]] || fail "the changelog's newest entry is not version $version: $top"
+man=$(zcat "$share/man/man6/cafe.6.gz" | sed 's/\\-/-/g')
+for flag in headless autoplay offscreen until-play ad-faults; do
+  grep -qF -- "-$flag" <<<"$man" || fail "the manual page lacks --$flag"
+done
 
 desktop="$share/applications/cafe.desktop"
 desktop-file-validate "$desktop" || fail "cafe.desktop does not validate"
@@ -69,7 +84,7 @@ done
 
 # --- the installed binary, from an empty working folder, with the settings left to their default
 # place ($XDG_DATA_HOME/cafe): nothing may land in the working folder or beside the binary.
-cafe="$root/usr/bin/cafe"
+cafe="$root/usr/games/cafe"
 cd "$work/run"
 export XDG_DATA_HOME="$work/xdg"
 "$cafe" --headless --frames 60 >"$work/headless.out" 2>"$work/headless.err" ||
@@ -84,7 +99,7 @@ grep -q '"frames":60' "$work/headless.out" || { cat "$work/headless.out"; fail "
 if grep -qi 'no font' "$work/offscreen.err"; then cat "$work/offscreen.err"; fail "the installed binary finds no font"; fi
 
 [ -z "$(ls -A "$work/run")" ] || fail "the game wrote into its working folder: $(ls -A "$work/run")"
-[ "$(ls -A "$root/usr/bin")" = cafe ] || fail "the game wrote beside its binary: $(ls -A "$root/usr/bin")"
+[ "$(ls -A "$root/usr/games")" = cafe ] || fail "the game wrote beside its binary: $(ls -A "$root/usr/games")"
 
 echo "package test: $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB) installs and runs"
 rm -rf "$work"
