@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
+constexpr float kConsentDt = 1.0f / 60.0f;
 
 class ConsentInTheScene : public ::testing::Test {
 protected:
@@ -57,11 +57,11 @@ protected:
         scenes::RegisterScenes(_engine);
         ASSERT_TRUE(_engine.LoadScene(scenes::kStartScene));
         for (int i = 0; i < 20 && !(_engine.activeScene().name() == scenes::kMainScene && _engine.FindFirstActive<GameManager>()); ++i)
-            _engine.Step(kDt);
+            _engine.Step(kConsentDt);
         Steps(_engine, 30);
     }
     static void Steps(engine::Engine& _engine, int _n) {
-        for (int i = 0; i < _n; ++i) _engine.Step(kDt);
+        for (int i = 0; i < _n; ++i) _engine.Step(kConsentDt);
     }
     // A finger's tap at the middle of a named element.
     static void Tap(engine::Engine& _engine, const char* _name) {
