@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIManager.h"
+#include "gameplay/BottleManager.h"
 #include "gameplay/GameManager.h"
 #include "scene/Scenes.h"
 #include "services/ads/AdsManager.h"
@@ -130,7 +131,8 @@ engine::GameObject* Settings(engine::Engine& _e) {
     return window;
 }
 
-// What the picture shows: the window in view, its buttons, the screen's buttons under the banner.
+// What the picture shows: the window in view, its buttons, the cup in play, the screen's buttons under
+// the banner.
 TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
     using E = engine::Engine;
     struct Case {
@@ -168,6 +170,11 @@ TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
              cover->AddComponent<engine::Image>();
          },
          "buttons-pressable"},
+        {"the cup in play shrunk away",
+         [](E& _e) {
+             _e.FindFirstActive<GameManager>()->bottleManager->coffeeView->transform().SetLocalScale(engine::Vec3(0.0f));
+         },
+         "cup-shown"},
         {"a screen's button moved under the advert banner",
          [](E& _e) {
              auto* rect = _e.Find("button_target_drink")->GetComponent<engine::RectTransform>();
