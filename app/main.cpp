@@ -24,6 +24,7 @@
 #include "framework/notch/SafeAreaSimulation.h"
 #include "frontend/Window.h"
 #include "scene/MainAds.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 #include "scene/Scenes.h"
 
@@ -82,6 +83,7 @@ struct Options {
     std::string ads;       // google, max or none; empty: the scene's choice
     std::string adViewer;  // watch, close or person; empty: watch headless, person in the window
     std::string adPacing;  // on or off; empty: on (the scene's pacing of interstitials)
+    std::string consent;   // ask, personalised or non-personalised; empty: ask
     // The numbers as given, read strictly once the flags are parsed.
     std::string dtText, framesText, secondsText, seedText, autoplayText, botSkillText;
     std::string adFillText, adLatencyText, monkeyText;
@@ -197,6 +199,9 @@ void ApplyAdFlags(engine::Engine& _engine, const Options& _opt) {
     scenes::AdProvider provider = scenes::AdProvider::None;
     if (!_opt.ads.empty() && scenes::ParseAdProvider(_opt.ads, provider)) scenes::SetAdProviderOverride(provider);
     scenes::SetAdPacing(_opt.adPacing != "off");
+    AdConsent::Answer answer = AdConsent::Answer::None;
+    if (AdConsent::Parse(_opt.consent, answer)) scenes::SetAskConsent(true, answer);
+    else scenes::SetAskConsent(true);
     // Headless, the adverts' wall clock (a first start, an advert's age) is the run's own time from a
     // fixed date, so a seed replays the same run.
     if (_opt.headless) {
@@ -244,6 +249,7 @@ std::string ReplayFlags(const Options& _opt) {
     if (!_opt.adLatencyText.empty()) flags += " --ad-latency " + _opt.adLatencyText;
     if (!_opt.adViewer.empty()) flags += " --ad-viewer " + _opt.adViewer;
     if (!_opt.adPacing.empty()) flags += " --ad-pacing " + _opt.adPacing;
+    if (!_opt.consent.empty()) flags += " --consent " + _opt.consent;
     if (!_opt.adFaultsText.empty()) flags += " --ad-faults " + _opt.adFaultsText;
     if (!_opt.lang.empty()) flags += " --lang " + _opt.lang;
     if (!_opt.safeArea.empty()) flags += " --safe-area " + _opt.safeArea;
@@ -275,10 +281,9 @@ void ReportFailure(const Options& _opt, const std::string& _dataDir, const cafe:
     const fs::path path = cafe::ReproductionPath(_opt.repro, _dataDir, _opt.seed);
     fs::path data = path;
     data.replace_extension(".data");
-    std::ofstream out(path, std::ios::trunc);
-    out << cafe::ReproductionText(_opt.seed, f, script, data.filename().string());
-    out.close();
-    const bool written = !out.fail() && CopySettingsFiles(_snapshot, data);
+    const bool written = cafe::WriteReproduction(path, cafe::ReproductionText(_opt.seed, f, script, data.filename().string()),
+                                                 _opt.repro.empty()) &&
+                         CopySettingsFiles(_snapshot, data);
     if (!found.reproduced)
         (void)std::fprintf(stderr, "cafe: monkey: a replay of the %zu events did not break it again (timing?); the whole "
                                    "run is written\n", script.size());
@@ -341,7 +346,9 @@ int Run(int argc, char** argv) {
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
     app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
                                          "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
-                                         "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters)");
+                                         "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters); a name is "
+                                         "pressed at the centre of its part on the screen, and only if a finger there would reach "
+                                         "it (not under an advert or another element): otherwise the line is skipped with a warning");
     app.add_option("--record", opt.record, "write the run's input into this file, in the input-script format "
                                            "(exit code 3 when a write fails)");
     app.add_option("--autoplay", opt.autoplayText, "let the built-in bot play this many levels, 1 to 100000");
@@ -388,6 +395,10 @@ int Run(int argc, char** argv) {
                    "off: interstitials only wait for their cool-down (default on: also a cap per session and none "
                    "in the first day after the first start or a session's first minute)")
         ->check(CLI::IsMember({"on", "off"}));
+    app.add_option("--consent", opt.consent,
+                   "the player's answer about personalised adverts, stored when none is: personalised or "
+                   "non-personalised (default ask: the consent window at a first start)")
+        ->check(CLI::IsMember({"ask", "personalised", "non-personalised"}));
     app.add_option("--ad-faults", opt.adFaultsText,
                    "how unreliably the simulated network's advert events arrive, e.g. "
                    "drop=0.1,dup=0.1,reorder=0.2,delay=0.5,max-delay=2,thread (chances 0 to 1; default none)");

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(after.size() == before.size());
     FUZZ_CHECK(engine::CrashReports::WaitingFatalReports(root.string()).empty());
     for (const std::string& n : waiting) {
-        FUZZ_CHECK(n.starts_with("fatal-") && n.ends_with(".txt"));
+        FUZZ_CHECK(n.starts_with("fatal-") && (n.ends_with(".txt") || n.ends_with(".tmp")));
         FUZZ_CHECK(after.count(n.substr(0, n.size() - 4) + ".seen.txt") == 1);
     }
 

@@ -62,6 +62,18 @@ bool& PacingOn() {
     return on;
 }
 
+struct ConsentSwitch {
+    bool ask = false;
+    std::optional<AdConsent::Answer> answer;
+};
+ConsentSwitch& Consent() {
+    static ConsentSwitch consent;
+    return consent;
+}
+
+// The scene's adverts are not for children.
+constexpr bool kChildDirected = false;
+
 }  // namespace
 
 bool ParseAdProvider(std::string_view _text, AdProvider& _out) {
@@ -86,6 +98,9 @@ void SetAdProviderOverride(std::optional<AdProvider> _provider) { Override() = _
 std::optional<AdProvider> AdProviderOverride() { return Override(); }
 void SetAdPacing(bool _on) { PacingOn() = _on; }
 bool AdPacing() { return PacingOn(); }
+void SetAskConsent(bool _ask, std::optional<AdConsent::Answer> _answerForRun) { Consent() = {_ask, _answerForRun}; }
+bool AskConsent() { return Consent().ask; }
+std::optional<AdConsent::Answer> ConsentAnswerForRun() { return Consent().answer; }
 
 AdsParts BuildAds(engine::Engine& _e) {
     AdsParts parts;
@@ -95,6 +110,8 @@ AdsParts BuildAds(engine::Engine& _e) {
         _a.isTesting = kFacade.isTesting;
         _a.timeBetweenIntBanner = kFacade.timeBetweenIntBanner;
         _a.SetKeys(kFacade.bannerID, kFacade.interstitialID, kFacade.rewardedID, kFacade.sdkKey);
+        _a.askConsent = Consent().ask;
+        _a.tagForChildDirectedTreatment = kChildDirected;
         if (PacingOn()) {
             _a.maxInterstitialsPerSession = kInterstitialsPerSession;
             _a.noInterstitialAfterInstall = kNoInterstitialAfterInstall;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "services/ads/AdConsent.h"
 
 #include <optional>
 #include <string_view>
@@ -28,6 +29,14 @@ std::optional<AdProvider> AdProviderOverride();
 // holds them back (runs that exercise interstitials in a fresh game).
 void SetAdPacing(bool _on);
 bool AdPacing();
+
+// Whether the scenes built from now on ask the player for consent to personalised adverts before the
+// first advert request (the scene's façade setting). The game asks; scenes built without it (tests of
+// their parts) start their providers at once. `_answerForRun`: stored in place of the window's answer
+// when none is stored yet (a run that needs no window).
+void SetAskConsent(bool _ask, std::optional<AdConsent::Answer> _answerForRun = std::nullopt);
+bool AskConsent();
+std::optional<AdConsent::Answer> ConsentAnswerForRun();
 
 // What the builder made.
 struct AdsParts {

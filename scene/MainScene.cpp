@@ -1,6 +1,7 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
 #include "scene/MainAds.h"
+#include "scene/MainWindows.h"
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
 #include "scene/MainMenu.h"
@@ -561,8 +562,12 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
-    // The advert façade and the scene's provider.
+    // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
+    // Among the windows, first: one shown over it is drawn over it too, as the window stack says.
+    if (AskConsent())
+        if (GameObject* consent = BuildConsentWindow(_e, ui, ConsentAnswerForRun()))
+            consent->SetSiblingIndex(blackout->GetSiblingIndex() + 1);
 
     // ---------------------------------------------------------------- input
     GameObject* input = _e.CreateObject("input");

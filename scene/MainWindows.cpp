@@ -6,6 +6,7 @@
 
 #include "framework/ui/UtilitCloseWindow.h"
 #include "progression/localisation/Localizations.h"
+#include "screens/ConsentWindow.h"
 #include "screens/GiftWindow.h"
 #include "screens/NotEnoughMoneyWindow.h"
 #include "screens/SettingsWindow.h"
@@ -54,6 +55,10 @@ constexpr const char* kButtonShadow = "button_shadow";
 constexpr const char* kButtonRate = "button_rate";
 constexpr const char* kButtonMoreGames = "button_more_games";
 constexpr const char* kButtonPrivacyPolicy = "button_privacy_policy";
+constexpr const char* kButtonAdsConsent = "button_ads_personalised";
+constexpr const char* kConsentWindow = "window_consent";
+constexpr const char* kButtonConsentYes = "button_consent_personalised";
+constexpr const char* kButtonConsentNo = "button_consent_non_personalised";
 constexpr const char* kButtonCloseGift = "button_close_gift";
 constexpr const char* kButtonGetGift = "button_get_money_gift";
 constexpr const char* kButtonCloseNotEnoughMoney = "button_close_not_enough_money";
@@ -65,6 +70,13 @@ constexpr Texts kSound{"Звуки", "Sounds"};
 constexpr Texts kMusic{"Музыка", "Music"};
 constexpr Texts kVibrate{"Вибрация", "Vibration"};
 constexpr Texts kShadows{"Тени", "Shadows"};
+constexpr Texts kAdsConsent{"Реклама по интересам", "Personalised adverts"};
+constexpr Texts kConsentTitle{"Реклама и данные", "Adverts and data"};
+constexpr Texts kConsentText{"Игра бесплатна благодаря рекламе./nПодбирать рекламу/nпо вашим интересам?",
+                             "The game is free thanks to adverts./nMay we choose adverts/nto match your interests?"};
+constexpr Texts kConsentYes{"Да, по интересам", "Yes, personalised"};
+constexpr Texts kConsentNo{"Нет, обычную", "No, general ones"};
+constexpr Texts kConsentNote{"Ответ можно изменить в настройках", "You can change it in the settings"};
 constexpr Texts kRate{"Оценить игру", "Rate the game"};
 constexpr Texts kMoreGames{"Другие игры", "More games"};
 constexpr Texts kPrivacy{"Политика конфиденциальности", "Privacy policy"};
@@ -80,13 +92,13 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 constexpr Vec2 kSettingsCardSize{860, 1360};
 constexpr Vec2 kSettingsTitlePos{0, 580};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[4] = {410, 270, 130, -10};
+constexpr float kSwitchRowsY[5] = {450, 320, 190, 60, -70};
 constexpr Vec2 kSwitchRowSize{760, 120};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-170, -300, -430};
+constexpr float kLinksY[3] = {-210, -330, -450};
 constexpr Vec2 kLinkSize{680, 110};
 constexpr Vec2 kSettingsClosePos{0, -590};
 constexpr Vec2 kCloseSize{420, 120};
@@ -102,6 +114,17 @@ constexpr Vec2 kOfferAmountSize{200, 110};
 constexpr Vec2 kOfferButtonPos{0, -140};
 constexpr Vec2 kOfferButtonSize{640, 150};
 constexpr Vec2 kOfferClosePos{0, -320};
+
+constexpr Vec2 kConsentCardSize{900, 1100};
+constexpr Vec2 kConsentTitlePos{0, 440};
+constexpr Vec2 kConsentTextPos{0, 220};
+constexpr Vec2 kConsentTextSize{820, 300};
+constexpr Vec2 kConsentYesPos{0, -60};
+constexpr Vec2 kConsentNoPos{0, -240};
+constexpr Vec2 kConsentButtonSize{700, 150};
+constexpr Vec2 kConsentNotePos{0, -420};
+constexpr Vec2 kConsentNoteSize{820, 90};
+constexpr float kConsentShade = 0.6f;  // the game behind the window, darkened
 
 constexpr unsigned kRowColor = 0x5B3A26;
 constexpr unsigned kSwitchOnColor = C::kUiWin;
@@ -253,6 +276,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
     const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
+    const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
     engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
     engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
                                          C::kUiPanel);
@@ -280,6 +304,10 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconShadow = shadow.icon;
         _s.shadowOn = on;
         _s.shadowOff = off;
+        _s.buttonAdsConsent = adsConsent.button;
+        _s.iconAdsConsent = adsConsent.icon;
+        _s.adsConsentOn = on;
+        _s.adsConsentOff = off;
         _s.buttonRate = rate;
         _s.buttonMoreGames = more;
         _s.linkMoreGamesAndroid = kLinkMoreGames;
@@ -290,6 +318,36 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     close->playTapSound = false;  // the window's own closing sound is the press's one sound
     close->closeEvent.Subscribe(*settings, [ref] {
         if (SettingsWindow* s = ref.Get()) s->PlayCloseSound();
+    });
+    return window;
+}
+
+GameObject* BuildConsentWindow(engine::Engine& _e, GameObject* _uiRoot, std::optional<AdConsent::Answer> _answerForRun) {
+    if (!_uiRoot) {
+        engine::Log::Warning("BuildConsentWindow: no interface root; the window is not built");
+        return nullptr;
+    }
+    GameObject* window = Window(_e, kConsentWindow, _uiRoot);
+    // The shade takes every touch: nothing behind the window is pressed until it is answered.
+    Color shade = Color::FromHex(0x000000);
+    shade.a = kConsentShade;
+    ui::Fill(Stretched(_e, "shade", window), shade, true);
+    GameObject* card = Node(_e, "card", window, {0, 0}, kConsentCardSize);
+    Fill(card, C::kUiPanel);
+    Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, 72);
+    Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, 46);
+    engine::Button* yes = CaptionButton(_e, card, kButtonConsentYes, kConsentYesPos, kConsentButtonSize, C::kUiAccent,
+                                        kConsentYes, 54, C::kUiPanel);
+    engine::Button* no = CaptionButton(_e, card, kButtonConsentNo, kConsentNoPos, kConsentButtonSize, C::kMachine,
+                                       kConsentNo, 54, C::kUiText);
+    Words(_e, card, "note", kConsentNotePos, kConsentNoteSize, kConsentNote, 36);
+    window->AddComponentWith<ConsentWindow>([&](ConsentWindow& _w) {
+        _w.buttonPersonalised = yes;
+        _w.buttonNonPersonalised = no;
+    });
+    _e.CreateObject("consent_prompt")->AddComponentWith<ConsentPrompt>([&](ConsentPrompt& _p) {
+        _p.window = window;
+        _p.answerForRun = _answerForRun;
     });
     return window;
 }

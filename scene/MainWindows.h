@@ -4,6 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "services/ads/AdConsent.h"
+
+#include <optional>
 
 namespace scenes {
 
@@ -17,5 +20,12 @@ namespace scenes {
 engine::GameObject* BuildSettingsWindow(engine::Engine& _e, engine::GameObject* _uiRoot);
 engine::GameObject* BuildGiftWindow(engine::Engine& _e, engine::GameObject* _uiRoot);
 engine::GameObject* BuildNotEnoughMoneyWindow(engine::Engine& _e, engine::GameObject* _uiRoot);
+
+// The consent window ("window_consent": a shade over everything, the question, and the buttons
+// "button_consent_personalised" and "button_consent_non_personalised"), and beside it, on a root
+// object of its own, the prompt that shows it at a start with no stored answer while the façade asks
+// for one. `_answerForRun` is stored in its place when given (a run that needs no window).
+engine::GameObject* BuildConsentWindow(engine::Engine& _e, engine::GameObject* _uiRoot,
+                                       std::optional<AdConsent::Answer> _answerForRun);
 
 }  // namespace scenes

@@ -1,5 +1,7 @@
 #include "screens/SettingsWindow.h"
 
+#include "services/ads/AdConsent.h"
+
 #include "framework/audio/AudioManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/vibrate/VibrateManager.h"
@@ -43,11 +45,13 @@ void SettingsWindow::Awake() {
     Subscribe(*this, buttonMusic, &SettingsWindow::ButtonMusic);
     Subscribe(*this, buttonVibrate, &SettingsWindow::ButtonVibrate);
     Subscribe(*this, buttonShadow, &SettingsWindow::ButtonShadow);
+    Subscribe(*this, buttonAdsConsent, &SettingsWindow::ButtonAdsConsent);
     UpdateButtonsView();
 }
 
 void SettingsWindow::OnEnable() {
     AudioManager::Play("OpenSettings");
+    UpdateButtonsView();  // the consent may have been answered since the window was last open
     slide.Kill();
     engine::Transform& t = gameObject().transform();
     auto* rect = gameObject().GetComponent<engine::RectTransform>();
@@ -77,6 +81,13 @@ void SettingsWindow::UpdateButtonsView() {
     ShowIcon(iconMusic, AudioManager::GetStateMusic(), musicOn, musicOff);
     ShowIcon(iconVibrate, Brelk::Vibrate::VibrateManager::Instance()->IsVibrate(), vibrateOn, vibrateOff);
     ShowIcon(iconShadow, IsShadowOn(), shadowOn, shadowOff);
+    ShowIcon(iconAdsConsent, AdConsent::Personalised(), adsConsentOn, adsConsentOff);
+}
+
+void SettingsWindow::ButtonAdsConsent() {
+    AudioManager::Play("CheckBox");
+    AdConsent::Set(AdConsent::Personalised() ? AdConsent::Answer::NonPersonalised : AdConsent::Answer::Personalised);
+    UpdateButtonsView();
 }
 
 void SettingsWindow::ButtonSound() {

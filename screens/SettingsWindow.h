@@ -37,6 +37,10 @@ public:
     engine::LightShadows enabledShadowsType = engine::LightShadows::Soft;  // the mode when switched on
     engine::Ref<engine::Image> iconShadow;
     std::shared_ptr<engine::Sprite> shadowOn, shadowOff;
+    // Whether the adverts may be personalised (the consent window's answer, AdConsent).
+    engine::Ref<engine::Button> buttonAdsConsent;
+    engine::Ref<engine::Image> iconAdsConsent;
+    std::shared_ptr<engine::Sprite> adsConsentOn, adsConsentOff;
     engine::Ref<engine::Button> buttonRate;
     engine::Ref<engine::Button> buttonMoreGames;
     std::string linkMoreGamesAndroid;
@@ -60,6 +64,8 @@ public:
     void ButtonMusic();
     void ButtonVibrate();
     void ButtonShadow();
+    // Personalised adverts on or off (an unanswered consent counts as off).
+    void ButtonAdsConsent();
     void ButtonRate();
     void ButtonMoreGame();
     void ButtonPrivacyPolicy();

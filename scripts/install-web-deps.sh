@@ -46,8 +46,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# puppeteer-core drives the system's Chromium (it downloads no browser of its own).
-if [ ! -d web/test/node_modules/puppeteer-core ]; then
-  echo "install-web-deps: npm install puppeteer-core (web/test)"
+# puppeteer-core drives the system's Chromium (it downloads no browser of its own); Lighthouse audits the
+# page in it (pinned: 12.2.3, the last to run on Debian's Node 20).
+if [ ! -d web/test/node_modules/puppeteer-core ] || [ ! -d web/test/node_modules/lighthouse ]; then
+  echo "install-web-deps: npm install puppeteer-core and lighthouse (web/test)"
   (cd web/test && npm ci --no-audit --no-fund --silent)
 fi

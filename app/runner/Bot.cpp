@@ -342,6 +342,11 @@ void Bot::HandleIdle(GameManager& gm) {
     const bool inShop = screen && screen->Name() == "screen_cup_shop";
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
+    // The consent window of a first start comes before anything else: answered a moment after it is up.
+    if (engine::GameObject* consent = engine_.Find("window_consent"); consent && consent->activeInHierarchy()) {
+        if (waited >= 0.8 && Tap("button_consent_personalised")) idleSince_ = -1;
+        return;
+    }
     // React like a player: a moment after a window is up, once its counters have run.
     if (winShown && waited >= 2.5) {
         if (!AdvertGaveUp("button_get_money_x2", kWinWindow, now)) return;

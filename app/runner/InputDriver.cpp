@@ -1,5 +1,7 @@
 #include "app/runner/InputDriver.h"
 
+#include "app/runner/FingerReach.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -15,12 +17,7 @@ namespace cafe {
 std::optional<engine::Vec2> InputDriver::ScreenPositionOf(const std::string& name) const {
     engine::GameObject* go = engine_.Find(name);
     if (!go) return std::nullopt;
-    if (auto* rect = go->GetComponent<engine::RectTransform>()) return rect->PixelRect().center();
-    engine::Camera* cam = engine::Camera::main();
-    if (!cam) return std::nullopt;
-    engine::Vec3 p = cam->WorldToScreenPoint(go->transform().position());
-    if (p.z <= 0) return std::nullopt;
-    return engine::Vec2(p.x, p.y);
+    return PressPoint(*go);
 }
 
 void InputDriver::FeedDue(double now) {
@@ -110,14 +107,20 @@ bool InputDriver::Down(const std::string& name) {
         engine::Log::Warning("input: {} is already down", name);
         return false;
     }
-    auto pos = ScreenPositionOf(name);
-    if (!pos) {
+    engine::GameObject* go = engine_.Find(name);
+    if (!go) {
         engine::Log::Warning("input: no active object named {} on the screen", name);
+        return false;
+    }
+    // Pressed where a finger would press it, and only if a finger there would reach it.
+    engine::Vec2 pos;
+    if (const std::string why = WhyAFingerCannotPress(engine_, *go, &pos); !why.empty()) {
+        engine::Log::Warning("input: {} cannot be pressed: {}", name, why);
         return false;
     }
     int finger = nextFinger_++;
     fingers_[name] = finger;
-    engine::Input::BeginTouch(finger, *pos);
+    engine::Input::BeginTouch(finger, pos);
     Record(ScriptVerb::Down, name);
     return true;
 }

@@ -19,8 +19,10 @@ class Engine;
 namespace cafe {
 
 // InputDriver: one per run. Names are scene objects' names: an interface element is touched at the
-// centre of its rectangle, any other object at the screen position of its transform through the main
-// camera. Point touches go to the adverts on the screen first, as the window's fingers do. Each
+// centre of the part of its rectangle on the screen, any other object at the screen position of its
+// transform through the main camera, and only when a finger there would reach it (FingerReach.h):
+// a name off the screen, under an advert or covered by another element is not pressed (a warning
+// says why). Point touches go to the adverts on the screen first, as the window's fingers do. Each
 // "down" takes a new finger; the matching "up" lifts it. Actions take effect in the next
 // Engine::Step, like real input.
 class InputDriver {
@@ -60,7 +62,7 @@ public:
     // that frame began. Call after each Step when recording live input.
     void ObserveLive(double frameStart);
 
-    // Where a name would be touched, in pixels (origin bottom-left), if it can be resolved.
+    // Where a name would be touched, in pixels (origin bottom-left), if it is on the screen.
     std::optional<engine::Vec2> ScreenPositionOf(const std::string& name) const;
 
 private:

@@ -18,12 +18,15 @@
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIDefaultAnimation.h"
 #include "framework/ui/UIManager.h"
+#include "gameplay/BottleManager.h"
+#include "gameplay/CoffeeController.h"
 #include "gameplay/GameManager.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -45,6 +48,7 @@ void InvariantChecker::AfterFrame(engine::Engine& engine, double stepSeconds, do
     CheckStored(engine);
     CheckWindows(engine, now);
     CheckTimeAndVolume(engine);
+    CheckCupShown(engine);
     for (auto& [name, check] : extra_) {
         if (failure_) break;
         if (auto seen = check(engine)) Fail(name, *seen);
@@ -222,6 +226,37 @@ void InvariantChecker::CheckButtonsPressable(engine::Engine& engine, const engin
             Fail("buttons-pressable", fmt::format("the button '{}' of '{}' cannot be pressed: {}", button.gameObject().Name(),
                                                   holder.Name(), why));
     });
+}
+
+void InvariantChecker::CheckCupShown(engine::Engine& engine) {
+    if (failure_) return;
+    GameManager* gm = FindGameManager(engine, gm_);
+    auto* ui = engine.FindFirstActive<Brelk::UI::UIManager>();
+    BottleManager* rack = gm ? gm->bottleManager.Get() : nullptr;
+    const bool pouring = gm && ui && rack && gm->isGame && ui->GetCountWindowInStack() == 0 &&
+                         ui->CurrentScreen() == gm->gameScreen.Get();
+    if (!pouring) {
+        pouringSince_.reset();
+        return;
+    }
+    // Game time: the grow stands still with the game (under an interstitial advert).
+    const double now = engine.time().time;
+    const int cup = gm->IndexCurrentLevel() * 100 + gm->indexCurrentSublevel;
+    if (!pouringSince_ || cup != pouringCup_) {
+        pouringSince_ = now;
+        pouringCup_ = cup;
+    }
+    if (now - *pouringSince_ < rack->animationTime + 0.25) return;
+    const engine::GameObject* holder = rack->coffeeView.Get();
+    if (!holder) return;
+    const std::string which = fmt::format("cup {} of day {}", gm->indexCurrentSublevel + 1, gm->IndexCurrentLevel());
+    if (!holder->activeInHierarchy()) return Fail("cup-shown", fmt::format("'{}' is not active while {} is poured", holder->Name(), which));
+    const engine::Vec3 scale = holder->transform().localScale();
+    if (std::abs(scale.x - 1.0f) > 0.01f || std::abs(scale.y - 1.0f) > 0.01f || std::abs(scale.z - 1.0f) > 0.01f)
+        return Fail("cup-shown", fmt::format("'{}' is at scale {:.2f},{:.2f},{:.2f} while {} is poured, {:.2f} s after it began",
+                                             holder->Name(), scale.x, scale.y, scale.z, which, now - *pouringSince_));
+    if (const CoffeeController* coffee = gm->currentCoffee.Get(); coffee && !coffee->gameObject().activeInHierarchy())
+        Fail("cup-shown", fmt::format("the player's cup '{}' is not active while {} is poured", coffee->gameObject().Name(), which));
 }
 
 void InvariantChecker::CheckTimeAndVolume(engine::Engine& engine) {

@@ -17,6 +17,8 @@
 //                       a frame after its show is asked for; the game is let go once it has gone)
 //   frame-time          no frame (one Engine::Step, wall clock) takes over 5 s
 // and what the picture shows (read from the scene, not the trace):
+//   cup-shown           while a cup is poured (on the game screen, no window open), once its grow has had
+//                       time, the cup's object is active and at full scale
 //   window-shown        once no fade has run for a second, the top window is opaque, at least partly on
 //                       the screen, and drawn over the dim layer behind windows
 //   buttons-pressable   then too, every enabled button of the top window is at least partly on the screen,
@@ -75,6 +77,7 @@ private:
     void CheckStored(engine::Engine& engine);
     void CheckWindows(engine::Engine& engine, double now);
     void CheckTimeAndVolume(engine::Engine& engine);
+    void CheckCupShown(engine::Engine& engine);
     void CheckWindowShown(engine::Engine& engine, const engine::GameObject& top, const engine::GameObject* blackout);
     void CheckButtonsPressable(engine::Engine& engine, const engine::GameObject& holder, bool window);
     // A stored integer against the game's value: equal, or both as they were when first seen (a
@@ -100,6 +103,8 @@ private:
     double quietSince_ = 0;
     // Since when (unscaled time) the game has been held (time scale or volume not 1) with no advert shown.
     std::optional<double> heldBareSince_;
+    std::optional<double> pouringSince_;  // game time the cup in play has been poured since
+    int pouringCup_ = -1;                 // which cup of which day (level x 100 + cup)
 };
 
 }  // namespace cafe

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/DataFiles.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/SettingsStore.h"
 #include "framework/save/SaveManager.h"
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <fstream>
 #include <chrono>
 
 namespace cafe {
@@ -134,6 +136,17 @@ std::string ReproductionText(std::uint64_t seed, const InvariantFailure& failure
     text += fmt::format("# replay it from the stored settings in {} (a replay changes them)\n", dataDirName);
     for (const ScriptAction& a : script) text += FormatAction(a) + "\n";
     return text;
+}
+
+bool WriteReproduction(const std::filesystem::path& path, const std::string& text, bool inDataFolder) {
+    if (inDataFolder) {
+        const engine::UniqueFd dir = engine::DataFiles::OpenDataFolder(path.has_parent_path() ? path.parent_path().string() : ".");
+        return dir && engine::DataFiles::ReplaceFile(dir.get(), path.filename().string(), text.data(), text.size(), "monkey");
+    }
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+    out.close();
+    return !out.fail();
 }
 
 std::filesystem::path ReproductionPath(const std::string& repro, const std::string& dataDir, std::uint64_t seed) {

@@ -61,4 +61,10 @@ std::string ReproductionText(std::uint64_t seed, const InvariantFailure& failure
 // (never the working folder, which may be a source tree).
 std::filesystem::path ReproductionPath(const std::string& repro, const std::string& dataDir, std::uint64_t seed);
 
+// Writes a reproduction's script at `path`. Without --repro (`inDataFolder`) it is one of the game's
+// files: written inside its folder through a temporary file and a rename, so a link or anything else
+// in its place is replaced, never followed; a path given with --repro is written where it leads.
+// False when it could not be written.
+bool WriteReproduction(const std::filesystem::path& path, const std::string& text, bool inDataFolder);
+
 }  // namespace cafe

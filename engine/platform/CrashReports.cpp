@@ -24,6 +24,8 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -162,7 +165,8 @@ void AddSender(SafeText& head, const siginfo_t& info) {
 // Only system calls: the process is forked by the raw call, so no handler of the C library runs.
 void ResolveFrames(int fd, char offsets[][24], int count) {
     if (g_addr2line[0] == '\0' || g_program[0] == '\0' || count == 0) {
-        WriteAll(fd, "(not resolved here: run cafe --symbolize on this file)\n", 56);
+        static constexpr char kLater[] = "(not looked up here: run cafe --symbolize on this file with the build that wrote it)\n";
+        WriteAll(fd, kLater, sizeof kLater - 1);
         return;
     }
     static char a0[] = "addr2line", a1[] = "-f", a2[] = "-C", a3[] = "-i", a4[] = "-p", a5[] = "-a", a6[] = "-e";
@@ -337,6 +341,28 @@ std::string ProgramPath() {
     return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
 }
 
+// Whether the program file holds line tables (a .debug_line section): a stripped program's frames
+// would only be named after the nearest exported function before them, which can mislead.
+bool HasLineTables(const std::string& program) {
+    const UniqueFd fd(::open(program.c_str(), O_RDONLY | O_CLOEXEC));
+    Elf64_Ehdr eh{};
+    if (!fd || ::pread(fd.get(), &eh, sizeof eh, 0) != static_cast<ssize_t>(sizeof eh) ||
+        std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64 ||
+        eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum || eh.e_shnum > 4096)
+        return false;
+    std::vector<Elf64_Shdr> sections(eh.e_shnum);
+    const auto bytes = static_cast<ssize_t>(sections.size() * sizeof(Elf64_Shdr));
+    if (::pread(fd.get(), sections.data(), static_cast<size_t>(bytes), static_cast<off_t>(eh.e_shoff)) != bytes) return false;
+    const Elf64_Shdr& names = sections[eh.e_shstrndx];
+    if (names.sh_size == 0 || names.sh_size > (1u << 20)) return false;
+    std::string text(names.sh_size, '\0');
+    if (::pread(fd.get(), text.data(), text.size(), static_cast<off_t>(names.sh_offset)) != static_cast<ssize_t>(text.size()))
+        return false;
+    for (const Elf64_Shdr& sh : sections)
+        if (sh.sh_name < text.size() && std::strcmp(text.c_str() + sh.sh_name, ".debug_line") == 0) return sh.sh_size > 0;
+    return false;
+}
+
 // addr2line's path, searched in PATH (then /usr/bin), or "".
 std::string FindAddr2line() {
     const char* path = std::getenv("PATH");
@@ -357,6 +383,7 @@ std::string FindAddr2line() {
 std::pair<std::string, std::pair<std::uintptr_t, std::uintptr_t>> ProgramFacts() { return {}; }
 std::string ProgramPath() { return {}; }
 std::string FindAddr2line() { return {}; }
+bool HasLineTables(const std::string&) { return false; }
 #endif
 
 std::string UtcStamp() {
@@ -480,7 +507,8 @@ bool InstallFatalSignalHandler(std::string_view dataFolder) {
     g_programStart = facts.second.first;
     g_programEnd = facts.second.second;
     CopyText(g_program, sizeof g_program, ProgramPath());
-    CopyText(g_addr2line, sizeof g_addr2line, FindAddr2line());
+    // Frames are looked up at the crash only where they can be right; else --symbolize does it later.
+    CopyText(g_addr2line, sizeof g_addr2line, HasLineTables(g_program) ? FindAddr2line() : std::string());
     // The first backtrace loads what it needs (libgcc): never inside the handler.
     void* warm[4];
     ::backtrace(warm, 4);
@@ -498,7 +526,22 @@ bool InstallFatalSignalHandler(std::string_view dataFolder) {
 
 namespace {
 
-bool IsWaiting(std::string_view n) { return n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt"); }
+// A report the handler could not finish (the process was killed while its frames were looked up):
+// "fatal-<seconds>-<pid>.tmp" of a process that is gone. It holds the signal and the stack.
+bool IsTorn(std::string_view n) {
+    if (!n.starts_with("fatal-") || !EndsWith(n, ".tmp")) return false;
+    const std::string_view middle = n.substr(6, n.size() - 10);
+    const std::size_t dash = middle.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == middle.size() || dash + 1 + 10 < middle.size()) return false;
+    if (middle.find_first_not_of("0123456789-") != std::string_view::npos || middle.find('-', dash + 1) != std::string_view::npos)
+        return false;
+    const long pid = std::strtol(std::string(middle.substr(dash + 1)).c_str(), nullptr, 10);
+    return pid > 0 && pid <= 0x7fffffff && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool IsWaiting(std::string_view n) {
+    return (n.starts_with("fatal-") && EndsWith(n, ".txt") && !EndsWith(n, ".seen.txt")) || IsTorn(n);
+}
 
 // Reads the folder without making it: an absent folder holds no reports.
 UniqueFd ExistingReportFolder(std::string_view dataFolder) {
@@ -534,7 +577,7 @@ int AnnounceWaitingReports(std::string_view dataFolder) {
                                       ? static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec
                                       : 0;
         // A report already seen under that name stays: the first free name "<name>[-k].seen.txt" is taken.
-        const std::string stem = n.substr(0, n.size() - 4);
+        const std::string stem = n.substr(0, n.size() - 4);  // without ".txt" (or a torn one's ".tmp")
         std::string seen = stem + ".seen.txt";
         for (int k = 2; DataFiles::KindOf(dir.get(), seen) != 0 && k < 1000; ++k)
             seen = stem + "-" + std::to_string(k) + ".seen.txt";
@@ -637,6 +680,10 @@ std::optional<std::string> Symbolize(std::string_view report, std::string& error
         return std::nullopt;
     }
 #if !defined(__EMSCRIPTEN__)
+    if (!HasLineTables(ProgramPath())) {
+        error = fmt::format("this program has no line tables (a stripped build): run the build of id {} that made it", own);
+        return std::nullopt;
+    }
     const std::string tool = FindAddr2line();
     if (tool.empty()) {
         error = "addr2line (binutils) is not installed";

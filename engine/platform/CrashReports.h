@@ -97,7 +97,8 @@ std::string BuildId();
 // process as it would have. Returns false, with a log line, when the folder cannot be made.
 bool InstallFatalSignalHandler(std::string_view dataFolder);
 
-// The fatal reports not yet announced, by file name.
+// The fatal reports not yet announced, by file name: "fatal-*.txt", and "fatal-<seconds>-<pid>.tmp"
+// that a process which is gone could not finish (it holds the signal and the stack).
 std::vector<std::string> WaitingFatalReports(std::string_view dataFolder);
 
 // At start: when fatal reports of an earlier run are waiting, logs one line saying so, naming the

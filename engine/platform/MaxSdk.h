@@ -57,6 +57,10 @@ public:
     // Starts the SDK with the key set before; SdkInitialized follows once it has started.
     virtual void InitializeSdk() = 0;
     virtual bool IsInitialized() const = 0;
+    // The player's consent to personalised adverts, and whether the user is a child; set before the
+    // start and whenever they change, and applied to every later request.
+    virtual void SetHasUserConsent(bool consent) = 0;
+    virtual void SetIsAgeRestrictedUser(bool restricted) = 0;
 
     // --- interstitials ---
     virtual void LoadInterstitial(const std::string& adUnit) = 0;
@@ -133,6 +137,10 @@ public:
     void SetSdkKey(const std::string& sdkKey) override;
     void InitializeSdk() override;
     bool IsInitialized() const override { return initialized_; }
+    void SetHasUserConsent(bool consent) override { hasUserConsent_ = consent; }
+    void SetIsAgeRestrictedUser(bool restricted) override { ageRestricted_ = restricted; }
+    bool hasUserConsent() const { return hasUserConsent_; }
+    bool ageRestricted() const { return ageRestricted_; }
 
     void LoadInterstitial(const std::string& adUnit) override;
     bool IsInterstitialReady(const std::string& adUnit) const override;
@@ -200,6 +208,8 @@ private:
     std::string sdkKey_;
     bool initialized_ = false;
     bool initializing_ = false;
+    bool hasUserConsent_ = false;
+    bool ageRestricted_ = false;
     double initAt_ = 0;
     double now_ = 0;  // unscaled time, as of the last tick
     std::map<std::string, FullScreenUnit> interstitials_;

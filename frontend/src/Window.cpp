@@ -220,8 +220,19 @@ bool Window::OpenAudio(engine::Engine& engine) {
     return true;
 }
 
+void Window::SetDrawableSize(int w, int h) {
+    drawableOverrideW_ = std::max(0, w);
+    drawableOverrideH_ = std::max(0, h);
+    if (window_) UpdatePicture();
+}
+
 void Window::UpdatePicture() {
-    SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    if (drawableOverrideW_ > 0 && drawableOverrideH_ > 0) {
+        drawableW_ = drawableOverrideW_;
+        drawableH_ = drawableOverrideH_;
+    } else {
+        SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+    }
     drawableW_ = std::max(1, drawableW_);
     drawableH_ = std::max(1, drawableH_);
     Viewport v;

@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "framework/save/SaveManager.h"
 #include "services/analytics/AnalyticsEventer.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/IAds.h"
 
 #include <fmt/format.h>
@@ -268,6 +269,16 @@ const char* AdsManager::PacingHolds() const {
         if (WallClock() - first < noInterstitialAfterInstall) return "first day";
     }
     return nullptr;
+}
+
+bool AdsManager::WaitsForConsent() {
+    AdsManager* f = Instance();
+    return f && f->askConsent && !AdConsent::Answered();
+}
+
+bool AdsManager::ChildDirected() {
+    AdsManager* f = Instance();
+    return f && f->tagForChildDirectedTreatment;
 }
 
 void AdsManager::CountInterstitialShown() { ++State().sessionInterstitials; }

@@ -75,6 +75,11 @@ public:
     float loadRetryJitter = 0.2f;
     double advertLifetime = 3600;
     static constexpr const char* kFirstStartKey = "AdsFirstStart";
+    // Whether the player is asked about personalised adverts before the first request (AdConsent);
+    // while unanswered the providers start no SDK and make no request.
+    bool askConsent = false;
+    // The adverts are for children: every request asks for child-directed treatment.
+    bool tagForChildDirectedTreatment = false;
 
     void SetKeys(std::string bannerID, std::string interstitialID, std::string rewardedID, std::string sdkKey);
 
@@ -118,6 +123,10 @@ public:
     static void DelayedDisableAds();
 
     // --- for the providers ---
+    // The scene's façade asks for consent and the player has not answered yet: no request may go out.
+    static bool WaitsForConsent();
+    // The registered façade's child-directed setting (false without one).
+    static bool ChildDirected();
     // The wait before the `failures`-th load in a row is tried again, from the provider's `firstWait`
     // (see loadRetryCeiling).
     static float RetryWait(float firstWait, int failures);

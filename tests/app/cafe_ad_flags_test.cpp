@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
     std::string Flags() const {
-        return "--headless --data-dir " + (dir / "data").string() + " --events " + (dir / "trace.jsonl").string();
+        return "--headless --consent personalised --data-dir " + (dir / "data").string() + " --events " + (dir / "trace.jsonl").string();
     }
     // The "advert" records of the last run, as "format what" (with the provider's name on a registration).
     std::vector<std::string> Adverts() const {
@@ -141,6 +141,37 @@ TEST_F(CafeAdFlags, TheBotPlaysOnUnderAFaultMixAndTheSeedReplaysIt) {
         EXPECT_TRUE(Saw("rewarded shown")) << "adverts were shown";
         EXPECT_EQ(traces[0], traces[1]);
     }
+}
+
+// A first start asks for consent before any advert: the bot answers it through the window's button,
+// and the next start asks no more; `--consent` answers for a run that needs no window.
+TEST_F(CafeAdFlags, AFirstStartAsksForConsentBeforeAnyAdvert) {
+    const std::string bare = "--headless --data-dir " + (dir / "data").string() + " --events " + (dir / "trace.jsonl").string();
+    auto windowShown = [&] {
+        std::ifstream in(dir / "trace.jsonl");
+        for (std::string line; std::getline(in, line);)
+            if (line.find("\"window_consent\"") != std::string::npos && line.find("\"show\"") != std::string::npos) return true;
+        return false;
+    };
+    Result r = RunCafe(bare + " --autoplay 1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(windowShown());
+    const std::vector<std::string> first = Adverts();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "consent personalised") << "nothing before the answer";
+    EXPECT_TRUE(Saw("provider registered AdMob"));
+
+    r = RunCafe(bare + " --frames 30");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(windowShown()) << "asked once";
+    EXPECT_TRUE(Saw("provider registered AdMob"));
+
+    fs::remove_all(dir / "data");
+    r = RunCafe(bare + " --frames 30 --consent non-personalised");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(windowShown());
+    EXPECT_TRUE(Saw("consent non-personalised"));
+    EXPECT_EQ(RunCafe(bare + " --consent maybe").exitCode, 2);
 }
 
 // Five days with the interstitials between them and videos closed early, under a mix that loses,

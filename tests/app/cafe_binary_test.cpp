@@ -72,7 +72,7 @@ struct CafeBinary : ::testing::Test {
         return dir / name;
     }
     std::string Flags(const std::string& data = "data") const {
-        return "--headless --seed 5 --data-dir " + (dir / data).string();
+        return "--headless --seed 5 --consent personalised --data-dir " + (dir / data).string();
     }
 };
 

@@ -330,6 +330,30 @@ TEST(CrashReportStart, TheWaitingLineNamesTheNewestRealReport) {
         << err;
 }
 
+// A report the handler could not finish (the process was killed while it looked up the frames) still
+// holds the signal and the stack: once its process is gone it is announced like the others; one of a
+// process still running (crashing now) is left alone.
+TEST(CrashReportStart, AReportTheHandlerCouldNotFinishIsAnnouncedOnceItsProcessIsGone) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    struct Case {
+        const char* name;
+        pid_t pid;
+        int announced;
+    } cases[] = {{"its process gone", gone, 1}, {"its process running", ::getpid(), 0}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path reports = engine::CrashReports::ReportFolder(dir.path.string());
+        fs::create_directories(reports);
+        const std::string stem = "fatal-7-" + std::to_string(c.pid);
+        std::ofstream(reports / (stem + ".tmp")) << "cafe crash report\nsignal: 11 (SIGSEGV)\nstack:\n";
+        EXPECT_EQ(engine::CrashReports::AnnounceWaitingReports(dir.path.string()), c.announced) << c.name;
+        EXPECT_EQ(fs::exists(reports / (stem + ".seen.txt")), c.announced == 1) << c.name;
+        EXPECT_EQ(fs::exists(reports / (stem + ".tmp")), c.announced == 0) << c.name;
+    }
+}
+
 // The folder keeps at most so many of the game's files and bytes, the oldest going first; a file
 // that is not one of the game's reports is left alone.
 TEST(CrashReportFolder, StaysWithinItsBoundsOldestFirst) {

@@ -17,13 +17,21 @@
 #include "engine/ui/RectTransform.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIManager.h"
+#include "gameplay/BottleManager.h"
 #include "gameplay/GameManager.h"
 #include "scene/Scenes.h"
 #include "services/ads/AdsManager.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,7 +131,8 @@ engine::GameObject* Settings(engine::Engine& _e) {
     return window;
 }
 
-// What the picture shows: the window in view, its buttons, the screen's buttons under the banner.
+// What the picture shows: the window in view, its buttons, the cup in play, the screen's buttons under
+// the banner.
 TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
     using E = engine::Engine;
     struct Case {
@@ -161,6 +170,11 @@ TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
              cover->AddComponent<engine::Image>();
          },
          "buttons-pressable"},
+        {"the cup in play shrunk away",
+         [](E& _e) {
+             _e.FindFirstActive<GameManager>()->bottleManager->coffeeView->transform().SetLocalScale(engine::Vec3(0.0f));
+         },
+         "cup-shown"},
         {"a screen's button moved under the advert banner",
          [](E& _e) {
              auto* rect = _e.Find("button_target_drink")->GetComponent<engine::RectTransform>();
@@ -269,6 +283,39 @@ TEST(ReproductionPath, IsTheFlagOrTheDataFolderNeverTheWorkingFolder) {
         {"/tmp/r.txt", "/data", 1, "/tmp/r.txt"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReproductionPath(c.repro, c.dataDir, c.seed).string(), c.path) << c.repro << " " << c.dataDir;
+}
+
+// The default script is one of the game's files in its data folder: a link, a FIFO or a folder in its
+// place is replaced, never followed nor waited on; a file the user named with --repro is written
+// where the name leads.
+TEST(WriteReproduction, InTheDataFolderNeverFollowsALink) {
+    namespace fs = std::filesystem;
+    const char* base = std::getenv("CAFE_TEST_TMP");
+    const fs::path dir = fs::path(base ? base : "/tmp") / ("repro-write-" + std::to_string(::getpid()));
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& user)> setUp;
+    } cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a link to a user's file", [](const fs::path& file, const fs::path& user) { fs::create_symlink(user, file); }},
+        {"a FIFO", [](const fs::path& file, const fs::path&) { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        const fs::path user = dir / "notes.txt", file = dir / "data" / "cafe-monkey-1.txt";
+        std::ofstream(user) << "mine\n";
+        c.setUp(file, user);
+        EXPECT_TRUE(WriteReproduction(file, "0 click a\n", true)) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.name;
+        std::ifstream in(file), mine(user);
+        std::stringstream script, words;
+        script << in.rdbuf();
+        words << mine.rdbuf();
+        EXPECT_EQ(script.str(), "0 click a\n") << c.name;
+        EXPECT_EQ(words.str(), "mine\n") << c.name << ": the user's file was written";
+    }
+    fs::remove_all(dir);
 }
 
 // The same seed feeds the same events.

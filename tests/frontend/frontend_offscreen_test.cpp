@@ -442,6 +442,23 @@ TEST(FrontendWindow, LetterboxesTheNineBySixteenPicture) {
     }
 }
 
+TEST(FrontendWindow, ADrawableSizedByItsOwnerIsWhatThePictureFitsUntilItIsGivenBack) {
+    frontend::Window window;
+    frontend::WindowOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    o.width = 270;
+    o.height = 480;
+    ASSERT_TRUE(window.Open(o));
+    window.SetDrawableSize(135, 300);  // a backing store at half the scale, a little taller
+    EXPECT_EQ(window.pictureWidth(), 135);
+    EXPECT_EQ(window.pictureHeight(), 240);
+    EXPECT_EQ(engine::Screen::width(), 135);
+    window.SetDrawableSize(0, 0);
+    EXPECT_EQ(window.pictureWidth(), 270);
+    EXPECT_EQ(engine::Screen::height(), 480);
+}
+
 TEST(FrontendOptions, ParsesSizesAndRefusesTheRest) {
     struct Case {
         const char* text;

@@ -3,6 +3,9 @@
 // machine in its own colour, and the cup shop's shelf with every design. Each picture is
 // also written to the tests' scratch folder ("screens/"), to be looked at.
 #include "frontend/Capture.h"
+
+#include "app/runner/Bot.h"
+#include "app/runner/InputDriver.h"
 #include "frontend/Window.h"
 #include "frontend/src/AdOverlay.h"
 
@@ -27,6 +30,7 @@
 #include "framework/ui/UIManager.h"
 #include "screens/CompleteWindow.h"
 #include "screens/LoseWindow.h"
+#include "screens/WinWindow.h"
 #include "services/sharing/PngTexture.h"
 #include "engine/ui/Button.h"
 #include "scene/MainLayout.h"
@@ -35,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -290,9 +295,22 @@ TEST_P(MainSceneScreens, EveryLabelFitsItsBoxAtTheLargestValues) {
         }
     }
 
+    // Labels that fit at their own size keep it: two lines on the skip button, one word on the card.
+    auto keepsItsSize = [&](const std::vector<frontend::DrawnLabel>& _labels, const std::string& _path) {
+        for (const frontend::DrawnLabel& l : _labels) {
+            if (l.object->Path().find(_path) == std::string::npos) continue;
+            const engine::Text* t = l.object->GetComponent<engine::Text>();
+            const float scale = static_cast<float>(window.pictureHeight()) / MainLayout::kReferenceResolution.y;
+            EXPECT_EQ(l.pixelSize, static_cast<int>(std::lround(static_cast<float>(t->fontSize) * scale))) << _path;
+            return;
+        }
+        ADD_FAILURE() << "no label under " << _path;
+    };
     gm->CompleteCup();  // an empty cup fails
     RunFor(3.0);
-    check("lose");
+    const auto lose = check("lose");
+    keepsItsSize(lose, "button_skip/caption");
+    keepsItsSize(lose, "total_caption");
     ASSERT_TRUE(engine.Find(MainLayout::kButtonLoseMenu)->GetComponent<engine::Button>()->Click());
     RunFor(1.5);
     const auto menu = check("menu");
@@ -474,6 +492,103 @@ TEST_P(MainSceneScreens, TheShopMarksTheChosenDesignOnBothBoards) {
         const engine::Rect around{base.x - 30, base.y - 10, 60, 70};
         EXPECT_GT(Differing(marked, unmarked, around), 300) << "the mark of design " << id << " hardly shows";
     }
+}
+
+// The first three days as a player plays them, with the pictures looked at where the game went
+// wrong before: the first cup of day 2 on the tray, a lost day's labels in the device's language,
+// the cup shop's Back button clear of the advert banner and its chosen design marked.
+TEST_P(MainSceneScreens, TheFirstThreeDaysLookRight) {
+    window.Render(engine);  // the screen at the window's size from the start
+    Boot();
+    cafe::InputDriver input{engine};
+    cafe::Bot bot(engine, input, {3, 1.0f});
+    double day2CupSince = -1;
+    bool day2Seen = false;
+    bool day1Won = false;
+    for (int frame = 0; frame < 60 * 180 && !bot.Done(); ++frame) {
+        // Nobody is here to close an advert by hand: the viewer watches each to its end.
+        if (engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>())
+            network->settings.viewer = engine::AdNetworkSettings::Viewer::Watch;
+        input.FeedDue(engine.time().unscaledTime);
+        bot.BeforeFrame();
+        engine.Step(1.0f / 60.0f);
+        GameManager* gm = engine.FindFirstActive<GameManager>();
+        if (day2Seen || !gm || gm->IndexCurrentLevel() != 2) continue;
+        // The level turns 2 at day 1's win, while its last cup is still on the tray: day 2's first cup
+        // is the one after the win window.
+        const bool winUp = gm->winWindow && gm->winWindow->activeInHierarchy();
+        if (winUp) day1Won = true;
+        if (!day1Won || winUp || !gm->currentCoffee) continue;
+        const double now = engine.time().unscaledTime;
+        if (day2CupSince < 0) day2CupSince = now;
+        if (now - day2CupSince < 1.0) continue;
+        // A second into day 2's first cup: the cup is on the tray, at its full size, in the picture.
+        day2Seen = true;
+        engine::GameObject& cup = gm->currentCoffee->gameObject();
+        EXPECT_TRUE(cup.activeInHierarchy()) << "day 2's first cup";
+        EXPECT_GT(cup.transform().lossyScale().y, 0.5f) << "day 2's first cup has shrunk";
+        const engine::Vec3 at = engine::Camera::main()->WorldToScreenPoint(
+            cup.transform().TransformPoint({0, 0.5f * gm->currentCoffee->height, 0}));
+        window.Render(engine);
+        const frontend::RgbaImage with = window.ReadPicture();
+        Keep(with, "day2_cup");
+        cup.SetActive(false);
+        window.Render(engine);
+        const frontend::RgbaImage without = window.ReadPicture();
+        cup.SetActive(true);
+        EXPECT_GT(Differing(with, without, {at.x - 12, at.y - 12, 24, 24}), 150) << "day 2's first cup is not in the picture";
+    }
+    ASSERT_TRUE(bot.Done()) << "the bot won " << bot.levelsWon() << " of three days";
+    EXPECT_TRUE(day2Seen);
+
+    // Day 4 lost on its first cup: no label of the window is left in another language.
+    RunFor(2.0);
+    ASSERT_TRUE(engine.Find("button_start")->GetComponent<engine::Button>()->Click());
+    RunFor(1.5);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_NE(gm, nullptr);
+    gm->CompleteCup();
+    Keep(RunFor(3.0), "day4_lose");
+    for (const frontend::DrawnLabel& l : window.drawnLabels()) {
+        std::string lower = l.text;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_NE(lower, "close") << l.object->Path();
+        if (std::string(GetParam().system) == "Russian") {
+            EXPECT_EQ(lower.find("close"), std::string::npos) << "English on the Russian lose window: " << l.object->Path();
+        }
+    }
+
+    // The cup shop, open from day 5, with the banner up.
+    gm->SetIndexCurrentLevel(5);
+    ASSERT_TRUE(engine.Find(MainLayout::kButtonLoseMenu)->GetComponent<engine::Button>()->Click());
+    RunFor(2.0);
+    engine::GameObject* shopButton = engine.Find("button_cup_shop");
+    ASSERT_TRUE(shopButton && shopButton->activeInHierarchy());
+    ASSERT_TRUE(shopButton->GetComponent<engine::Button>()->Click());
+    const frontend::RgbaImage shop = RunFor(2.0);
+    Keep(shop, "day5_shop");
+    frontend::AdRect banner;
+    if (const engine::AdNetwork* network = engine.FindSystem<engine::AdNetwork>())
+        for (const engine::PresentedAd& ad : network->OnScreen())
+            if (ad.format == engine::AdFormat::Banner) banner = frontend::LayoutAd(ad, shop.width, shop.height).frame;
+    ASSERT_FALSE(banner.empty()) << "no banner in the shop";
+    engine::GameObject* back = engine.Find("button_back_cup_shop");
+    ASSERT_TRUE(back && back->activeInHierarchy());
+    const engine::Rect b = back->GetComponent<engine::RectTransform>()->PixelRect();
+    EXPECT_FALSE(banner.Contains(b.center())) << "the shop's Back button is under the banner";
+    EXPECT_GE(b.yMin(), banner.y + banner.h - 1) << "the banner covers part of the shop's Back button";
+    ShopManager* shopManager = engine.FindFirstActive<ShopManager>();
+    ASSERT_NE(shopManager, nullptr);
+    ASSERT_GE(shopManager->CurrentSelectedItem(), 0);
+    engine::GameObject* design = shopManager->items[static_cast<size_t>(shopManager->CurrentSelectedItem())].meshBack->gameObject().parent();
+    engine::GameObject* marker = design->FindChild("Selected");
+    ASSERT_TRUE(marker && marker->activeInHierarchy());
+    marker->SetActive(false);
+    window.Render(engine);
+    const frontend::RgbaImage unmarked = window.ReadPicture();
+    marker->SetActive(true);
+    const engine::Vec3 base = engine::Camera::main()->WorldToScreenPoint(design->transform().position());
+    EXPECT_GT(Differing(shop, unmarked, {base.x - 30, base.y - 10, 60, 70}), 300) << "the chosen design is not marked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, MainSceneScreens,

@@ -10,6 +10,7 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/GoogleMobileAds.h"
 #include "engine/platform/Screen.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 
 #include <gtest/gtest.h>
@@ -830,6 +831,35 @@ TEST_F(AdMobTest, AnAdvertLoadedOverAnHourAgoIsLoadedAfreshInsteadOfShown) {
     int expired = 0;
     for (const auto& r : trace.Of("advert")) expired += r.value("reason", "") == "expired" ? 1 : 0;
     EXPECT_EQ(expired, 1);
+}
+
+TEST_F(AdMobTest, NoRequestBeforeTheConsentAndEveryRequestCarriesTheAnswer) {
+    AdConsent::Set(AdConsent::Answer::None);
+    engine::GameObject* go = engine().CreateObject("Ads");
+    facade = go->AddComponentWith<AdsManager>([](AdsManager& f) {
+        f.askConsent = true;
+        f.tagForChildDirectedTreatment = true;
+        f.SetKeys("ca-app-pub-1111/1", "ca-app-pub-1111/2", "ca-app-pub-1111/3", "ca-app-pub-1111~9");
+    });
+    admob = go->AddComponent<AdMob>();
+    Steps(40);
+    EXPECT_TRUE(sdk->initialized.empty());
+    EXPECT_TRUE(sdk->banners.empty() && sdk->interstitials.empty() && sdk->rewarded.empty());
+    EXPECT_FALSE(AdsManager::isInit());
+
+    AdConsent::Set(AdConsent::Answer::NonPersonalised);
+    Steps(1);
+    ASSERT_EQ(sdk->initialized.size(), 1u);
+    ASSERT_FALSE(sdk->rewarded.empty());
+    const std::map<std::string, std::string> declined{{"npa", "1"}, {"tag_for_child_directed_treatment", "1"}};
+    EXPECT_EQ(Video().requests.at(0).extras(), declined);
+    EXPECT_EQ(Interstitial().requests.at(0).extras(), declined);
+    EXPECT_EQ(sdk->banners.back()->requests.at(0).extras(), declined);
+    // Changed in the settings: the next request carries the new answer.
+    AdConsent::Set(AdConsent::Answer::Personalised);
+    admob->CreateAndLoadRewardedAd();
+    EXPECT_EQ(Video().requests.at(0).extras(), (std::map<std::string, std::string>{{"tag_for_child_directed_treatment", "1"}}));
+    AdConsent::Set(AdConsent::Answer::None);
 }
 
 TEST_F(AdMobTest, AnAdaptiveBannerIsAsWideAsTheSafeAreaOnAPhone) {

@@ -10,6 +10,7 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/platform/MaxSdk.h"
 #include "engine/platform/Screen.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/max/AppLovinMediationManager.h"
 
@@ -40,6 +41,8 @@ public:
 
     void SetSdkKey(const std::string& key) override { sdkKey = key; calls.push_back("key"); }
     void InitializeSdk() override { calls.push_back("initialize"); }
+    void SetHasUserConsent(bool c) override { calls.push_back(c ? "consent yes" : "consent no"); }
+    void SetIsAgeRestrictedUser(bool r) override { calls.push_back(r ? "child yes" : "child no"); }
     bool IsInitialized() const override { return true; }
     void LoadInterstitial(const std::string& u) override { calls.push_back("load-interstitial " + u); }
     bool IsInterstitialReady(const std::string&) const override { return interstitialReady; }
@@ -119,7 +122,7 @@ protected:
 
 TEST_F(MaxProviderTest, StartsTheSdkWithItsKeyAndRegistersOnlyOnceItHasStarted) {
     Steps(1);
-    EXPECT_EQ(sdk->calls, (std::vector<std::string>{"key", "initialize"}));
+    EXPECT_EQ(sdk->calls, (std::vector<std::string>{"consent no", "child no", "key", "initialize"}));
     EXPECT_EQ(sdk->sdkKey, "provider-key");
     EXPECT_FALSE(AdsManager::isInit());
     EXPECT_EQ(AppLovinMediationManager::Instance(), provider);
@@ -133,6 +136,24 @@ TEST_F(MaxProviderTest, StartsTheSdkWithItsKeyAndRegistersOnlyOnceItHasStarted) 
                                                     "create-banner banner-unit bottom"}));
     EXPECT_EQ(sdk->bannerColor, (engine::Color{0, 0, 0, 1}));
     EXPECT_TRUE(log.Contains("MAX SDK Initialized"));
+}
+
+TEST_F(MaxProviderTest, TheSdkStartsOnlyOnceConsentIsAnsweredAndHearsEveryChange) {
+    AdConsent::Set(AdConsent::Answer::None);
+    facade->askConsent = true;
+    Steps(30);
+    EXPECT_TRUE(sdk->calls.empty()) << "not even the key before the answer";
+    AdConsent::Set(AdConsent::Answer::Personalised);
+    Steps(1);
+    EXPECT_EQ(sdk->calls, (std::vector<std::string>{"consent yes", "child no", "key", "initialize"}));
+    sdk->calls.clear();
+    AdConsent::Set(AdConsent::Answer::NonPersonalised);
+    facade->tagForChildDirectedTreatment = true;
+    Steps(1);
+    EXPECT_EQ(sdk->calls, (std::vector<std::string>{"consent no", "child yes"}));
+    Steps(5);
+    EXPECT_EQ(sdk->calls.size(), 2u) << "told once per change";
+    AdConsent::Set(AdConsent::Answer::None);
 }
 
 TEST_F(MaxProviderTest, ASecondStartOfTheSdkSubscribesNothingTwice) {

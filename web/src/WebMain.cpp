@@ -8,6 +8,7 @@
 //
 // The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
 // frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
+#include "RenderScale.h"
 #include "WebAudio.h"
 #include "WebPlatform.h"
 
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -55,6 +57,9 @@ EM_JS(void, js_frame, (double stepMs, double drawMs, int scene), { if (window.ca
 EM_JS(void, js_trace, (const char* line), { if (window.cafe) window.cafe.trace.push(JSON.parse(UTF8ToString(line))); });
 EM_JS(int, js_gesture_seen, (), { return window.cafe && window.cafe.gesture ? 1 : 0; });
 EM_JS(int, js_hidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(void, js_render_scale, (double scale, double ratio, int width, int height, int changes), {
+  if (window.cafe) window.cafe.render = { scale: scale, devicePixelRatio: ratio, width: width, height: height, changes: changes };
+});
 // clang-format on
 
 // Everything the frames share; lives for the page's lifetime.
@@ -64,6 +69,10 @@ struct WebGame {
     bool trace = false;
     bool audioOpen = false;
     web::WebAudioOutput audio;
+    web::RenderScale renderScale;
+    double lastWorkMs = 0;  // the previous frame's step and drawing
+    int shownW = 0, shownH = 0;  // what window.cafe.render last showed
+    double shownRatio = 0;
     bool started = false;
     long frame = 0;
     double last = 0;
@@ -114,14 +123,35 @@ void Frame() {
         g.last = now;
         return;
     }
+    const double sinceLast = g.frame == 0 ? 1.0 / 60.0 : (now - g.last) / 1000.0;
+    // The backing store: the canvas's CSS size at the render scale, which follows the device pixel
+    // ratio as it is now (zoom, another screen) and the measured frames. SDL sizes it only on a
+    // resize, so it is set here each frame it differs, and the picture refitted.
+    double cssW = 1, cssH = 1;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    const double ratio = web::DevicePixelRatio();
+    const double scale = g.renderScale.Update(ratio, cssW * cssH, sinceLast * 1000.0, g.lastWorkMs);
     int canvasW = 1, canvasH = 1;
     emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
+    const int wantW = std::max(1, static_cast<int>(std::lround(cssW * scale)));
+    const int wantH = std::max(1, static_cast<int>(std::lround(cssH * scale)));
+    if (wantW != canvasW || wantH != canvasH) {
+        emscripten_set_canvas_element_size("#canvas", wantW, wantH);
+        canvasW = wantW;
+        canvasH = wantH;
+        g.window.SetDrawableSize(canvasW, canvasH);
+    }
+    if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio) {
+        js_render_scale(scale, ratio, canvasW, canvasH, g.renderScale.changes());
+        g.shownW = wantW;
+        g.shownH = wantH;
+        g.shownRatio = ratio;
+    }
     auto& safe = engine.GetOrAddSystem<Brelk::Notch::SimulatedSafeArea>();
-    safe.area = web::PictureSafeArea(canvasW, canvasH, web::SafeAreaInsets(), web::DevicePixelRatio());
+    safe.area = web::PictureSafeArea(canvasW, canvasH, web::SafeAreaInsets(), scale);
     safe.referenceWidth = std::max(1, g.window.pictureWidth());
     safe.referenceHeight = std::max(1, g.window.pictureHeight());
 
-    const double sinceLast = g.frame == 0 ? 1.0 / 60.0 : (now - g.last) / 1000.0;
     float dt = std::clamp(static_cast<float>(sinceLast), 1e-4f, 0.1f);
     g.last = now;
     if (g.botRun && g.botRun->botDone()) g.botRun.reset();
@@ -145,6 +175,7 @@ void Frame() {
     ForwardTrace();
     const int scene = SceneCode(engine);
     js_frame(drawStart - stepStart, drawEnd - drawStart, scene);
+    g.lastWorkMs = drawEnd - stepStart;
     if (scene != g.lastScene) {
         g.lastScene = scene;
         js_phase(scene == 1 ? "playing" : scene == 0 ? "loading" : "other");
@@ -215,7 +246,9 @@ EMSCRIPTEN_KEEPALIVE const char* cafe_web_locate(const char* name) {
         if (auto p = g.locator->ScreenPositionOf(name)) {
             int canvasW = 1, canvasH = 1;
             emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
-            const double ratio = web::DevicePixelRatio();
+            double cssW = 1, cssH = 1;
+            emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+            const double ratio = canvasW / std::max(1.0, cssW);  // the render scale, canvas pixels per CSS pixel
             const double offsetX = (canvasW - g.window.pictureWidth()) / 2;
             const double offsetY = (canvasH - g.window.pictureHeight()) / 2;
             j["x"] = (offsetX + p->x) / ratio;

@@ -11,7 +11,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
+const { PHONE, launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
 
 const SKIP = 77;
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
@@ -194,11 +194,26 @@ async function playThreeDays(chromium, lang, byTouch) {
     check(consoleLines.length === 0, `[${lang}] no warning or error in the console during the load and the days` +
           (consoleLines.length ? `:\n  ${consoleLines.join("\n  ")}` : ""));
 
-    if (byTouch) await sideways(page);
+    if (byTouch) {
+      await liveRatio(page);
+      await sideways(page);
+    }
   } finally {
     await session.close();
     fs.rmSync(profile, { recursive: true, force: true });
   }
+}
+
+// A live change of the device pixel ratio (zoom, another screen) reaches the canvas's backing store.
+async function liveRatio(page) {
+  const before = await page.evaluate(() => window.cafe.render);
+  await page.setViewport({ ...PHONE, deviceScaleFactor: 1 });
+  const after = await until(() => page.evaluate(() => {
+    const r = window.cafe.render;
+    return r && r.devicePixelRatio === 1 ? { ...r, canvas: document.getElementById("canvas").width } : null;
+  }), 10000);
+  check(before && after && after.canvas === after.width && after.width <= 390 && after.scale <= 1,
+        `the backing store follows a live device ratio change (${JSON.stringify(before)} -> ${JSON.stringify(after)})`);
 }
 
 // Turned sideways, the canvas follows and the picture is pillarboxed.

@@ -70,6 +70,7 @@ async function main() {
     const facts = await workerFacts(page);
     check(facts.version === v1, `the page is the kept build (${facts.version})`);
     await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
+    await sleep(1500);  // the cup's entrance, as a person waits for it
     const button = await page.evaluate(() => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], ["button_coffee"])));
     if (check(button && button.x > 0, "offline, the coffee button is on the screen")) {
       await page.touchscreen.touchStart(button.x, button.y);

@@ -2,7 +2,8 @@
 // wire as web/serve.js sends them, precompressed), and in headless Chromium on a 390 x 844 x 3
 // viewport (software WebGL) how soon the loading screen and the first frame of play come after
 // navigation, unthrottled and on a slow phone network ("Slow 4G": 1.6 Mbit/s, 150 ms, the CPU
-// slowed 4 times), and how long the frames take while the built-in player pours.
+// slowed 4 times), how long the frames take while the built-in player pours (and the render scale
+// it settled on), and Lighthouse's scores for the served page with its mobile settings.
 //
 //   node web/test/web-bench.js [build/web] [loads (default 3)] [steady seconds (default 5)]
 //
@@ -86,13 +87,45 @@ async function pouringFrames(page, seconds) {
   const frames = await page.evaluate((t) => window.cafe.frames.filter((f) => f.at >= t), from);
   const work = frames.map((f) => f.step + f.draw);
   const intervals = frames.slice(1).map((f, k) => f.at - frames[k].at);
-  const scale = await page.evaluate(() => (window.cafe.renderScale ? window.cafe.renderScale() : null));
+  const scale = await page.evaluate(() => window.cafe.render || null);
   return {
     frames: frames.length, fps: frames.length / seconds,
     stepMedian: median(frames.map((f) => f.step)), drawMedian: median(frames.map((f) => f.draw)),
     workMedian: median(work), workP95: quantile(work, 0.95),
     intervalMedian: median(intervals), intervalP95: quantile(intervals, 0.95), renderScale: scale,
   };
+}
+
+// Lighthouse (web/test/node_modules, pinned in package.json) on the served page, in the same
+// headless Chromium, with its default mobile settings. Returns the category scores (0-100) and the
+// audits that failed, or null when it is not installed.
+async function audit(chromium) {
+  let lighthouse;
+  try {
+    lighthouse = (await import("lighthouse")).default;
+  } catch (e) {
+    console.log("lighthouse: not installed in web/test (scripts/install-web-deps.sh installs it)");
+    return null;
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-lighthouse-"));
+  const session = await launchPhone(chromium, folder, profile);
+  try {
+    const port = Number(new URL(session.browser.wsEndpoint()).port);
+    const result = await lighthouse(session.url("?lang=en"), {
+      port, output: "json", logLevel: "error",
+      onlyCategories: ["performance", "accessibility", "best-practices", "seo"],
+    });
+    const lhr = result.lhr;
+    const scores = {};
+    for (const [id, c] of Object.entries(lhr.categories)) scores[id] = Math.round(c.score * 100);
+    const failed = Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== "informative" && a.scoreDisplayMode !== "manual")
+      .map((a) => `${a.id} (${a.displayValue || Math.round(a.score * 100)})`);
+    return { scores, failed };
+  } finally {
+    await session.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 }
 
 async function main() {
@@ -131,7 +164,13 @@ async function main() {
               `(step ${steady.stepMedian.toFixed(1)}, draw ${steady.drawMedian.toFixed(1)}), p95 ${steady.workP95.toFixed(1)} ms; ` +
               `interval median ${steady.intervalMedian.toFixed(1)} ms, p95 ${steady.intervalP95.toFixed(1)} ms ` +
               `(goal 16.7 / 25 ms)${steady.renderScale ? `; render scale ${JSON.stringify(steady.renderScale)}` : ""}`);
-  console.log(JSON.stringify({ cores: os.cpus().length, files: size, wire, loading, playing, slow: { loading: slowLoading, playing: slowPlaying }, steady }));
+  const lighthouse = await audit(chromium);
+  if (lighthouse) {
+    console.log(`lighthouse (mobile): ${Object.entries(lighthouse.scores).map(([k, v]) => `${k} ${v}`).join(", ")} ` +
+                `(goal: accessibility and best practices at least 90)`);
+    if (lighthouse.failed.length) console.log(`lighthouse flags: ${lighthouse.failed.join(", ")}`);
+  }
+  console.log(JSON.stringify({ cores: os.cpus().length, files: size, wire, loading, playing, slow: { loading: slowLoading, playing: slowPlaying }, steady, lighthouse }));
 }
 
 main().catch((e) => {

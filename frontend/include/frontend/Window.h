@@ -103,6 +103,10 @@ public:
     double RefreshRate() const;
     int pictureWidth() const { return picture_.w; }
     int pictureHeight() const { return picture_.h; }
+    // For an owner that sizes the backing store itself (the browser page's render scale, which SDL
+    // neither reports nor knows): the drawable is w x h pixels from now on, whatever SDL says, and
+    // the picture is fitted to it. 0 x 0 goes back to SDL's size.
+    void SetDrawableSize(int w, int h);
 
 private:
     struct Viewport {
@@ -118,6 +122,7 @@ private:
     int drawableW_ = 1, drawableH_ = 1;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioOutput> audio_;
+    int drawableOverrideW_ = 0, drawableOverrideH_ = 0;  // SetDrawableSize's, 0: SDL's
     struct PendingCapture {
         std::string path;
         int superSize = 1;

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 
 #include <fmt/format.h>
@@ -53,10 +54,31 @@ engine::Signal<>& AdMob::OnAdsNotInitEvent() {
 
 void AdMob::Awake() { InstanceRef() = engine::Ref<AdMob>(this); }
 
-void AdMob::Start() { InitAds(); }
+void AdMob::Start() {
+    // Nothing goes out before the player has answered the consent window.
+    if (AdsManager::WaitsForConsent()) {
+        waitingForConsent_ = true;
+        Write("AdMob waits for the player's consent");
+        return;
+    }
+    InitAds();
+}
 
 void AdMob::Update() {
+    if (waitingForConsent_) {
+        if (AdsManager::WaitsForConsent()) return;
+        waitingForConsent_ = false;
+        InitAds();
+    }
     events_.Drain();
+    // The screen changed its shape (a rotation, a resized window): an adaptive banner is asked for
+    // again at the new width, so it never keeps a size that covers what the game shows above it.
+    const std::pair<int, int> screen{engine::Screen::width(), engine::Screen::height()};
+    if (screen != bannerScreen_) {
+        const bool resized = bannerScreen_.first != 0;
+        bannerScreen_ = screen;
+        if (resized && adaptiveBanner && bannerView && !adsDisabled) RequestBanner();
+    }
     const double now = Now();
     // The last guard, for a show that neither closed nor ever took the screen: only time with the
     // game's window in front counts, so an advert on the screen is never given up.
@@ -159,6 +181,9 @@ engine::GmaAdRequest AdMob::createAdRequest() const {
         if (!testDeviceId.empty()) builder.AddTestDevice(testDeviceId);
     }
     if (adsContentRating != AdsRating::NotRated) builder.AddExtra("max_ad_content_rating", AdsRatingName(adsContentRating));
+    // The player's answer, read for every request: it may change in the settings.
+    if (AdConsent::Current() == AdConsent::Answer::NonPersonalised) builder.AddExtra("npa", "1");
+    if (AdsManager::ChildDirected()) builder.AddExtra("tag_for_child_directed_treatment", "1");
     return builder.Build();
 }
 

@@ -68,7 +68,7 @@ public:
                                             // interstitial on a request that finds none
     AdsRating adsContentRating = AdsRating::NotRated;
     // On a phone-shaped device, an anchored adaptive banner as wide as the safe area in place of the
-    // standard 320 x 50 one.
+    // standard 320 x 50 one; asked for again whenever the screen changes its size.
     bool adaptiveBanner = false;
     std::string InterstitialAdUnitId;       // the identifiers; overwritten from the façade at start
     std::string RewardedAdUnitId;
@@ -122,7 +122,9 @@ public:
 
     // PORTRAIT or LANDSCAPE: the device's natural orientation, from the display reader.
     int GetDeviceDefaultOrientation() const;
-    // The request every load carries: the test devices while testing, the content rating extra.
+    // The request every load carries: the test devices while testing, the content rating extra, "npa"
+    // "1" when the player declined personalised adverts, "tag_for_child_directed_treatment" "1" when
+    // the façade says the adverts are for children.
     engine::GmaAdRequest createAdRequest() const;
 
     void RequestBanner();
@@ -194,6 +196,8 @@ private:
     bool interstitialCovered_ = false;  // its view has had the game's focus
     double interstitialUncovered_ = 0;  // seconds shown with the game's window in front
     bool bannerRetryWaiting_ = false;
+    bool waitingForConsent_ = false;
+    std::pair<int, int> bannerScreen_{0, 0};  // the screen's size when the banner was last sized  // started before the player answered: InitAds once they have
     bool rewardedRetryWaiting_ = false;
     int nextSerial_ = 0;
     int bannerSerial_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/MaxSdk.h"
+#include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 
 #include <algorithm>
@@ -49,15 +50,45 @@ void AppLovinMediationManager::Listen(engine::MaxSdk& sdk, Event& event, F handl
 void AppLovinMediationManager::Awake() { InstanceRef() = engine::Ref<AppLovinMediationManager>(this); }
 
 void AppLovinMediationManager::Start() {
+    // Nothing goes out before the player has answered the consent window.
+    if (AdsManager::WaitsForConsent()) {
+        waitingForConsent_ = true;
+        Say("MAX waits for the player's consent");
+        return;
+    }
+    StartSdk();
+}
+
+void AppLovinMediationManager::StartSdk() {
     engine::MaxSdk* sdk = engine::MaxSdk::Current();
     if (!sdk) return;
     Listen<>(*sdk, sdk->SdkInitialized, [this] { OnSdkInitialized(); });
+    ApplyConsent(*sdk);
     sdk->SetSdkKey(MaxSdkKey);
     sdk->InitializeSdk();
     startedAt_ = Now();
 }
 
+void AppLovinMediationManager::ApplyConsent(engine::MaxSdk& sdk) {
+    const bool consent = AdConsent::Personalised();
+    const bool child = AdsManager::ChildDirected();
+    if (consentApplied_ && consent == consentGiven_ && child == childApplied_) return;
+    consentApplied_ = true;
+    consentGiven_ = consent;
+    childApplied_ = child;
+    sdk.SetHasUserConsent(consent);
+    sdk.SetIsAgeRestrictedUser(child);
+}
+
 void AppLovinMediationManager::Update() {
+    if (waitingForConsent_) {
+        if (AdsManager::WaitsForConsent()) return;
+        waitingForConsent_ = false;
+        StartSdk();
+    }
+    // An answer changed in the settings reaches the SDK before its next request.
+    if (consentApplied_)
+        if (engine::MaxSdk* current = engine::MaxSdk::Current()) ApplyConsent(*current);
     events_.Drain();
     const double now = Now();
     engine::MaxSdk* sdk = engine::MaxSdk::Current();

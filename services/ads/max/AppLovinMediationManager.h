@@ -86,6 +86,9 @@ protected:
 
 private:
     void OnSdkInitialized();
+    void StartSdk();
+    // The player's consent and the façade's child-directed setting, given to the SDK when they change.
+    void ApplyConsent(engine::MaxSdk& sdk);
     void InitializeInterstitialAds();
     void InitializeRewardedAds();
     void InitializeBannerAds();
@@ -123,6 +126,10 @@ private:
     std::vector<std::function<void()>> unsubscribe_;  // from the SDK the handlers were added to
     engine::MaxSdk* subscribedSdk_ = nullptr;
     bool registered_ = false;
+    bool waitingForConsent_ = false;  // started before the player answered: the SDK starts once they have
+    bool consentApplied_ = false;
+    bool consentGiven_ = false;
+    bool childApplied_ = false;
     double startedAt_ = -1;             // when the SDK was asked to start; < 0: not asked
     // Seconds of real time a show has waited with the game's window in front (no advert on it).
     double interstitialUncovered_ = 0;

@@ -1,0 +1,47 @@
+// The page's render scale: canvas pixels per CSS pixel. It starts at the screen's device pixel ratio,
+// capped so the canvas never holds more than kMaxPixels, and follows the measured frames (dynamic
+// resolution): a window of slow frames lowers it, a long run of fast ones tries it higher again, and
+// a raise that turns slow is undone at once and not tried again for twice as long as the last time
+// (hysteresis: no see-saw).
+// It never goes below kFloor canvas pixels per CSS pixel (the smallest text, 12 CSS px, keeps 9
+// pixels of height), nor above the device's ratio.
+#pragma once
+
+#include <vector>
+
+namespace web {
+
+class RenderScale {
+public:
+    // About 1.6 million canvas pixels: a 390 x 844 screen at a ratio of about 2.2.
+    static constexpr double kMaxPixels = 1.6e6;
+    static constexpr double kFloor = 0.75;    // canvas pixels per CSS pixel, at least (or the device's, if lower)
+    static constexpr double kSlowMs = 20.0;   // a window's median frame interval above this: lower
+    static constexpr double kFastMs = 12.0;   // its median work below this, at the display's pace: higher
+    static constexpr double kPaceMs = 18.0;   // "at the display's pace": intervals within this
+    static constexpr int kWindow = 30;        // frames per decision
+    static constexpr int kMaxBackoff = 32 * kWindow;
+
+    // The largest scale for a screen: its device ratio, within the pixel budget, never below the floor.
+    static double Ceiling(double devicePixelRatio, double cssPixels);
+    static double Floor(double devicePixelRatio);
+
+    // Feeds one frame: the interval since the last one and the work it took (both in ms), on a
+    // screen of `cssPixels` at `devicePixelRatio`. Returns the scale for the next frame.
+    double Update(double devicePixelRatio, double cssPixels, double intervalMs, double workMs);
+    double scale() const { return scale_; }
+    int changes() const { return changes_; }
+
+private:
+    double scale_ = 0;  // 0: not started
+    std::vector<double> intervals_, work_;
+    int goodFrames_ = 0;         // frames of good pace since the last change
+    bool tryingRaise_ = false;   // the last change was a raise not yet proven
+    double raisedFrom_ = 0;      // the scale before that raise
+    double limit_ = 0;           // the scale a failed raise came back to, kept for holdFrames_
+    int holdFrames_ = 0;
+    int backoff_ = 2 * kWindow;  // how long the next failed raise keeps its limit
+    int changes_ = 0;
+};
+
+}  // namespace web
