@@ -140,6 +140,7 @@ void Bot::PourTutorial(GameManager& gm) {
         if (!under) continue;
         const std::string& name = under->Name();
         if (name.rfind("shelf_", 0) == 0) {
+            if (!input_.CanPress(name)) return;  // the last window still fading over the shelf
             if (!input_.Click(name)) engine::Log::Warning("bot: cannot tap {}", name);
             waitUntilFrame_ = frame + 45;  // the bottles change places
             return;
@@ -219,6 +220,7 @@ void Bot::Pour(GameManager& gm) {
             return true;
         }
         std::string button = std::string(isMilk ? "shelf_milk_" : "shelf_syrup_") + std::to_string(it - shelf.begin());
+        if (!input_.CanPress(button)) return true;  // covered for now (a window fading out): try next frame
         if (!input_.Click(button)) engine::Log::Warning("bot: cannot tap {}", button);
         waitUntilFrame_ = frame + 2;
         pressFrame_ = -1;
@@ -325,7 +327,7 @@ void Bot::ForgetAdvert() {
 
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
-    if (!go || !go->activeInHierarchy()) return false;
+    if (!go || !go->activeInHierarchy() || !input_.CanPress(name)) return false;
     return input_.Click(name);
 }
 

@@ -137,6 +137,11 @@ bool InputDriver::Up(const std::string& name) {
     return true;
 }
 
+bool InputDriver::CanPress(const std::string& name) const {
+    const engine::GameObject* go = engine_.Find(name);
+    return go && WhyAFingerCannotPress(engine_, *go).empty();
+}
+
 bool InputDriver::Click(const std::string& name) {
     if (!Down(name)) return false;
     pendingUps_.push_back(name);

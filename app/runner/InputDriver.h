@@ -40,6 +40,9 @@ public:
     bool Down(const std::string& name);
     bool Up(const std::string& name);
     bool Click(const std::string& name);
+    // Whether a finger could press the active object of that name now (as Down would), with no log line:
+    // the bot waits for a button to come free instead of pressing a covered one.
+    bool CanPress(const std::string& name) const;
     bool KeyDown(const std::string& key);
     bool KeyUp(const std::string& key);
     bool IsDown(const std::string& name) const { return fingers_.contains(name); }

@@ -11,30 +11,11 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { PHONE, launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
+const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
 
-const SKIP = 77;
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
-const chromium = findChromium();
-if (!chromium) {
-  console.log("SKIP: no Chromium found (install Debian's chromium, or set CHROMIUM)");
-  process.exit(SKIP);
-}
-if (!fs.existsSync(path.join(folder, "index.html")) || !fs.existsSync(path.join(folder, "cafe.wasm"))) {
-  console.log(`SKIP: no web build in ${folder} (make web)`);
-  process.exit(SKIP);
-}
-if (!hasPuppeteer()) {
-  console.log("SKIP: puppeteer-core is not installed in web/test (scripts/install-web-deps.sh installs it)");
-  process.exit(SKIP);
-}
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const chromium = chromiumOrSkip(folder, ["index.html", "cafe.wasm"]);
+const { check, run } = checks("browser test");
 
 // The screenshot's pixels, decoded by the browser itself: size, the letterbox bars' colour at the
 // top and bottom edges, and how varied the picture is.
@@ -244,12 +225,4 @@ async function main() {
   await playThreeDays(chromium, "ru", false);
 }
 
-main()
-  .catch((e) => {
-    failures.push(String(e && e.stack || e));
-    console.log(`FAIL ${e && e.stack || e}`);
-  })
-  .finally(() => {
-    console.log(failures.length ? `browser test: ${failures.length} check(s) failed` : "browser test: all checks passed");
-    process.exit(failures.length ? 1 : 0);
-  });
+run(main);

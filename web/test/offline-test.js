@@ -11,22 +11,11 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { spawnSync } = require("child_process");
-const { PHONE, launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
+const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
 
-const SKIP = 77;
 const built = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
-const chromium = findChromium();
-if (!chromium || !hasPuppeteer() || !fs.existsSync(path.join(built, "sw.js"))) {
-  console.log("SKIP: needs Chromium, puppeteer-core and a web build (make web)");
-  process.exit(SKIP);
-}
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-  return ok;
-}
+const chromium = chromiumOrSkip(built, ["sw.js"]);
+const { check, run } = checks("offline test");
 
 const versionIn = (folder) => /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(folder, "sw.js"), "utf8"))[1];
 
@@ -121,12 +110,4 @@ async function main() {
   }
 }
 
-main()
-  .catch((e) => {
-    failures.push(String(e && e.stack || e));
-    console.log(`FAIL ${e && e.stack || e}`);
-  })
-  .finally(() => {
-    console.log(failures.length ? `offline test: ${failures.length} check(s) failed` : "offline test: all checks passed");
-    process.exit(failures.length ? 1 : 0);
-  });
+run(main);

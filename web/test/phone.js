@@ -1,7 +1,8 @@
-// Shared by the browser test and the web benchmark: headless Chromium with a phone's viewport
+// Shared by the browser tests and the web benchmark: headless Chromium with a phone's viewport
 // (390 x 844 CSS pixels, touch, device scale 3) over the web build served on 127.0.0.1.
 "use strict";
 const fs = require("fs");
+const path = require("path");
 const { serve } = require("../serve");
 
 let puppeteer;
@@ -29,9 +30,10 @@ async function launchPhone(executablePath, folder, profile, viewport = {}) {
     executablePath,
     headless: true,
     userDataDir: profile,
-    // Root in a container has no sandbox; software WebGL as on a machine without a GPU.
-    args: ["--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--mute-audio",
-           "--autoplay-policy=user-gesture-required"],
+    // Chromium's sandbox refuses to start as root (a container's user), so only then is it off;
+    // software WebGL as on a machine without a GPU.
+    args: [...(process.getuid?.() === 0 ? ["--no-sandbox"] : []), "--use-angle=swiftshader",
+           "--enable-unsafe-swiftshader", "--mute-audio", "--autoplay-policy=user-gesture-required"],
   });
   const page = await browser.newPage();
   await page.setViewport({ ...PHONE, ...viewport });
@@ -54,4 +56,44 @@ async function openGame(page, url, timeoutMs = 60000) {
   return page.evaluate(() => ({ phase: window.cafe.phase, marks: window.cafe.marks }));
 }
 
-module.exports = { PHONE, sleep, findChromium, launchPhone, openGame, hasPuppeteer: () => puppeteer !== null };
+// The exit code of a browser test that cannot run here.
+const SKIP = 77;
+
+// The Chromium to test with; else the process ends with SKIP and one line saying what is missing:
+// Chromium, puppeteer-core, or one of `files` in the build folder.
+function chromiumOrSkip(folder, files) {
+  const chromium = findChromium();
+  const absent = files.find((f) => !fs.existsSync(path.join(folder, f)));
+  const missing = !chromium ? "no Chromium found (install Debian's chromium, or set CHROMIUM)"
+    : !puppeteer ? "puppeteer-core is not installed in web/test (scripts/install-web-deps.sh installs it)"
+    : absent ? `no ${absent} in ${folder} (make web)` : null;
+  if (missing) {
+    console.log(`SKIP: ${missing}`);
+    process.exit(SKIP);
+  }
+  return chromium;
+}
+
+// A test's checks: `check` prints a line for each and counts the failed ones; `run(main)` runs the
+// test and ends the process with 1 if a check failed or main threw, else 0.
+function checks(name) {
+  const failures = [];
+  const check = (ok, what) => {
+    console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+    if (!ok) failures.push(what);
+    return ok;
+  };
+  const run = (main) => main()
+    .catch((e) => {
+      failures.push(String(e && e.stack || e));
+      console.log(`FAIL ${e && e.stack || e}`);
+    })
+    .finally(() => {
+      console.log(failures.length ? `${name}: ${failures.length} check(s) failed` : `${name}: all checks passed`);
+      process.exit(failures.length ? 1 : 0);
+    });
+  return { check, run };
+}
+
+module.exports = { PHONE, SKIP, sleep, findChromium, chromiumOrSkip, checks, launchPhone, openGame,
+                   hasPuppeteer: () => puppeteer !== null };

@@ -9,21 +9,11 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { PHONE, launchPhone, openGame, sleep, findChromium, hasPuppeteer } = require("./phone");
+const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
 
-const SKIP = 77;
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
-const chromium = findChromium();
-if (!chromium || !hasPuppeteer() || !fs.existsSync(path.join(folder, "cafe.wasm"))) {
-  console.log("SKIP: needs Chromium, puppeteer-core in web/test and a web build (make web)");
-  process.exit(SKIP);
-}
-
-const failures = [];
-function check(ok, what) {
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
-  if (!ok) failures.push(what);
-}
+const chromium = chromiumOrSkip(folder, ["cafe.wasm"]);
+const { check, run } = checks("tabs test");
 
 async function main() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "cafe-tabs-"));
@@ -60,12 +50,4 @@ async function main() {
   }
 }
 
-main().then(
-  () => {
-    console.log(failures.length ? `FAILED: ${failures.length} check(s)` : "passed");
-    process.exit(failures.length ? 1 : 0);
-  },
-  (e) => {
-    console.log(`FAIL: ${e && e.stack ? e.stack : e}`);
-    process.exit(1);
-  });
+run(main);
