@@ -298,7 +298,7 @@ int Run(int argc, char** argv) {
         if (::mount("tmpfs", disk.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m") != 0) {
             diskSkipped = true;
             (void)std::fprintf(stderr, "soak: cannot mount a small filesystem here (%s): the full-disk round is left out\n",
-                               std::strerror(errno));
+                               engine::ErrnoText(errno).c_str());
         } else {
             const fs::path diskData = disk / "data";
             const fs::path commits = args.dir / "disk-commits.jsonl";

@@ -25,7 +25,7 @@
 namespace {
 
 // The process-wide state of the façade.
-struct FacadeState {
+struct FacadeState {  // NOLINT(cert-msc32-c,cert-msc51-cpp): its jitter is seeded from the game's seed before a draw
     engine::Ref<AdsManager> instance;
     engine::Ref<IAds> provider;
     engine::SubscriptionId providerSubscription = 0;
