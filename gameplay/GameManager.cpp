@@ -1,5 +1,7 @@
 #include "gameplay/GameManager.h"
 
+#include "framework/access/Options.h"
+
 #include "framework/audio/AudioManager.h"
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyManager.h"
@@ -159,12 +161,12 @@ void GameManager::PourStep() {
         const int count = static_cast<int>(tapIds->size());
         const float y = PouringHeight();
         if (count != lastCountLayers) {
-            if (machine) machine->SetColorPouring(main, second);
+            if (machine) SetStream(*machine, *tapIds, main, second);
             lastCountLayers = count;
         }
         if (!isPlayingSound) {
             if (machine) {
-                machine->SetColorPouring(main, second);
+                SetStream(*machine, *tapIds, main, second);
                 machine->ShowPouring(y);
             }
             isPlayingSound = true;
@@ -316,23 +318,43 @@ void GameManager::CompleteCup() {
     }
 }
 
+void GameManager::SetStream(MachineController& _machine, const IdList& _ids, const engine::Color& _main,
+                            const engine::Color& _second) const {
+    _machine.SetColorPouring(_main, _second);
+    if (!Brelk::Access::Options::ColourHelp() || _ids.empty()) {
+        _machine.SetPatternPouring(nullptr, nullptr);
+        return;
+    }
+    const LayerView* first = FindLayer(_ids[0]);
+    const LayerView* second = _ids.size() >= 2 ? FindLayer(_ids[1]) : nullptr;
+    _machine.SetPatternPouring(first ? first->drinkIcon : nullptr, second ? second->drinkIcon : nullptr);
+}
+
 std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vector<IdListPtr>& _coffeeValues) const {
     constexpr int kSize = 100;
+    // With the colour-blind help each drink's rows carry its symbol in tiles of this many pixels.
+    constexpr int kSymbolTile = 25;
+    const bool help = Brelk::Access::Options::ColourHelp();
+    auto paint = [&](int _x, int _y, int _id) {
+        const engine::Color c = DrinkColor(_id);
+        if (!help) return c;
+        const LayerView* entry = FindLayer(_id);
+        const float u = static_cast<float>(_x % kSymbolTile) / kSymbolTile;
+        const float v = static_cast<float>(_y % kSymbolTile) / kSymbolTile;
+        return entry && DrinkSymbols::Ink(entry->symbol, u, v) ? DrinkSymbols::InkFor(c) : c;
+    };
     auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Color::Clear());
     int r = 0;
     for (size_t i = 0; i < _coffeeValues.size() && i < static_cast<size_t>(kSize); ++i) {
         const int y = static_cast<int>(i);
         const IdList& ids = _coffeeValues[i] ? *_coffeeValues[i] : IdList{};
         if (ids.size() == 1) {
-            const engine::Color c = DrinkColor(ids[0]);
-            for (int x = 0; x < kSize; ++x) texture->SetPixel(x, y, c);
+            for (int x = 0; x < kSize; ++x) texture->SetPixel(x, y, paint(x, y, ids[0]));
         } else if (ids.size() == 2) {
-            const engine::Color first = DrinkColor(ids[0]);
-            const engine::Color second = DrinkColor(ids[1]);
             for (int x = 0; x < kSize; ++x) {
                 const int t = 98 - x + r;
                 const int k = t / 25;
-                texture->SetPixel(x, y, k % 2 == 0 ? first : second);
+                texture->SetPixel(x, y, paint(x, y, k % 2 == 0 ? ids[0] : ids[1]));
             }
             r = r + 1 > 99 ? 0 : r + 1;
         }

@@ -56,6 +56,9 @@ constexpr const char* kButtonRate = "button_rate";
 constexpr const char* kButtonMoreGames = "button_more_games";
 constexpr const char* kButtonPrivacyPolicy = "button_privacy_policy";
 constexpr const char* kButtonAdsConsent = "button_ads_personalised";
+constexpr const char* kButtonColourHelp = "button_colour_help";
+constexpr const char* kButtonReduceMotion = "button_reduce_motion";
+constexpr const char* kButtonTextSize = "button_text_size";
 constexpr const char* kConsentWindow = "window_consent";
 constexpr const char* kButtonConsentYes = "button_consent_personalised";
 constexpr const char* kButtonConsentNo = "button_consent_non_personalised";
@@ -71,6 +74,9 @@ constexpr Texts kMusic{"Музыка", "Music"};
 constexpr Texts kVibrate{"Вибрация", "Vibration"};
 constexpr Texts kShadows{"Тени", "Shadows"};
 constexpr Texts kAdsConsent{"Реклама по интересам", "Personalised adverts"};
+constexpr Texts kColourHelp{"Помощь с цветами", "Colour-blind help"};
+constexpr Texts kReduceMotion{"Меньше движения", "Reduce motion"};
+constexpr Texts kTextSize{"Крупный текст", "Large text"};
 constexpr Texts kConsentTitle{"Реклама и данные", "Adverts and data"};
 constexpr Texts kConsentText{"Игра бесплатна благодаря рекламе./nПодбирать рекламу/nпо вашим интересам?",
                              "The game is free thanks to adverts./nMay we choose adverts/nto match your interests?"};
@@ -89,18 +95,18 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1360};
-constexpr Vec2 kSettingsTitlePos{0, 580};
+constexpr Vec2 kSettingsCardSize{860, 1700};
+constexpr Vec2 kSettingsTitlePos{0, 770};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[5] = {450, 320, 190, 60, -70};
-constexpr Vec2 kSwitchRowSize{760, 120};
+constexpr float kSwitchRowsY[8] = {640, 520, 400, 280, 160, 40, -80, -200};
+constexpr Vec2 kSwitchRowSize{760, 110};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-210, -330, -450};
+constexpr float kLinksY[3] = {-330, -450, -570};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -590};
+constexpr Vec2 kSettingsClosePos{0, -720};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -178,15 +184,16 @@ Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _windo
 }
 
 // A switch drawn as a rounded track with its knob: on to the right on a green track, off to the left
-// on a grey one.
-std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
+// on a grey one; half-way (the vibration's light strength) the knob stands in the middle of a green
+// track.
+std::shared_ptr<engine::Sprite> SwitchSprite(bool _on, bool _half = false) {
     constexpr int kW = 96, kH = 48;
     constexpr float kR = kH * 0.5f;
     auto texture = std::make_shared<engine::Texture>(kW, kH, Color::Clear());
-    texture->name = _on ? "switch_on" : "switch_off";
+    texture->name = _half ? "switch_half" : _on ? "switch_on" : "switch_off";
     const Color track = Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor);
     const Color knob = Color::FromHex(C::kUiText);
-    const float knobX = _on ? kW - kR : kR;
+    const float knobX = _half ? kW * 0.5f : _on ? kW - kR : kR;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
@@ -277,6 +284,9 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
     const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
     const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
+    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[5], kColourHelp);
+    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[6], kReduceMotion);
+    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[7], kTextSize);
     engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
     engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
                                          C::kUiPanel);
@@ -285,6 +295,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     Brelk::UI::UtilitCloseWindow* close = CloseButton(_e, window, card, kButtonCloseSettings, kSettingsClosePos);
 
     const std::shared_ptr<engine::Sprite> on = SwitchSprite(true), off = SwitchSprite(false);
+    const std::shared_ptr<engine::Sprite> half = SwitchSprite(true, true);
     auto* settings = window->AddComponentWith<SettingsWindow>([&](SettingsWindow& _s) {
         _s.buttonSound = sound.button;
         _s.iconSound = sound.icon;
@@ -298,6 +309,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconVibrate = vibrate.icon;
         _s.vibrateOn = on;
         _s.vibrateOff = off;
+        _s.vibrateLight = half;
         _s.buttonShadow = shadow.button;
         _s.mainLight = light;
         _s.enabledShadowsType = enabled;
@@ -308,6 +320,14 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconAdsConsent = adsConsent.icon;
         _s.adsConsentOn = on;
         _s.adsConsentOff = off;
+        _s.buttonColourHelp = colourHelp.button;
+        _s.iconColourHelp = colourHelp.icon;
+        _s.buttonReduceMotion = reduceMotion.button;
+        _s.iconReduceMotion = reduceMotion.icon;
+        _s.buttonTextSize = textSize.button;
+        _s.iconTextSize = textSize.icon;
+        _s.optionOn = on;
+        _s.optionOff = off;
         _s.buttonRate = rate;
         _s.buttonMoreGames = more;
         _s.linkMoreGamesAndroid = kLinkMoreGames;
