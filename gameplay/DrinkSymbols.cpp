@@ -40,29 +40,29 @@ bool Ink(Symbol _symbol, float _u, float _v) {
     // Centred coordinates: (0, 0) in the middle of the tile, ±0.5 at its edges.
     const float x = _u - 0.5f, y = _v - 0.5f;
     const float r = std::hypot(x, y);
-    constexpr float kStroke = 0.085f;  // half the width of a line
+    constexpr float kStroke = 0.1f;  // half the width of a line
     constexpr float kReach = 0.5f - kMargin;
     switch (_symbol) {
         case Symbol::NONE: return false;
-        case Symbol::DOT: return r < 0.22f;
-        case Symbol::RING: return r > 0.17f && r < 0.32f;
-        case Symbol::BAR: return std::abs(y) < 0.1f && std::abs(x) < kReach;
-        case Symbol::PILLAR: return std::abs(x) < 0.1f && std::abs(y) < kReach;
+        case Symbol::DOT: return r < 0.27f;
+        case Symbol::RING: return r > 0.2f && r < 0.35f;
+        case Symbol::BAR: return std::abs(y) < 0.12f && std::abs(x) < kReach;
+        case Symbol::PILLAR: return std::abs(x) < 0.12f && std::abs(y) < kReach;
         case Symbol::PLUS: return (std::abs(x) < kStroke || std::abs(y) < kStroke) && std::max(std::abs(x), std::abs(y)) < kReach;
         case Symbol::CROSS: {
             constexpr float kArm = 0.25f;
             return ToSegment(x, y, -kArm, -kArm, kArm, kArm) < kStroke || ToSegment(x, y, -kArm, kArm, kArm, -kArm) < kStroke;
         }
-        case Symbol::SQUARE: return std::max(std::abs(x), std::abs(y)) < 0.24f;
+        case Symbol::SQUARE: return std::max(std::abs(x), std::abs(y)) < 0.28f;
         case Symbol::FRAME: {
             const float m = std::max(std::abs(x), std::abs(y));
-            return m < 0.32f && m > 0.17f;
+            return m < 0.34f && m > 0.2f;
         }
-        case Symbol::TRIANGLE: return InTriangle(x, y, -0.32f, -0.27f, 0.32f, -0.27f, 0.0f, 0.3f);
-        case Symbol::DIAMOND: return std::abs(x) + std::abs(y) < 0.33f;
+        case Symbol::TRIANGLE: return InTriangle(x, y, -0.35f, -0.3f, 0.35f, -0.3f, 0.0f, 0.35f);
+        case Symbol::DIAMOND: return std::abs(x) + std::abs(y) < 0.36f;
         case Symbol::CHEVRON:
-            return ToSegment(x, y, -0.27f, 0.14f, 0.0f, -0.16f) < kStroke || ToSegment(x, y, 0.0f, -0.16f, 0.27f, 0.14f) < kStroke;
-        case Symbol::TWO_DOTS: return std::hypot(std::abs(x) - 0.19f, y) < 0.14f;
+            return ToSegment(x, y, -0.26f, 0.14f, 0.0f, -0.16f) < kStroke || ToSegment(x, y, 0.0f, -0.16f, 0.26f, 0.14f) < kStroke;
+        case Symbol::TWO_DOTS: return std::hypot(std::abs(x) - 0.2f, y) < 0.15f;
     }
     return false;
 }

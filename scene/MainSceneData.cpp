@@ -92,22 +92,23 @@ std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink, bool _hel
 
 const std::vector<DrinkSpec>& Drinks() {
     // Warm café palette; ids 0 (coffee), 1 and 2 (milks) and 10 (a syrup) are used by the tutorial.
-    // Symbols: the milks, which all look alike, get the round and straight marks; the syrups the
-    // pointed and framed ones; no two drinks share one.
+    // Symbols: one of its own per drink, given so that drinks whose colours come close (for any kind
+    // of colour vision: the milks among themselves, coffee beside chocolate and cherry, oat milk
+    // beside vanilla) have the most different shapes.
     using S = DrinkSymbols::Symbol;
     static const std::vector<DrinkSpec> drinks = {
-        {"Coffee", Type::COFFEE, 0x5B3A29, S::SQUARE},       // 0
-        {"Milk", Type::MILK, 0xFFF8EC, S::DOT},              // 1
-        {"Cream", Type::MILK, 0xF3E2C3, S::RING},            // 2
-        {"Oat milk", Type::MILK, 0xE4D2AE, S::BAR},          // 3
-        {"Almond milk", Type::MILK, 0xEFD9C1, S::PILLAR},    // 4
-        {"Coconut milk", Type::MILK, 0xFAF3E3, S::CROSS},    // 5
+        {"Coffee", Type::COFFEE, 0x5B3A29, S::PILLAR},       // 0
+        {"Milk", Type::MILK, 0xFFF8EC, S::CHEVRON},          // 1
+        {"Cream", Type::MILK, 0xF3E2C3, S::CROSS},           // 2
+        {"Oat milk", Type::MILK, 0xE4D2AE, S::TWO_DOTS},     // 3
+        {"Almond milk", Type::MILK, 0xEFD9C1, S::RING},      // 4
+        {"Coconut milk", Type::MILK, 0xFAF3E3, S::TRIANGLE}, // 5
         {"Caramel", Type::SYRUP, 0xC8782A, S::DIAMOND},      // 6
-        {"Vanilla", Type::SYRUP, 0xF2D58A, S::TWO_DOTS},     // 7
-        {"Hazelnut", Type::SYRUP, 0x9A6233, S::PLUS},        // 8
-        {"Cherry", Type::SYRUP, 0xB3263A, S::CHEVRON},       // 9
-        {"Chocolate", Type::SYRUP, 0x6E3B22, S::TRIANGLE},   // 10
-        {"Mint", Type::SYRUP, 0x7FC3A0, S::FRAME},           // 11
+        {"Vanilla", Type::SYRUP, 0xF2D58A, S::PLUS},         // 7
+        {"Hazelnut", Type::SYRUP, 0x9A6233, S::SQUARE},      // 8
+        {"Cherry", Type::SYRUP, 0xB3263A, S::FRAME},         // 9
+        {"Chocolate", Type::SYRUP, 0x6E3B22, S::BAR},        // 10
+        {"Mint", Type::SYRUP, 0x7FC3A0, S::DOT},             // 11
     };
     return drinks;
 }

@@ -44,8 +44,8 @@ std::shared_ptr<engine::Sprite> DrinkBadge(const DrinkSpec& _drink);
 // slice) and its circumference; its symbols sit in kLayerTilesAround x kLayerTilesUp tiles.
 inline constexpr int kLayerTextureWidth = 128;
 inline constexpr int kLayerTextureHeight = 256;
-inline constexpr int kLayerTilesAround = 16;
-inline constexpr int kLayerTilesUp = 8;
+inline constexpr int kLayerTilesAround = 12;
+inline constexpr int kLayerTilesUp = 6;
 inline constexpr int kLabelTextureSize = 64;
 
 // Tuning values of the scene for the round controller, the cups and the rack.
