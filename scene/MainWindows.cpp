@@ -95,18 +95,19 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1700};
-constexpr Vec2 kSettingsTitlePos{0, 770};
+constexpr Vec2 kSettingsCardSize{860, 1560};
+constexpr Vec2 kSettingsTitlePos{0, 700};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[8] = {640, 520, 400, 280, 160, 40, -80, -200};
+// Rows 112 apart, 110 tall: a 48 px finger target on a 390 x 844 phone.
+constexpr float kSwitchRowsY[8] = {570, 458, 346, 234, 122, 10, -102, -214};
 constexpr Vec2 kSwitchRowSize{760, 110};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-330, -450, -570};
+constexpr float kLinksY[3] = {-336, -448, -560};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -720};
+constexpr Vec2 kSettingsClosePos{0, -690};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
