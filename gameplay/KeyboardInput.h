@@ -12,8 +12,11 @@
 #include <array>
 
 // KeyboardInput: a scene component for builds without touches. A key going down turns on both
-// halves of the matching detector's press (SetState and the interface state); the last of its keys
-// going up turns both off. It writes only on those changes, so touches keep working alongside.
+// halves of the matching detector's press (SetState and the interface state), as long as a finger
+// could press the detector's element there now (framework/ui/FingerReach.h: no window, advert or
+// other element over it); a key that goes down while it is covered does nothing until its drink's
+// keys are all up. The last of its keys going up turns both off. It writes only on those changes, so
+// touches keep working alongside.
 // The detectors are borrowed scene references (a missing one is skipped). The controller's buttons
 // pour only while `gameScreen` is the current screen with no window over it: elsewhere A, B and the
 // d-pad move through and press the interface's buttons (KeyFocus, BackKeys), and a B that closed a
@@ -48,4 +51,5 @@ protected:
 
 private:
     std::array<bool, 3> held{};
+    std::array<bool, 3> refused{};  // went down while covered: waits for every key of the drink to go up
 };

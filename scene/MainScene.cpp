@@ -598,7 +598,13 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _u.blackoutWindows = blackout;
     });
     ui->AddComponent<BackKeys>();
-    BuildFocusRing(_e, ui);
+    if (KeyFocus* focus = BuildFocusRing(_e, ui)) {
+        engine::Ref<GameScreen> screen(gameScreen);
+        focus->worthFocus = [screen](const engine::Button& _b) {
+            const GameScreen* s = screen.Get();
+            return !s || s->Offers(_b);
+        };
+    }
     // The top bar last: it and the flying coins draw over every screen and window.
     const TopBarParts topBar = BuildTopBar(_e, ui);
     // The share panel over even the top bar; the top bar stays out of the shared picture.

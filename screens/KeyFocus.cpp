@@ -74,40 +74,43 @@ int KeyFocus::Step(const std::vector<engine::Rect>& rects, const engine::Rect& f
         return (self + (move == Move::Next ? 1 : n - 1)) % n;
     }
     const engine::Vec2 c = from.center();
-    int best = -1;
-    float bestScore = std::numeric_limits<float>::max();
-    for (int i = 0; i < n; ++i) {
-        if (i == self) continue;
-        const engine::Rect& r = rects[static_cast<size_t>(i)];
-        const engine::Vec2 d = r.center() - c;
-        // How far on in the asked direction (centre to centre, and the gap between the near edges), and
-        // how far off to the side (0 for a button in line).
-        float ahead = 0, gap = 0, side = 0;
-        switch (move) {
-            case Move::Up: ahead = d.y; gap = r.yMin() - from.yMax(); side = Apart(from.xMin(), from.xMax(), r.xMin(), r.xMax()); break;
-            case Move::Down: ahead = -d.y; gap = from.yMin() - r.yMax(); side = Apart(from.xMin(), from.xMax(), r.xMin(), r.xMax()); break;
-            case Move::Right: ahead = d.x; gap = r.xMin() - from.xMax(); side = Apart(from.yMin(), from.yMax(), r.yMin(), r.yMax()); break;
-            case Move::Left: ahead = -d.x; gap = from.xMin() - r.xMax(); side = Apart(from.yMin(), from.yMax(), r.yMin(), r.yMax()); break;
-            default: break;
+    // Two passes: first only the buttons within a cone of the direction (no more than twice as far
+    // off to the side as ahead), then, when none is there, any button that way.
+    for (const bool cone : {true, false}) {
+        int best = -1;
+        float bestScore = std::numeric_limits<float>::max();
+        for (int i = 0; i < n; ++i) {
+            if (i == self) continue;
+            const engine::Rect& r = rects[static_cast<size_t>(i)];
+            const engine::Vec2 d = r.center() - c;
+            // How far on in the asked direction (centre to centre, and the gap between the near edges),
+            // how far off to the side (centre to centre, and between the edges: 0 for a button in line).
+            const bool vertical = move == Move::Up || move == Move::Down;
+            const float sign = move == Move::Up || move == Move::Right ? 1.0f : -1.0f;
+            const float ahead = sign * (vertical ? d.y : d.x);
+            const float across = std::abs(vertical ? d.x : d.y);
+            const float gap = vertical ? (sign > 0 ? r.yMin() - from.yMax() : from.yMin() - r.yMax())
+                                       : (sign > 0 ? r.xMin() - from.xMax() : from.xMin() - r.xMax());
+            const float side = vertical ? Apart(from.xMin(), from.xMax(), r.xMin(), r.xMax())
+                                        : Apart(from.yMin(), from.yMax(), r.yMin(), r.yMax());
+            if (ahead <= 0.5f || (cone && ahead * 2.0f < across)) continue;
+            const float score = std::max(gap, 0.0f) + 3.0f * side + 0.5f * across + 0.05f * ahead;
+            if (score < bestScore) {
+                bestScore = score;
+                best = i;
+            }
         }
-        if (ahead <= 0.5f) continue;
-        const float centreSide = move == Move::Up || move == Move::Down ? std::abs(d.x) : std::abs(d.y);
-        // Off to the side counts three times as far as straight on; among equals the centres decide.
-        const float score = std::max(gap, 0.0f) + 3.0f * side + 0.01f * (ahead + centreSide);
-        if (score < bestScore) {
-            bestScore = score;
-            best = i;
-        }
+        if (best >= 0) return best;
     }
-    return best;
+    return -1;
 }
 
-std::vector<engine::Button*> KeyFocus::Candidates() {
+std::vector<engine::Button*> KeyFocus::Candidates() const {
     std::vector<engine::Button*> found;
     engine::Engine* e = engine::Engine::Current();
     if (!e) return found;
     e->ForEachActive<engine::Button>([&](engine::Button& b) {
-        if (b.enabled() && CanPress(b)) found.push_back(&b);
+        if (b.enabled() && CanPress(b) && (!worthFocus || worthFocus(b))) found.push_back(&b);
     });
     std::vector<engine::Rect> rects;
     rects.reserve(found.size());

@@ -10,6 +10,7 @@
 #include "engine/ui/Rect.h"
 #include "engine/ui/RectTransform.h"
 
+#include <functional>
 #include <vector>
 
 // KeyFocus: one per scene, on the interface root beside BackKeys.
@@ -17,7 +18,8 @@
 //     screen (from the buttons' rectangles: the nearest edge, with buttons in line counting nearer
 //     than ones off to the side); Tab and Shift+Tab go through them in reading order (rows from the
 //     top, each from the left), round from the last to the first. A held direction repeats.
-//   - Which buttons: every active, interactable button a finger could press now, as
+//   - Which buttons: every active, interactable button a finger could press now (and worthFocus
+//     takes), as
 //     framework/ui/FingerReach.h routes a finger (no advert over it, no window or element covering
 //     it). So with a window open only its buttons take the focus, and a focused button that gets
 //     covered loses it: the focus goes back to the button it was last on that can be pressed again
@@ -43,11 +45,15 @@ public:
     static constexpr float kRepeatDelay = 0.4f;
     static constexpr float kRepeatEvery = 0.15f;
 
+    // Whether a pressable button is worth the focus too (a screen's own say: an empty shelf slot is
+    // not); none: every one is.
+    std::function<bool(const engine::Button&)> worthFocus;
+
     engine::Button* Focused() const { return shown_ ? focused_.Get() : nullptr; }
     bool RingShown() const { return shown_ && focused_.Get() != nullptr; }
 
     // The buttons the focus may be on now, in reading order.
-    static std::vector<engine::Button*> Candidates();
+    std::vector<engine::Button*> Candidates() const;
     // Where `move` goes from the rectangle `from` among `rects` (pixels, origin bottom-left): the
     // index of the rectangle, or -1 when there is none that way. `self`, when in `rects`, is skipped.
     // For Next and Previous the rectangles are taken as in reading order already.

@@ -142,9 +142,7 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         }
         if ((*verb == ScriptVerb::PadDown || *verb == ScriptVerb::PadUp) &&
             engine::PadKeyFromName(argument) == engine::KeyCode::None)
-            return fail(fmt::format("unknown controller button {} (A, B, X, Y, Up, Down, Left, Right, Start, Back, "
-                                    "LeftShoulder, RightShoulder, LeftTrigger, RightTrigger, StickUp ...)",
-                                    Quote(argument)));
+            return fail(fmt::format("unknown controller button {} (A, B, X, Y, Up, Start, LeftTrigger...)", Quote(argument)));
         if (*verb == ScriptVerb::PadAxis) {
             if (!PadAxisFromName(argument))
                 return fail(fmt::format("unknown controller axis {} (LeftX, LeftY, LeftTrigger, RightTrigger)", Quote(argument)));
