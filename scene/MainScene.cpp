@@ -1,6 +1,7 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
 #include "scene/MainAds.h"
+#include "scene/MainAnnouncer.h"
 #include "scene/MainWindows.h"
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
@@ -634,7 +635,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
 
     // ---------------------------------------------------------------- the round controller
-    _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
+    GameManager* gameManager = _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
         MainSceneData::Apply(_g);
         _g.gameScreen = gameScreenObject;
         _g.completeWindow = results.completeWindow;
@@ -650,6 +651,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _g.defaultCoffePosition = cupPlace;
         _g.trayCoffeePosition = trayCupPlace;
     });
+    // What a screen reader hears through the day.
+    BuildAnnouncer(ui, gameManager, results.winObject, results.loseObject);
 
     // ---------------------------------------------------------------- the sounds (see the first step)
     const SoundBank::Bank bank = sounds->Take();
