@@ -168,11 +168,11 @@ void UILayout::Build(const GameObject& go, const Above& above, const Canvas& can
         s.destroyed = c->IsDestroyed();
         s.enabled = c->enabled();
         if (!s.destroyed) {
-            if (!n.rect) n.rect = dynamic_cast<const RectTransform*>(c);
-            if (dynamic_cast<const Image*>(c)) s.kind = Kind::Image;
-            else if (dynamic_cast<const Text*>(c)) s.kind = Kind::Text;
-            else if (dynamic_cast<const Graphic*>(c)) s.kind = Kind::Graphic;
-            else if (const auto* g = dynamic_cast<const CanvasGroup*>(c)) {
+            if (!n.rect) n.rect = ComponentCast<RectTransform>(c);
+            if (ComponentCast<Image>(c)) s.kind = Kind::Image;
+            else if (ComponentCast<Text>(c)) s.kind = Kind::Text;
+            else if (ComponentCast<Graphic>(c)) s.kind = Kind::Graphic;
+            else if (const auto* g = ComponentCast<CanvasGroup>(c)) {
                 s.kind = Kind::Group;
                 s.alpha = g->alpha;
                 s.interactable = g->interactable;
