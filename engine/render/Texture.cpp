@@ -39,7 +39,14 @@ void Texture::FillRun(int y, int x0, int x1, Color c) {
     if (y < 0 || y >= height_ || x0 >= x1) return;
     const std::array<std::uint8_t, 4> bytes = ToBytes(c);
     std::uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x0)) * 4;
-    for (int x = x0; x < x1; ++x, p += 4) std::memcpy(p, bytes.data(), 4);
+    // The first pixel, then the run doubled by copies of what is already written.
+    const size_t total = static_cast<size_t>(x1 - x0) * 4;
+    std::memcpy(p, bytes.data(), 4);
+    for (size_t done = 4; done < total;) {
+        const size_t n = std::min(done, total - done);
+        std::memcpy(p + done, p, n);
+        done += n;
+    }
 }
 
 void Texture::Fill(Color c) {
@@ -48,7 +55,7 @@ void Texture::Fill(Color c) {
         std::memset(pixels_.data(), bytes[0], pixels_.size());
         return;
     }
-    for (size_t i = 0; i < pixels_.size(); i += 4) std::memcpy(pixels_.data() + i, bytes.data(), 4);
+    for (int y = 0; y < height_; ++y) FillRun(y, 0, width_, c);
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, std::string name) {
