@@ -1,6 +1,7 @@
 #include "scene/MainShop.h"
 
 #include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
 #include "scene/SceneHelpers.h"
 #include "scene/UiElements.h"
 
@@ -57,8 +58,6 @@ constexpr const char* kCheckSelectAll = "check_select_all";
 constexpr const char* kCostLabel = "cost";
 // Cup buttons are "button_cup_0"..
 
-// One price per purchase after the first design, rising.
-const std::vector<int> kCostLevels{50, 80, 120, 170, 230, 300, 400};
 constexpr int kRouletteSteps = 5;
 constexpr float kRouletteTime = 3.0f;
 
@@ -224,7 +223,7 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
         _s.normalView = normal;
         _s.countStepInAnimation = kRouletteSteps;
         _s.animationTime = kRouletteTime;
-        _s.costLevels = kCostLevels;
+        _s.costLevels = MainSceneData::MainEconomyTuning().cupCostLevels;
         _s.backSideCup = _back;
         _s.frontSideCup = _front;
         for (int i = 0; i < CupDesignCount(); ++i) {

@@ -121,7 +121,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* managerObject = _e.CreateObject("currency_manager");
     parts.money = managerObject->CreateChild("currency_money")
                       ->AddComponentWith<Brelk::Currency::Currency>([&](Brelk::Currency::Currency& _c) {
-                          _c.startValue = MainSceneData::kStartMoney;
+                          _c.startValue = MainSceneData::MainEconomyTuning().startMoney;
                           _c.currencyAnimation = parts.coins;
                       });
     parts.currencyManager = managerObject->AddComponentWith<Brelk::Currency::CurrencyManager>(

@@ -1,6 +1,7 @@
 #include "scene/MainWindows.h"
 
 #include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/UiElements.h"
 
@@ -39,8 +40,6 @@ using ui::Node;
 using ui::Stretched;
 
 // ---------------------------------------------------------------- scene data
-constexpr int kGiftMoney = 50;            // paid by the gift window's advert
-constexpr int kNotEnoughMoneyMoney = 75;  // paid by the not-enough-money window's advert
 constexpr const char* kApplicationIdentifier = "com.brelk.cafe";  // the store's package name
 constexpr const char* kLinkMoreGames = "https://play.google.com/store/apps/developer?id=Brelk+Games";
 constexpr const char* kLinkPrivacyPolicy = "https://brelk.games/cafe/privacy";
@@ -359,7 +358,8 @@ GameObject* BuildGiftWindow(engine::Engine& _e, GameObject* _uiRoot) {
         return nullptr;
     }
     GameObject* window = Window(_e, M::kGiftWindow, _uiRoot);
-    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift, kGiftMoney);
+    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift,
+                         MainSceneData::MainEconomyTuning().giftMoney);
     return window;
 }
 
@@ -370,7 +370,7 @@ GameObject* BuildNotEnoughMoneyWindow(engine::Engine& _e, GameObject* _uiRoot) {
     }
     GameObject* window = Window(_e, M::kNotEnoughMoneyWindow, _uiRoot);
     BuildOffer<NotEnoughtMoneyWindow>(_e, window, kNotEnoughTitle, kNotEnoughText, kButtonGetNotEnoughMoney,
-                                      kButtonCloseNotEnoughMoney, kNotEnoughMoneyMoney);
+                                      kButtonCloseNotEnoughMoney, MainSceneData::MainEconomyTuning().notEnoughMoneyMoney);
     return window;
 }
 
