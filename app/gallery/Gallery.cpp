@@ -172,7 +172,7 @@ const std::vector<Shot>& Shots() {
         auto add = [&](Shot _s) { v.push_back(std::move(_s)); };
         add({.name = "loading", .day = 1, .money = 0, .caption = "the loading screen, part way",
              .drive = [](Stage& s) {
-                 s.Run(3.0 / 60.0);
+                 s.Run(8.0 / 60.0);
                  return s.engine.activeScene().name() != scenes::kMainScene || s.Fail("the loading screen was over at once");
              }});
         add({.name = "consent", .day = 1, .money = 0, .askConsent = true, .caption = "the consent window at a first start",
