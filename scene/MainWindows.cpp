@@ -94,19 +94,26 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1560};
-constexpr Vec2 kSettingsTitlePos{0, 700};
+// The settings card sits a little low, between the top bar and the advert banner.
+constexpr Vec2 kSettingsCardPos{0, -50};
+constexpr Vec2 kSettingsCardSize{860, 1440};
+constexpr Vec2 kSettingsTitlePos{0, 655};
+constexpr Vec2 kSettingsTitleSize{760, 100};
 constexpr Vec2 kTitleSize{760, 120};
 // Rows 112 apart, 110 tall: a 48 px finger target on a 390 x 844 phone.
-constexpr float kSwitchRowsY[8] = {570, 458, 346, 234, 122, 10, -102, -214};
+constexpr float kSwitchRowsY[8] = {540, 428, 316, 204, 92, -20, -132, -244};
 constexpr Vec2 kSwitchRowSize{760, 110};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-336, -448, -560};
+// Rating and more games side by side, the privacy policy below them.
+constexpr Vec2 kRatePos{-175, -366};
+constexpr Vec2 kMoreGamesPos{175, -366};
+constexpr Vec2 kHalfLinkSize{330, 110};
+constexpr Vec2 kPrivacyPos{0, -478};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -690};
+constexpr Vec2 kSettingsClosePos{0, -620};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -277,9 +284,9 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         engine::Log::Info("BuildSettingsWindow: no light '{}'; the shadow switch only stores the choice", kMainLight);
 
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
-    GameObject* card = Node(_e, "card", window, {0, 0}, kSettingsCardSize);
+    GameObject* card = Node(_e, "card", window, kSettingsCardPos, kSettingsCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kSettingsTitlePos, kTitleSize, kSettingsTitle, 80);
+    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, 80);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
@@ -288,10 +295,10 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[5], kColourHelp);
     const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[6], kReduceMotion);
     const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[7], kTextSize);
-    engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
-    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
+    engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, 42, C::kUiPanel);
+    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, 42,
                                          C::kUiPanel);
-    engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, {0, kLinksY[2]}, kLinkSize, C::kUiAccent, kPrivacy,
+    engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, kPrivacyPos, kLinkSize, C::kUiAccent, kPrivacy,
                                             42, C::kUiPanel);
     Brelk::UI::UtilitCloseWindow* close = CloseButton(_e, window, card, kButtonCloseSettings, kSettingsClosePos);
 
