@@ -675,8 +675,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _v.rack = rack;
         for (size_t i = 0; i < 3; ++i) _v.badges[i] = badges[i];
         for (const MainSceneData::DrinkSpec& d : MainSceneData::Drinks()) _v.badgeSprites.push_back(MainSceneData::DrinkBadge(d));
-        _v.paint = [](bool _help) {
-            if (GameManager* g = GameManager::Instance()) MainSceneData::PaintDrinkCatalogue(g->layers, _help);
+        _v.paint = [gm = engine::Ref<GameManager>(gameManager)](bool _help) {
+            if (GameManager* g = gm.Get()) MainSceneData::PaintDrinkCatalogue(g->layers, _help);
         };
     });
 
