@@ -37,6 +37,7 @@
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
 #include "screens/KeyFocus.h"
+#include "screens/LeftHand.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
@@ -532,6 +533,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
+    targetButton->AddComponent<LeftHandMirror>();
     Label(_e, targetButton, MainTranslations::kOrder, 44);
     // The top buttons keep clear of a display cut-out.
     GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
@@ -546,6 +548,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+    backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44);
     ui::AddIcon(_e, backButton, icons::Icon::Back);

@@ -55,6 +55,7 @@ constexpr const char* kButtonRate = "button_rate";
 constexpr const char* kButtonMoreGames = "button_more_games";
 constexpr const char* kButtonPrivacyPolicy = "button_privacy_policy";
 constexpr const char* kButtonAdsConsent = "button_ads_personalised";
+constexpr const char* kButtonLeftHand = "button_left_hand";
 constexpr const char* kConsentWindow = "window_consent";
 constexpr const char* kButtonConsentYes = "button_consent_personalised";
 constexpr const char* kButtonConsentNo = "button_consent_non_personalised";
@@ -70,6 +71,7 @@ constexpr Texts kMusic{"Музыка", "Music"};
 constexpr Texts kVibrate{"Вибрация", "Vibration"};
 constexpr Texts kShadows{"Тени", "Shadows"};
 constexpr Texts kAdsConsent{"Реклама по интересам", "Personalised adverts"};
+constexpr Texts kLeftHand{"Под левую руку", "Left hand"};
 constexpr Texts kConsentTitle{"Реклама и данные", "Adverts and data"};
 constexpr Texts kConsentText{"Игра бесплатна благодаря рекламе./nПодбирать рекламу/nпо вашим интересам?",
                              "The game is free thanks to adverts./nMay we choose adverts/nto match your interests?"};
@@ -88,18 +90,18 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1360};
-constexpr Vec2 kSettingsTitlePos{0, 580};
+constexpr Vec2 kSettingsCardSize{860, 1480};
+constexpr Vec2 kSettingsTitlePos{0, 640};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[5] = {450, 320, 190, 60, -70};
+constexpr float kSwitchRowsY[6] = {510, 380, 250, 120, -10, -140};
 constexpr Vec2 kSwitchRowSize{760, 120};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-210, -330, -450};
+constexpr float kLinksY[3] = {-270, -390, -510};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -590};
+constexpr Vec2 kSettingsClosePos{0, -650};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -277,6 +279,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
     const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
     const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
+    const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, kSwitchRowsY[5], kLeftHand);
     engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
     engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
                                          C::kUiPanel);
@@ -308,6 +311,10 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconAdsConsent = adsConsent.icon;
         _s.adsConsentOn = on;
         _s.adsConsentOff = off;
+        _s.buttonLeftHand = leftHand.button;
+        _s.iconLeftHand = leftHand.icon;
+        _s.leftHandOn = on;
+        _s.leftHandOff = off;
         _s.buttonRate = rate;
         _s.buttonMoreGames = more;
         _s.linkMoreGamesAndroid = kLinkMoreGames;

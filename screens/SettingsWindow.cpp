@@ -1,5 +1,6 @@
 #include "screens/SettingsWindow.h"
 
+#include "screens/LeftHand.h"
 #include "services/ads/AdConsent.h"
 
 #include "framework/audio/AudioManager.h"
@@ -46,6 +47,7 @@ void SettingsWindow::Awake() {
     Subscribe(*this, buttonVibrate, &SettingsWindow::ButtonVibrate);
     Subscribe(*this, buttonShadow, &SettingsWindow::ButtonShadow);
     Subscribe(*this, buttonAdsConsent, &SettingsWindow::ButtonAdsConsent);
+    Subscribe(*this, buttonLeftHand, &SettingsWindow::ButtonLeftHand);
     UpdateButtonsView();
 }
 
@@ -82,11 +84,18 @@ void SettingsWindow::UpdateButtonsView() {
     ShowIcon(iconVibrate, Brelk::Vibrate::VibrateManager::Instance()->IsVibrate(), vibrateOn, vibrateOff);
     ShowIcon(iconShadow, IsShadowOn(), shadowOn, shadowOff);
     ShowIcon(iconAdsConsent, AdConsent::Personalised(), adsConsentOn, adsConsentOff);
+    ShowIcon(iconLeftHand, LeftHand::IsOn(), leftHandOn, leftHandOff);
 }
 
 void SettingsWindow::ButtonAdsConsent() {
     AudioManager::Play("CheckBox");
     AdConsent::Set(AdConsent::Personalised() ? AdConsent::Answer::NonPersonalised : AdConsent::Answer::Personalised);
+    UpdateButtonsView();
+}
+
+void SettingsWindow::ButtonLeftHand() {
+    AudioManager::Play("CheckBox");
+    LeftHand::Set(!LeftHand::IsOn());
     UpdateButtonsView();
 }
 
