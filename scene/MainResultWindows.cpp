@@ -102,8 +102,9 @@ engine::Image* Fill(GameObject* _go, unsigned _hex, float _alpha = 1.0f, bool _r
 
 engine::Text* Text(GameObject* _go, int _size, unsigned _hex) { return ui::AddText(_go, "", _size, engine::TextAnchor::MiddleCenter, _hex); }
 
-// A label with words: both languages, put on it before its first frame.
 constexpr unsigned kStampTextColor = 0x3B2A20;
+
+// A label with words: both languages, put on it before its first frame.
 
 engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
                     const Texts& _texts, int _fontSize, unsigned _hex = C::kUiText) {
@@ -117,7 +118,9 @@ engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& 
 // A label the window's code writes (numbers, percents): no translation, so nothing overwrites it.
 engine::Text* Number(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
                      int _fontSize, unsigned _hex = C::kUiText) {
-    return Text(Node(_e, _name, _parent, _offset, _size), _fontSize, _hex);
+    engine::Text* t = Text(Node(_e, _name, _parent, _offset, _size), _fontSize, _hex);
+    t->font = ui::kFiguresFont;
+    return t;
 }
 
 // Inactive from the start: nothing in it wakes before the window is first shown.

@@ -215,6 +215,7 @@ Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, 
     // Figures only, written by the window: no translation.
     engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
                                 engine::TextAnchor::MiddleLeft);
+    amount->font = ui::kFiguresFont;
     engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
                                         kTakeForAdvert, 54, C::kUiPanel);
     CloseButton(_e, _window, card, _closeName, kOfferClosePos);
