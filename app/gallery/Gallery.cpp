@@ -17,6 +17,7 @@
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/CompleteWindow.h"
+#include "screens/LeftHand.h"
 #include "screens/LoseWindow.h"
 #include "scene/MainAds.h"
 #include "scene/MainLayout.h"
@@ -272,6 +273,27 @@ const std::vector<Shot>& Shots() {
              .drive = [](Stage& s) {
                  if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8) || !s.Tap("button_music")) return false;
                  s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "settings_by_keys", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the settings window reached by keys: the focus ring on the left-hand switch",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8)) return false;
+                 for (const char* key : {"DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow"}) {
+                     s.input.KeyDown(key);
+                     s.Run(0.05);
+                     s.input.KeyUp(key);
+                     s.Run(0.05);
+                 }
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "left_hand", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the left-hand switch on: the order button in the bottom right corner",
+             .drive = [](Stage& s) {
+                 LeftHand::Set(true);
+                 if (!s.ToPlay()) return false;
+                 s.Run(1.0);
                  return true;
              }});
         add({.name = "menu_gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
