@@ -153,9 +153,9 @@ GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _
 // A label in both languages: its Localizations puts the text of the language in force before the
 // first frame.
 void Label(engine::Engine& _e, GameObject* _parent, const MainTranslations::LabelText& _text, int _size,
-           engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
+           engine::TextAnchor _align = engine::TextAnchor::MiddleCenter, unsigned _colorHex = C::kUiText) {
     GameObject* go = Stretched(_e, "label", _parent);
-    ui::AddText(go, _text.eng, _size, _align);
+    ui::AddText(go, _text.eng, _size, _align, _colorHex);
     ui::Localize(go, _text.rus, _text.eng);
 }
 
@@ -532,7 +532,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, targetButton, MainTranslations::kOrder, 44);
+    // Espresso words on the caramel buttons.
+    Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     // The top buttons keep clear of a display cut-out.
     GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
     gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
@@ -547,8 +548,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, backButton, MainTranslations::kBack, 44);
-    ui::AddIcon(_e, backButton, icons::Icon::Back);
+    Label(_e, backButton, MainTranslations::kBack, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
+    ui::AddIcon(_e, backButton, icons::Icon::Back, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);
     Fill(blackout, Color(0, 0, 0, 0.55f));

@@ -162,9 +162,10 @@ engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _me
 
 
 
-void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size) {
+void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size,
+           unsigned _colorHex = C::kUiText) {
     GameObject* go = Stretched(_e, "label", _parent);
-    AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter);
+    AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter, _colorHex);
     ui::Localize(go, _rus, _eng);
 }
 
@@ -305,7 +306,8 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
         _f.moveTime = 0.8f;
         _f.interval = 2.2f;
     });
-    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44);
+    // Espresso on the caramel button, as on the other caramel buttons (cream would be lost on it).
+    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44, C::kUiPanel);
     GameObject* coin = Anchored(_e, "coin", buy, {0.5f, 0.0f}, {-50, 24}, kCoinSize, {1.0f, 0.0f});
     coin->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.sprite = CoinSprite();
@@ -313,7 +315,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     });
     // Figures only: the same in both languages, written by the screen.
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
-                                 engine::TextAnchor::MiddleLeft);
+                                 engine::TextAnchor::MiddleLeft, C::kUiPanel);
     cost->font = ui::kFiguresFont;
 
     // Above the advert banner, as the other screens' bottom buttons.
