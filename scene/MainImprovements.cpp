@@ -408,6 +408,8 @@ struct StickerDesign {
 // ---------------------------------------------------------------- the two lines
 
 // The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower.
+// The stickers keep clear of the edges of the menu's view and of the room view (the room view looks
+// from the right: its left edge is nearer).
 const PieceDesign kFurniture[] = {
     {"furniture_plant", 0, {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
     {"furniture_wall_shelf", 60, {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
@@ -423,8 +425,8 @@ const StickerDesign kStikers[] = {
     {"sticker_star", 90, {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
     {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
     {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
-    {"sticker_coffee_bean", 360, {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
-    {"sticker_cafe", 500, {-2.9f, 5.95f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
+    {"sticker_coffee_bean", 360, {2.8f, 6.4f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
+    {"sticker_cafe", 500, {-2.65f, 5.95f}, {1.2f, 0.6f}, kGold, CafeLetteringTexture},
 };
 
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
