@@ -32,6 +32,7 @@
 #include "gameplay/PlayerInput.h"
 #include "gameplay/TrayController.h"
 #include "progression/shop/ShopManager.h"
+#include "scene/MainImprovements.h"
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
 #include "screens/CompleteWindow.h"
@@ -220,7 +221,8 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
             auto backMaterial = NewMaterial("cup back", C::kCup);
             backMaterial->SetMainTexture(looks);
             AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {backMaterial});
-            AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.normalMaterial})->castShadows = false;
+            // The front starts as it is while pouring (transparent); it fades in as a finished cup leaves.
+            AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.transparentMaterial})->castShadows = false;
         }
         GameObject* base = Box(_e, "Saucer", cupObject, {0, 0, 0}, {L::kCupRadius * 3.2f, 0.03f, L::kCupRadius * 3.2f},
                                NewMaterial("saucer", C::kCup));
@@ -434,7 +436,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* trayCupPlace = _e.CreateObject("tray_cup_place", trayObject);
     trayCupPlace->transform().SetLocalPosition({0, L::kTraySize.y, 0});
     GameObject* cake = Object(_e, "cake", trayObject, L::kTrayOut + Vec3(0.4f, L::kTraySize.y, 0.1f));
-    AddMesh(cake, StandingCylinder(0.16f, 0.18f), {NewMaterial("cake", C::kCake)});
+    BuildCake(_e, cake, 0.0f, 0.55f);  // the cake stand's cake, smaller
     cake->SetActive(false);
     trayObject->SetActive(false);
     auto* tray = trayRig->AddComponentWith<TrayController>([&](TrayController& _t) {

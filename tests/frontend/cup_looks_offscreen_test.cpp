@@ -278,6 +278,7 @@ TEST_P(CupLooks, TheFirstDaysWallIsNotUnderTheShelvesShadows) {
 TEST_P(CupLooks, TheStickersShowWholeInTheMenuAndTheRoomView) {
     const std::string prefix = scenes::kSaveProject;
     store->SetInt(prefix + "ImproveStikers", 100);
+    store->SetInt(prefix + "ImproveFurniture", 100);  // the pieces too, for the pictures
     Boot(5, false);
     Click(MainLayout::kButtonMenu);
     SpawnerImprovementObjects* stickers = nullptr;
