@@ -38,13 +38,10 @@ constexpr float kFloorY = -1.2f;
 constexpr float kWallZ = 2.1f;
 constexpr float kStickerZ = 2.09f;  // just in front of the wall
 
-// Appearance bursts, in café colours.
-constexpr unsigned kCream = 0xFFF1D6;
+// Café colours. The bursts take the strong ones: on the cream wall the light ones hardly show.
 constexpr unsigned kCaramel = 0xE8A65A;
 constexpr unsigned kRose = 0xF4A3B4;
-constexpr unsigned kMint = 0x9FD8C0;
 constexpr unsigned kGold = 0xF2C14E;
-// Stronger ones for the pieces on the cream wall, where the light ones hardly show.
 constexpr unsigned kTeal = 0x2A9D8F;
 constexpr unsigned kDeepCaramel = 0xE08A1E;
 constexpr unsigned kBerry = 0xD64541;
@@ -565,40 +562,45 @@ struct StickerDesign {
     Vec2 center;  // on the wall
     Vec2 size;
     unsigned burstColor;
+    Vec2 burstFrom;  // from the centre: below it, so that the confetti flies up and out around it
     std::shared_ptr<engine::Texture> (*texture)();
 };
 
 // ---------------------------------------------------------------- the two lines
 
-// The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower.
+// The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower
+// (the floor pieces' bursts start above them, over the counter, where the menu's cards leave room).
 // The stickers keep clear of the edges of the menu's view and of the room view (the room view looks
 // from the right: its left edge is nearer).
 const PieceDesign kFurniture[] = {
     {"furniture_plant", 0, {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
     {"furniture_wall_shelf", 60, {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
     {"furniture_clock", 140, {2.9f, 5.35f, kWallZ}, kTerracotta, 1.0f, {0, 0, -0.2f}, BuildWallClock},
-    {"furniture_floor_lamp", 250, {3.4f, 0.0f, kLampStandZ}, kGold, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
-    {"furniture_table", 400, {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
-    {"furniture_bench", 600, {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
-    {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
+    {"furniture_floor_lamp", 250, {3.4f, 0.0f, kLampStandZ}, kDeepCaramel, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
+    {"furniture_table", 400, {-2.5f, kFloorY, -2.9f}, kBerry, 1.1f, {0.6f, 2.8f, 1.0f}, BuildTableWithChairs},
+    {"furniture_bench", 600, {2.8f, kFloorY, -2.7f}, kTeal, 1.0f, {-0.6f, 2.8f, 1.0f}, BuildBench},
+    {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kBerry, 0.9f, {-0.4f, 1.5f, 0}, BuildCakeStand},
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, HeartTexture},
-    {"sticker_star", 90, {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
-    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
-    {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
-    {"sticker_coffee_bean", 360, {2.8f, 6.4f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
-    {"sticker_cafe", 500, {-2.65f, 5.95f}, {1.2f, 0.6f}, kGold, CafeLetteringTexture},
+    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, HeartTexture},
+    {"sticker_star", 90, {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, StarTexture},
+    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, CoffeeCupTexture},
+    // (The gift button slides in over the right side, above the croissant: its burst starts to the left.)
+    {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, CroissantTexture},
+    {"sticker_coffee_bean", 360, {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, CoffeeBeanTexture},
+    {"sticker_cafe", 500, {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, CafeLetteringTexture},
 };
 
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
+// Every third piece of confetti is in an accent that stands apart from the main colour.
 engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3& _offset, unsigned _color, float _scale) {
     GameObject* go = _e.CreateObject("effect", _piece);
     go->transform().SetLocalPosition(_offset);
     go->transform().SetLocalScale(Vec3(_scale));
     return go->AddComponentWith<engine::ParticleSystem>([&](engine::ParticleSystem& _p) {
         _p.startColor = Color::FromHex(_color);
+        _p.accentColor = Color::FromHex(_color == kTeal ? kDeepCaramel : kTeal);
         _p.duration = kBurstSeconds;
         _p.loop = false;
     });
@@ -650,7 +652,8 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
-            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 1.0f);
+            engine::ParticleSystem* effect =
+                Burst(_e, piece, {design.burstFrom.x, design.burstFrom.y, -0.2f}, design.burstColor, 1.0f);
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, design.cost});
         }

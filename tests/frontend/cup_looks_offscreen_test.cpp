@@ -75,12 +75,13 @@ probe::Mean MeanIn(const frontend::RgbaImage& _img, const engine::Rect& _r) {
     return m;
 }
 
-int Differing(const frontend::RgbaImage& _a, const frontend::RgbaImage& _b, const engine::Rect& _r) {
+// Pixels of `_r` that differ between the pictures by more than `_by` (summed over red, green, blue).
+int Differing(const frontend::RgbaImage& _a, const frontend::RgbaImage& _b, const engine::Rect& _r, int _by = 30) {
     int n = 0;
     for (int y = static_cast<int>(_r.yMin()); y < static_cast<int>(_r.yMax()); ++y)
         for (int x = static_cast<int>(_r.xMin()); x < static_cast<int>(_r.xMax()); ++x) {
             const auto p = _a.At(x, y), q = _b.At(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 30) ++n;
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > _by) ++n;
         }
     return n;
 }
@@ -305,6 +306,28 @@ TEST_P(CupLooks, TheStickersShowWholeInTheMenuAndTheRoomView) {
                 }
         }
     }
+}
+
+// Every purchase of both lines bursts plainly in the menu: 0.3 s in, a good part of the picture is
+// the burst's, clearly apart from what is behind it.
+TEST_P(CupLooks, EveryPurchaseBurstsPlainlyInTheMenu) {
+    Boot(5, false);
+    Click(MainLayout::kButtonMenu);
+    Picture(90);
+    const float screen = static_cast<float>(window.pictureWidth() * window.pictureHeight());
+    const engine::Rect all{0, 0, static_cast<float>(window.pictureWidth()), static_cast<float>(window.pictureHeight())};
+    for (SpawnerImprovementObjects* line : engine.FindAllActive<SpawnerImprovementObjects>())
+        for (size_t step = 0; step < line->objects.size(); ++step) {
+            line->AddLevel();
+            const frontend::RgbaImage burst = Picture(18);
+            Keep(burst, "burst_" + line->key + "_" + std::to_string(step));
+            line->objects[step].effect->Stop();
+            const frontend::RgbaImage after = Picture(0);
+            const int plain = Differing(burst, after, all, 150);
+            EXPECT_GT(static_cast<float>(plain), 0.015f * screen)
+                << line->key << " step " << step << ": " << plain << " pixels of the burst stand out";
+            Run(60);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CupLooks, ::testing::Values("English", "Russian"),
