@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace scenes {
@@ -27,17 +28,28 @@ Vec2 CellOrigin(int _design) {
 
 // ---------------------------------------------------------------- painting helpers
 
-Color Hex(unsigned _rgb, float _a = 1.0f) { return Color::FromHex(_rgb, _a); }
-Color Mix(const Color& _a, const Color& _b, float _t) { return engine::Lerp(_a, _b, std::clamp(_t, 0.0f, 1.0f)); }
+constexpr Color Hex(unsigned _rgb, float _a = 1.0f) {
+    return {static_cast<float>((_rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((_rgb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(_rgb & 0xFF) / 255.0f, _a};
+}
+inline Color Mix(const Color& _a, const Color& _b, float _t) {
+    if (!(_t > 0.0f)) return _a;
+    if (_t >= 1.0f) return _b;
+    return {_a.r + (_b.r - _a.r) * _t, _a.g + (_b.g - _a.g) * _t, _a.b + (_b.b - _a.b) * _t, _a.a + (_b.a - _a.a) * _t};
+}
 float Smooth(float _e0, float _e1, float _x) {
     const float t = std::clamp((_x - _e0) / (_e1 - _e0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
 // 1 inside [_a, _b], 0 outside, over a soft edge of `_soft`.
 float Band(float _x, float _a, float _b, float _soft = 0.012f) { return Smooth(_a - _soft, _a + _soft, _x) - Smooth(_b - _soft, _b + _soft, _x); }
+// A value in 0..1 for a lattice point (an integer hash: cheap, and the same on every platform).
 float Hash(float _x, float _y) {
-    const float h = std::sin(_x * 127.1f + _y * 311.7f) * 43758.5453f;
-    return h - std::floor(h);
+    std::uint32_t h = static_cast<std::uint32_t>(static_cast<std::int32_t>(_x)) * 0x8DA6B343u ^
+                      static_cast<std::uint32_t>(static_cast<std::int32_t>(_y)) * 0xD8163841u;
+    h = (h ^ (h >> 15)) * 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return static_cast<float>(h & 0xFFFFFFu) / static_cast<float>(0x1000000);
 }
 // Smooth value noise in 0..1.
 float Noise(float _x, float _y) {
@@ -180,36 +192,42 @@ Vec2 CupLookUv(int _design, CupSurface _surface, Vec2 _at) {
     return {p.x / static_cast<float>(kWidth), p.y / static_cast<float>(kHeight)};
 }
 
-std::shared_ptr<engine::Texture> PaintCupLooks(const std::vector<CupLookShape>& _shapes, bool _locked) {
-    auto texture = std::make_shared<engine::Texture>(kWidth, kHeight, Color(0, 0, 0, 1));
-    texture->name = _locked ? "cup designs locked" : "cup designs";
+CupLookTextures PaintCupLooks(const std::vector<CupLookShape>& _shapes) {
+    CupLookTextures t;
+    t.open = std::make_shared<engine::Texture>(kWidth, kHeight, Color(0, 0, 0, 1));
+    t.open->name = "cup designs";
+    t.locked = std::make_shared<engine::Texture>(kWidth, kHeight, Color(0, 0, 0, 1));
+    t.locked->name = "cup designs locked";
     for (int d = 0; d < kCupLookDesigns; ++d) {
         const Look& look = Looks()[static_cast<size_t>(d)];
         const CupLookShape shape = static_cast<size_t>(d) < _shapes.size() ? _shapes[static_cast<size_t>(d)] : CupLookShape{};
         const float around = 2 * kPi * std::max(shape.radius, 0.01f), tall = std::max(shape.height, 0.01f);
         const Vec2 o = CellOrigin(d);
         const int ox = static_cast<int>(o.x), oy = static_cast<int>(o.y);
-        for (int y = 0; y < 97; ++y)
+        for (int y = 0; y < 97; ++y) {
+            const float v = std::clamp((static_cast<float>(y) - 1.0f) / kOutsideH, 0.0f, 1.0f);
             for (int x = 0; x < kCellW; ++x) {
                 const float u = std::clamp((static_cast<float>(x) - 1.0f) / kOutsideW, 0.0f, 1.0f);
-                const float v = std::clamp((static_cast<float>(y) - 1.0f) / kOutsideH, 0.0f, 1.0f);
-                Color c = look.outside({u, v, u * around, v * tall});
-                if (_locked) {
-                    c = Dim(c);
-                    // The lock on the front (a quarter turn past the far side, u = 0.75), half-way up.
-                    c = Mix(c, Hex(0xF7E7D2), 0.9f * Lock((u - 0.75f) * around, (v - 0.5f) * tall));
-                }
-                texture->SetPixel(ox + x, oy + y, c);
+                const Color c = look.outside({u, v, u * around, v * tall});
+                t.open->SetPixel(ox + x, oy + y, c);
+                Color dim = Dim(c);
+                // The lock on the front (a quarter turn past the far side, u = 0.75), half-way up.
+                const float lx = (u - 0.75f) * around, ly = (v - 0.5f) * tall;
+                if (std::abs(lx) < 0.15f && std::abs(ly) < 0.15f) dim = Mix(dim, Hex(0xF7E7D2), 0.9f * Lock(lx, ly));
+                t.locked->SetPixel(ox + x, oy + y, dim);
             }
-        const Color swatches[3] = {look.inside, look.handle, look.extra};
-        for (int s = 0; s < 3; ++s) {
-            const Color c = _locked ? Dim(swatches[s]) : swatches[s];
-            for (int y = 98; y < kCellH; ++y)
-                for (int x = s * 64; x < (s + 1) * 64; ++x) texture->SetPixel(ox + x, oy + y, c);
         }
+        const Color swatches[3] = {look.inside, look.handle, look.extra};
+        for (int s = 0; s < 3; ++s)
+            for (int y = 98; y < kCellH; ++y)
+                for (int x = s * 64; x < (s + 1) * 64; ++x) {
+                    t.open->SetPixel(ox + x, oy + y, swatches[s]);
+                    t.locked->SetPixel(ox + x, oy + y, Dim(swatches[s]));
+                }
     }
-    texture->Apply();
-    return texture;
+    t.open->Apply();
+    t.locked->Apply();
+    return t;
 }
 
 }  // namespace scenes

@@ -31,9 +31,12 @@ struct CupLookShape {
     float radius = 0.4f;  // of the outside, about its middle
 };
 
-// Paints the open looks (`_locked` false) or the locked ones for the designs' shapes (missing ones
-// are taken as the default shape). The alpha is the surface's cover: 1 on glaze, paper and metal,
-// low on clear glass, which a see-through front shows as glass and the contents behind it.
-std::shared_ptr<engine::Texture> PaintCupLooks(const std::vector<CupLookShape>& _shapes, bool _locked);
+// The open looks and the locked ones, for the designs' shapes (missing ones are taken as the default
+// shape). The alpha is the surface's cover: 1 on glaze, paper and metal, 0 on clear glass, which a
+// see-through front shows as glass (and the drink behind it); the shelf shows the painted drink.
+struct CupLookTextures {
+    std::shared_ptr<engine::Texture> open, locked;
+};
+CupLookTextures PaintCupLooks(const std::vector<CupLookShape>& _shapes);
 
 }  // namespace scenes

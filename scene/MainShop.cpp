@@ -253,18 +253,16 @@ CupDesignMeshes BuildCupDesign(int _index) {
 }
 
 std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked) {
-    static std::weak_ptr<engine::Texture> painted[2];
-    std::weak_ptr<engine::Texture>& slot = painted[_locked ? 1 : 0];
-    if (auto texture = slot.lock()) return texture;
-    std::vector<CupLookShape> shapes;
-    for (const Design& d : Designs()) {
-        float radius = 0.0f;
-        for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
-        shapes.push_back({d.outside.back().y, radius});
-    }
-    auto texture = PaintCupLooks(shapes, _locked);
-    slot = texture;
-    return texture;
+    static const CupLookTextures painted = [] {
+        std::vector<CupLookShape> shapes;
+        for (const Design& d : Designs()) {
+            float radius = 0.0f;
+            for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
+            shapes.push_back({d.outside.back().y, radius});
+        }
+        return PaintCupLooks(shapes);
+    }();
+    return _locked ? painted.locked : painted.open;
 }
 
 ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {

@@ -31,7 +31,7 @@ struct CupDesignMeshes {
 int CupDesignCount();
 CupDesignMeshes BuildCupDesign(int _index);
 // The painted surfaces the designs' uv point into: the open looks, or the locked ones (dimmed, with a
-// lock). Painted on first use and shared while anything holds them.
+// lock). Both painted together on first use, then shared for the rest of the run.
 std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked);
 
 // Builds the shelf under `_room` (the scene root when none) and the shop manager on "shop_manager",
