@@ -12,6 +12,7 @@
 #include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/SceneHelpers.h"
+#include "effects/ScreenFade.h"
 #include "scene/SaveNotice.h"
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
@@ -538,6 +539,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44);
+    ui::AddIcon(_e, backButton, icons::Icon::Back);
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);
     Fill(blackout, Color(0, 0, 0, 0.55f));
@@ -593,6 +595,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
+    // The loading screen's cream over everything at first, fading into play.
+    GameObject* curtain = Stretched(_e, "ui_curtain", ui);
+    Fill(curtain, Color::FromHex(C::kBackground), false);
+    curtain->AddComponent<ScreenFade>();
     // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
     // Among the windows, first: one shown over it is drawn over it too, as the window stack says.
