@@ -14,6 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/tween/Tweens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -591,6 +592,31 @@ const StickerDesign kStikers[] = {
     {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, CafeLetteringTexture},
 };
 
+// A bought piece pops into place with its burst: each time its burst starts (a purchase, never the
+// load, which plays no effect) it grows from a little smaller, overshooting a touch.
+class PopWithBurst : public engine::Component {
+public:
+    engine::Ref<engine::ParticleSystem> burst;
+
+protected:
+    void Awake() override {
+        if (const engine::ParticleSystem* b = burst.Get()) seen_ = b->playCount();
+        full_ = transform().localScale();
+    }
+    void Update() override {
+        const engine::ParticleSystem* b = burst.Get();
+        if (!b || b->playCount() == seen_) return;
+        seen_ = b->playCount();
+        engine::Tweens::Kill(&gameObject());
+        transform().SetLocalScale(full_ * 0.7f);
+        engine::Tweens::Scale(transform(), full_, 0.35f).SetEase(engine::Ease::OutBack);
+    }
+
+private:
+    std::uint64_t seen_ = 0;
+    Vec3 full_{1, 1, 1};
+};
+
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
 // Every third piece of confetti is in an accent that stands apart from the main colour.
 engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3& _offset, unsigned _color, float _scale) {
@@ -636,6 +662,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             piece->transform().SetPosition(design.position);
             design.build(_e, piece);
             engine::ParticleSystem* effect = Burst(_e, piece, design.burstOffset, design.burstColor, design.burstScale);
+            piece->AddComponentWith<PopWithBurst>([&](PopWithBurst& _p) { _p.burst = effect; });
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }
@@ -659,6 +686,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             renderer->castShadows = false;
             engine::ParticleSystem* effect =
                 Burst(_e, piece, {design.burstFrom.x, design.burstFrom.y, -0.2f}, design.burstColor, 1.0f);
+            piece->AddComponentWith<PopWithBurst>([&](PopWithBurst& _p) { _p.burst = effect; });
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }

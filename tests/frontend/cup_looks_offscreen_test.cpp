@@ -286,6 +286,9 @@ TEST_P(CupLooks, TheStickersShowWholeInTheMenuAndTheRoomView) {
     for (SpawnerImprovementObjects* line : engine.FindAllActive<SpawnerImprovementObjects>())
         if (!line->objects.empty() && line->objects[0].showingObj->Name().rfind("sticker", 0) == 0) stickers = line;
     ASSERT_NE(stickers, nullptr);
+    for (SpawnerImprovementObjects* line : engine.FindAllActive<SpawnerImprovementObjects>())
+        for (const auto& step : line->objects)
+            EXPECT_FLOAT_EQ(step.showingObj->transform().localScale().x, 1.0f) << step.showingObj->Name() << " popped at the load";
     CameraController* camera = engine.FindFirstActive<CameraController>();
     ASSERT_NE(camera, nullptr);
     for (const bool room : {false, true}) {
@@ -308,8 +311,8 @@ TEST_P(CupLooks, TheStickersShowWholeInTheMenuAndTheRoomView) {
     }
 }
 
-// Every purchase of both lines bursts plainly in the menu: 0.3 s in, a good part of the picture is
-// the burst's, clearly apart from what is behind it.
+// Every purchase of both lines pops its piece in and bursts plainly in the menu: 0.3 s in, a good
+// part of the picture is the burst's, clearly apart from what is behind it.
 TEST_P(CupLooks, EveryPurchaseBurstsPlainlyInTheMenu) {
     Boot(5, false);
     Click(MainLayout::kButtonMenu);
@@ -319,7 +322,11 @@ TEST_P(CupLooks, EveryPurchaseBurstsPlainlyInTheMenu) {
     for (SpawnerImprovementObjects* line : engine.FindAllActive<SpawnerImprovementObjects>())
         for (size_t step = 0; step < line->objects.size(); ++step) {
             line->AddLevel();
-            const frontend::RgbaImage burst = Picture(18);
+            // The piece pops in with its burst: a little smaller at first, whole soon after.
+            engine::Transform& piece = line->objects[step].showingObj->transform();
+            Run(3);
+            EXPECT_LT(piece.localScale().x, 0.95f) << line->key << " step " << step << " does not pop";
+            const frontend::RgbaImage burst = Picture(15);
             Keep(burst, "burst_" + line->key + "_" + std::to_string(step));
             line->objects[step].effect->Stop();
             const frontend::RgbaImage after = Picture(0);
@@ -327,6 +334,7 @@ TEST_P(CupLooks, EveryPurchaseBurstsPlainlyInTheMenu) {
             EXPECT_GT(static_cast<float>(plain), 0.015f * screen)
                 << line->key << " step " << step << ": " << plain << " pixels of the burst stand out";
             Run(60);
+            EXPECT_FLOAT_EQ(piece.localScale().x, 1.0f) << line->key << " step " << step;
         }
 }
 
