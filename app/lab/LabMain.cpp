@@ -9,10 +9,8 @@
 #include "app/runner/FlagValues.h"
 #include "app/runner/TuningFile.h"
 #include "engine/core/Log.h"
-#include "scene/MainImprovements.h"
 #include "scene/MainSceneData.h"
-#include "scene/MainTutorial.h"
-#include "scene/SoundBank.h"
+#include "scene/Scenes.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -55,7 +53,6 @@ struct Options {
     bool worker = false;
     long count = 0;
     std::string part;
-    std::string work;
     std::string playersText, daysText, jobsText, seedText, firstText, countText;
 };
 
@@ -70,13 +67,6 @@ std::string UseTuning(const std::string& _path) {
     return {};
 }
 
-// The folder for the players' stores while they play: memory-backed when the machine has one.
-fs::path StoreRoot(const fs::path& _fallback) {
-    std::error_code ec;
-    if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
-    return _fallback;
-}
-
 // --worker: plays players [first, first + count) into the part file. The exit code says how it went.
 int RunWorker(const Options& _opt) {
     if (std::string why = UseTuning(_opt.tuning); !why.empty()) {
@@ -85,9 +75,7 @@ int RunWorker(const Options& _opt) {
     }
     // What every session would make alike at its launch (the sounds, the stickers) is made once here,
     // and each session's process starts with it.
-    SoundBank::Prepare();
-    scenes::DrawRoomArtAhead();
-    scenes::DrawHandsAhead();
+    scenes::DrawArtAhead();
     std::ofstream part(_opt.part, std::ios::binary | std::ios::trunc);
     if (!part) {
         Say("cannot write " + cafe::Quote(_opt.part, 64));
@@ -96,7 +84,7 @@ int RunWorker(const Options& _opt) {
     for (long i = _opt.first; i < _opt.first + _opt.count; ++i) {
         std::vector<lab::DayLine> lines;
         std::string error;
-        if (!lab::PlayPlayer(lab::DrawPlayer(_opt.seed, i), _opt.days, _opt.work, lines, error)) {
+        if (!lab::PlayPlayer(lab::DrawPlayer(_opt.seed, i), _opt.days, lines, error)) {
             Say(error);
             return 5;
         }
@@ -113,10 +101,10 @@ struct Chunk {
 };
 
 // Starts this program as a worker on `chunk`. The process id, or -1 with a line said.
-pid_t StartWorker(const Options& _opt, const Chunk& _chunk, const fs::path& _work) {
+pid_t StartWorker(const Options& _opt, const Chunk& _chunk) {
     std::vector<std::string> args = {"cafe-lab", "--worker", "--first", std::to_string(_chunk.first), "--count",
                                      std::to_string(_chunk.count), "--days", std::to_string(_opt.days), "--seed",
-                                     std::to_string(_opt.seed), "--part", _chunk.part.string(), "--work", _work.string()};
+                                     std::to_string(_opt.seed), "--part", _chunk.part.string()};
     if (!_opt.tuning.empty()) args.insert(args.end(), {"--tuning", _opt.tuning});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -141,8 +129,6 @@ bool RunStudy(const Options& _opt, const fs::path& _dir, long& _playerDays) {
         Say(fmt::format("cannot make {}: {}", cafe::Quote(work.string(), 64), ec.message()));
         return false;
     }
-    const fs::path stores = StoreRoot(work) / fmt::format("cafe-lab-{}", static_cast<long>(::getpid()));
-    fs::create_directories(stores, ec);
     // Small chunks keep every job busy to the end; each is one worker process.
     const long size = std::clamp<long>(_opt.players / (static_cast<long>(_opt.jobs) * 8), 1, 64);
     std::vector<Chunk> chunks;
@@ -153,7 +139,7 @@ bool RunStudy(const Options& _opt, const fs::path& _dir, long& _playerDays) {
     bool ok = true;
     while (ok && (next < chunks.size() || !running.empty())) {
         while (ok && next < chunks.size() && static_cast<int>(running.size()) < _opt.jobs) {
-            const pid_t pid = StartWorker(_opt, chunks[next], stores);
+            const pid_t pid = StartWorker(_opt, chunks[next]);
             if (pid < 0) ok = false;
             else running[pid] = next++;
         }
@@ -194,7 +180,6 @@ bool RunStudy(const Options& _opt, const fs::path& _dir, long& _playerDays) {
         }
     }
     fs::remove_all(work, ec);
-    fs::remove_all(stores, ec);
     return ok;
 }
 
@@ -263,7 +248,6 @@ int Run(int argc, char** argv) {
     app.add_flag("--worker", opt.worker)->group("");
     app.add_option("--count", opt.countText)->group("");
     app.add_option("--part", opt.part)->group("");
-    app.add_option("--work", opt.work)->group("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

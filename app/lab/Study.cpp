@@ -10,7 +10,6 @@
 #include "engine/platform/Screen.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
-#include "engine/storage/SqliteSettingsStore.h"
 #include "scene/MainAds.h"
 #include "scene/MainImprovements.h"
 #include "scene/MainSceneData.h"
@@ -25,7 +24,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 
 #include <sys/wait.h>
@@ -65,11 +63,8 @@ bool ComesBack(const Player& _player, int _day, bool _wonYesterday) {
     return d.Uniform() >= leave;
 }
 
-DayLine PlayDay(const Player& _player, int _day, const std::string& _storeDir) {
+DayLine PlayDay(const Player& _player, int _day, nlohmann::json* _writes) {
     engine::Random::Seed(Mix(_player.seed, static_cast<std::uint64_t>(_day)));
-    std::shared_ptr<engine::SqliteSettingsStore> store = engine::SqliteSettingsStore::Open(_storeDir);
-    engine::PlayerPrefs::Install(store);
-    engine::Application::SetPersistentDataPath(_storeDir);
     engine::Application::SetOpeningEnabled(false);
     engine::Screen::SetSize(1080, 1920);
     scenes::SetAdPacing(true);
@@ -101,7 +96,15 @@ DayLine PlayDay(const Player& _player, int _day, const std::string& _storeDir) {
 
     int offered = 0, shown = 0, watched = 0;
     double revenue = 0;
+    if (_writes) *_writes = nlohmann::json::array();
     for (const nlohmann::json& r : engine::EventTrace::Records()) {
+        if (_writes && r.value("type", "") == "setting") {
+            nlohmann::json w = r;
+            w.erase("type");
+            w.erase("frame");
+            w.erase("time");
+            _writes->push_back(std::move(w));
+        }
         if (r.value("type", "") != "advert") continue;
         const std::string format = r.value("format", "");
         const std::string what = r.value("what", "");
@@ -135,17 +138,28 @@ DayLine PlayDay(const Player& _player, int _day, const std::string& _storeDir) {
     // Rounded to a millionth of a dollar, so the sum over a day's impressions reads the same however
     // the figures are later added up.
     line["revenue"] = std::round(revenue * 1e6) / 1e6;
-    // The store is closed (its writer done, its log folded in) before the process ends.
-    engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
-    store.reset();
     return line;
 }
 
-bool PlayPlayer(const Player& _player, int _days, const std::string& _workDir, std::vector<DayLine>& _lines, std::string& _error) {
-    namespace fs = std::filesystem;
-    const fs::path storeDir = fs::path(_workDir) / fmt::format("player-{}", _player.index);
-    std::error_code ec;
-    fs::remove_all(storeDir, ec);
+void ApplyWrites(const nlohmann::json& _writes, engine::SettingsStore& _store) {
+    for (const nlohmann::json& w : _writes) {
+        const std::string op = w.value("op", "");
+        const std::string key = w.value("key", "");
+        if (op == "delete_all") _store.DeleteAll();
+        else if (op == "delete") _store.DeleteKey(key);
+        else if (op != "set" || !w.contains("value")) continue;
+        else if (w.value("valueType", "") == "int") _store.SetInt(key, w["value"].get<std::int32_t>());
+        else if (w.value("valueType", "") == "float") _store.SetFloat(key, w["value"].get<float>());
+        else if (w["value"].is_string()) _store.SetString(key, w["value"].get<std::string>());
+    }
+    (void)_store.Commit();
+}
+
+bool PlayPlayer(const Player& _player, int _days, std::vector<DayLine>& _lines, std::string& _error) {
+    // The player's stored settings live in this process: each session's process starts with a copy
+    // (the fork's) and sends back what it wrote, which is written here for the next day.
+    const auto store = std::make_shared<engine::MemorySettingsStore>();
+    engine::PlayerPrefs::Install(store);
     bool won = true;
     for (int day = 1; day <= _days; ++day) {
         if (day > 1 && !ComesBack(_player, day, won)) break;
@@ -165,7 +179,11 @@ bool PlayPlayer(const Player& _player, int _days, const std::string& _workDir, s
             ::close(fds[0]);
             int code = 0;
             try {
-                const std::string text = PlayDay(_player, day, storeDir.string()).dump() + "\n";
+                nlohmann::json writes;
+                nlohmann::ordered_json message;
+                message["line"] = PlayDay(_player, day, &writes);
+                message["writes"] = std::move(writes);
+                const std::string text = message.dump() + "\n";
                 std::size_t done = 0;
                 while (done < text.size()) {
                     const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
@@ -195,18 +213,19 @@ bool PlayPlayer(const Player& _player, int _days, const std::string& _workDir, s
         ::close(fds[0]);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-        const nlohmann::ordered_json line = nlohmann::ordered_json::parse(text, nullptr, false);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line.is_discarded() || !line.is_object()) {
+        const nlohmann::ordered_json message = nlohmann::ordered_json::parse(text, nullptr, false);
+        const bool whole = !message.is_discarded() && message.is_object() && message.contains("line") && message["line"].is_object() &&
+                           message.contains("writes") && message["writes"].is_array();
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !whole) {
             _error = fmt::format("player {}, day {}: the session ended without its line ({})", _player.index, day,
                                  WIFEXITED(status) ? fmt::format("exit code {}", WEXITSTATUS(status))
                                                    : fmt::format("signal {}", WTERMSIG(status)));
-            fs::remove_all(storeDir, ec);
             return false;
         }
-        won = line.value("won", false);
-        _lines.push_back(line);
+        ApplyWrites(nlohmann::json(message["writes"]), *store);
+        won = message["line"].value("won", false);
+        _lines.push_back(message["line"]);
     }
-    fs::remove_all(storeDir, ec);
     return true;
 }
 

@@ -23,14 +23,16 @@ namespace lab {
 //   (dollars, banners too)
 using DayLine = nlohmann::ordered_json;
 
-// One session of `player` on the store in `storeDir`: day `day` (from 1). Plays in this process;
-// meant for a child process (the game's class-level state is left as the session leaves it).
-DayLine PlayDay(const Player& player, int day, const std::string& storeDir);
+// One session of `player` on the installed stored settings: day `day` (from 1). Plays in this
+// process; meant for a child process (the game's class-level state is left as the session leaves
+// it). `writes`, when given, receives the session's writes to the stored settings, in order.
+DayLine PlayDay(const Player& player, int day, nlohmann::json* writes = nullptr);
 
 // Plays `player`'s days (up to `days`; a player may stop coming back before), each in a child process
-// forked from this one, on a store of its own made and removed under `workDir`. The lines in order;
-// false, with `error` set, when a session could not be played.
-bool PlayPlayer(const Player& player, int days, const std::string& workDir, std::vector<DayLine>& lines, std::string& error);
+// forked from this one, on stored settings in memory that this process keeps from day to day (each
+// session's writes come back with its line). The lines in order; false, with `error` set, when a
+// session could not be played.
+bool PlayPlayer(const Player& player, int days, std::vector<DayLine>& lines, std::string& error);
 
 // Whether `player` comes back on day `day` (from 2) after a day won or lost: from its own draws.
 bool ComesBack(const Player& player, int day, bool wonYesterday);

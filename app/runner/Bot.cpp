@@ -67,9 +67,11 @@ bool Bot::Done() const {
 }
 
 void Bot::EndDay(bool won, double now) {
-    if (won) ++levelsWon_;
+    if (won) {
+        ++levelsWon_;
+        plannedBoundary_ = -1;
+    }
     ++daysPlayed_;
-    plannedBoundary_ = -1;
     // The coins fly for about a second and a half before the counter has them all.
     if (QuotaReached()) doneAt_ = now + 2.0;
     if (QuotaReached() && options_.days > 0) shoppingSince_ = now;
@@ -358,7 +360,8 @@ void Bot::HandleIdle(GameManager& gm) {
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
     // The consent window of a first start comes before anything else: answered a moment after it is up.
-    if (engine::GameObject* consent = engine_.Find("window_consent"); consent && consent->activeInHierarchy()) {
+    // (It is a window of the stack: with none open there is nothing to look up by name.)
+    if (engine::GameObject* consent = windowOpen ? engine_.Find("window_consent") : nullptr; consent && consent->activeInHierarchy()) {
         if (waited >= 0.8 && Tap("button_consent_personalised")) idleSince_ = -1;
         return;
     }
