@@ -172,7 +172,7 @@ const std::vector<Shot>& Shots() {
         auto add = [&](Shot _s) { v.push_back(std::move(_s)); };
         add({.name = "loading", .day = 1, .money = 0, .caption = "the loading screen, part way",
              .drive = [](Stage& s) {
-                 s.Run(3.0 / 60.0);
+                 s.Run(8.0 / 60.0);
                  return s.engine.activeScene().name() != scenes::kMainScene || s.Fail("the loading screen was over at once");
              }});
         add({.name = "consent", .day = 1, .money = 0, .askConsent = true, .caption = "the consent window at a first start",
@@ -268,8 +268,20 @@ const std::vector<Shot>& Shots() {
                  return true;
              }});
         add({.name = "settings", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
-             .caption = "the settings window",
-             .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8); }});
+             .caption = "the settings window, the music switched off",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8) || !s.Tap("button_music")) return false;
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "menu_gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the menu with the gift button slid in",
+             .drive = [](Stage& s) {
+                 if (!s.ToMenu()) return false;
+                 if (!s.RunUntil([&] { return s.input.CanPress(M::kButtonGift); }, 30.0)) return s.Fail("the gift never came");
+                 s.Run(1.0);
+                 return true;
+             }});
         add({.name = "gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
              .caption = "the gift window",
              .drive = [](Stage& s) {

@@ -77,10 +77,15 @@ private:
     // Whether the run's levels (or days) are all played.
     bool QuotaReached() const;
     bool Affordable(int cost, int money) const;
+    // The consent window once seen: it is shown as one of the interface manager's windows, so it is
+    // looked for in their stack rather than by a search of the scene at every idle frame; nullptr
+    // until it has been in the stack.
+    engine::GameObject* ConsentWindow();
 
     engine::Engine& engine_;
     InputDriver& input_;
     engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> consent_;
     BotOptions options_;
     bool held_[3] = {false, false, false};
     int levelsWon_ = 0;

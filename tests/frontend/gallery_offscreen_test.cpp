@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,39 @@ INSTANTIATE_TEST_SUITE_P(Pictures, GalleryShots,
                              std::string name = std::string(_info.param.shot) + "_" + _info.param.language;
                              return name;
                          });
+
+// Every screen and window of the gallery at the largest values the game holds (the last day, all
+// the money there can be), in both languages on the narrowest shape: every label stays in its box.
+class LabelsAtTheLargestValues : public ::testing::TestWithParam<std::string> {
+protected:
+    engine::LogCapture log;
+};
+
+TEST_P(LabelsAtTheLargestValues, StayInTheirBoxes) {
+    const cafe::gallery::Shot* found = FindShot(GetParam());
+    ASSERT_NE(found, nullptr);
+    cafe::gallery::Shot shot = *found;
+    // The day after the last one is never reached: the day shown is at most one below the largest.
+    shot.day = shot.day == 1 ? 1 : INT_MAX - 1;
+    if (shot.money > 0) shot.money = INT_MAX;  // (a window about too little money keeps its none)
+    const cafe::gallery::Shape* narrow = cafe::gallery::FindShape("9x19.5");
+    ASSERT_NE(narrow, nullptr);
+    for (const cafe::gallery::Language& language : cafe::gallery::Languages()) {
+        const cafe::gallery::Taken taken = cafe::gallery::TakeShot(shot, language, *narrow);
+        ASSERT_TRUE(taken.reached) << language.code << ": " << taken.problem;
+        for (const frontend::DrawnLabel& l : taken.labels)
+            EXPECT_TRUE(l.fits) << language.code << ": \"" << l.text << "\" of " << l.object->Path() << " sticks out";
+    }
+}
+
+std::vector<std::string> ShotNames() {
+    std::vector<std::string> names;
+    for (const cafe::gallery::Shot& s : cafe::gallery::Shots()) names.push_back(s.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shots, LabelsAtTheLargestValues, ::testing::ValuesIn(ShotNames()),
+                         [](const auto& _info) { return _info.param; });
 
 TEST(Gallery, EveryShotHasItsOwnNameAndTheIndexNamesEveryPicture) {
     std::set<std::string> names;
