@@ -653,6 +653,22 @@ Bank Build(int _sampleRate) {
 }
 
 namespace {
+std::optional<Bank>& Prepared() {
+    static std::optional<Bank> bank;
+    return bank;
+}
+int& PreparedRate() {
+    static int rate = 0;
+    return rate;
+}
+}  // namespace
+
+void Prepare(int _sampleRate) {
+    Prepared() = Build(_sampleRate);
+    PreparedRate() = _sampleRate;
+}
+
+namespace {
 // The worker yields to the main thread and the renderer's threads: on a machine of two cores the
 // loading screen's frames come first, and the bank is made in what time they leave.
 void LowerThisThreadsPriority() {
@@ -671,6 +687,10 @@ bool WorkerThreadDefault() {
 }
 
 Synthesis::Synthesis(int _sampleRate, bool _worker) : shared_(std::make_shared<Shared>(BankRate(_sampleRate))) {
+    if (Prepared() && PreparedRate() == _sampleRate) {
+        prepared_ = *Prepared();
+        return;
+    }
 #if defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD
     _worker = false;
 #endif
@@ -703,6 +723,7 @@ void Synthesis::Stop() { shared_->stop.store(true, std::memory_order_relaxed); }
 Bank Synthesis::Take() {
     if (taken_) return Bank{};
     taken_ = true;
+    if (prepared_) return std::move(*prepared_);
     // The jobs the worker has not started are made here, at this thread's priority, rather than
     // waited for behind a worker that yields to everything else.
     std::vector<Clip> clips(kJobCount);
