@@ -350,7 +350,10 @@ int Run(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "folder of the stored settings (default: the user's data folder)");
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
     app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
-                                         "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
+                                         "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> pad-down|pad-up <controller button: "
+                                         "A B X Y Up Down Left Right Start Back LeftShoulder RightShoulder LeftTrigger "
+                                         "RightTrigger>, <seconds> pad-axis LeftX|LeftY <-1 to 1>|LeftTrigger|RightTrigger "
+                                         "<0 to 1>, <seconds> focus out|in, "
                                          "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters); a name is "
                                          "pressed at the centre of its part on the screen, and only if a finger there would reach "
                                          "it (not under an advert or another element): otherwise the line is skipped with a warning");

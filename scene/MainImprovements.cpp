@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -633,11 +634,34 @@ engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3
 
 GameObject* LineRoot(engine::Engine& _e, GameObject* _room, const char* _name) { return _e.CreateObject(_name, _room); }
 
+// The stickers' pictures, once drawn, after DrawRoomArtAhead.
+struct DrawnStickers {
+    bool keep = false;
+    std::map<const StickerDesign*, std::shared_ptr<engine::Texture>> drawn;
+};
+DrawnStickers& Drawn() {
+    static DrawnStickers stickers;
+    return stickers;
+}
+
+std::shared_ptr<engine::Texture> StickerTexture(const StickerDesign& _design) {
+    DrawnStickers& d = Drawn();
+    if (!d.keep) return _design.texture();
+    std::shared_ptr<engine::Texture>& kept = d.drawn[&_design];
+    if (!kept) kept = _design.texture();
+    return kept;
+}
+
 // The price of step `_i` from the scene data's list (a list shorter than the line, which a tuning
 // file cannot give, leaves the rest free).
 int StepCost(const std::vector<int>& _costs, std::size_t _i) { return _i < _costs.size() ? _costs[_i] : 0; }
 
 }  // namespace
+
+void DrawRoomArtAhead() {
+    Drawn().keep = true;
+    for (const StickerDesign& s : kStikers) (void)StickerTexture(s);
+}
 
 ImprovementContent MainImprovementContent() {
     const MainSceneData::EconomyTuning& prices = MainSceneData::MainEconomyTuning();
@@ -679,7 +703,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             // The plane faces up; turned to face the room, its texture's bottom row at the bottom.
             GameObject* quad = Part(_e, piece, "picture", engine::MeshBuilder::Plane(design.size.x, design.size.y), nullptr, {}, {-90, 0, 0});
             auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), design.name);
-            material->SetMainTexture(design.texture());
+            material->SetMainTexture(StickerTexture(design));
             material->SetTransparent(true);
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});

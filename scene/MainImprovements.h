@@ -28,6 +28,10 @@ struct ImprovementContent {
 };
 ImprovementContent MainImprovementContent();
 
+// Draws the stickers' pictures now and keeps them: every later build of the lines shares them. For a
+// process that forks sessions of the game (the balance lab): each starts with the pictures drawn.
+void DrawRoomArtAhead();
+
 // What BuildImprovements made: the two lines' components (each on its own object under the room).
 struct ImprovementLines {
     SpawnerImprovementObjects* furniture = nullptr;

@@ -68,7 +68,9 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& 
 // A label of figures only ("2/5", a price): the same in both languages, written by the menu.
 engine::Text* Figures(engine::Engine& _e, GameObject* _go, int _size, engine::TextAnchor _align) {
     (void)_e;
-    return AddText(_go, "0", _size, _align, C::kUiText);
+    engine::Text* t = AddText(_go, "0", _size, _align, C::kUiText);
+    t->font = ui::kFiguresFont;
+    return t;
 }
 
 using ui::CoinSprite;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace MainSceneData {
@@ -235,11 +236,14 @@ std::string ReadBalance(std::string_view _text, Balance& _balance) {
     if (!j.is_object()) return "must be a JSON object of sections";
     Balance read = _balance;
     std::vector<Field> fields = Fields(read);
-    for (const auto& [section, values] : j.items()) {
+    for (const auto& [sectionName, values] : j.items()) {
+        // Named again: a lambda may not capture a structured binding (clang before 16).
+        const std::string& section = sectionName;
         const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field& f) { return section == f.section; });
         if (!known) return fmt::format("{}: no such section", section);
         if (!values.is_object()) return fmt::format("{}: must be an object of keys", section);
-        for (const auto& [key, value] : values.items()) {
+        for (const auto& [keyName, value] : values.items()) {
+            const std::string& key = keyName;
             auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return section == x.section && key == x.key; });
             if (f == fields.end()) return fmt::format("{}.{}: no such key", section, key);
             if (std::string why = Take(*f, value); !why.empty()) return fmt::format("{}.{}: {}", section, key, why);
@@ -257,9 +261,20 @@ const MenuTuning& MainMenuTuning() { return Current().menu; }
 const EconomyTuning& MainEconomyTuning() { return Current().economy; }
 const AdTuning& MainAdTuning() { return Current().ads; }
 
+namespace {
+std::optional<std::vector<GameManager::LayerView>>& KeptCatalogue() {
+    static std::optional<std::vector<GameManager::LayerView>> kept;
+    return kept;
+}
+}  // namespace
+
+void DrawCatalogueAhead() {
+    if (!KeptCatalogue()) KeptCatalogue() = BuildDrinkCatalogue();
+}
+
 void Apply(GameManager& _manager) {
     const Tuning& t = MainTuning();
-    _manager.layers = BuildDrinkCatalogue();
+    _manager.layers = KeptCatalogue() ? *KeptCatalogue() : BuildDrinkCatalogue();
     _manager.minCountLayers = t.minCountLayers;
     _manager.maxCountLayers = t.maxCountLayers;
     _manager.percentTwoColorsInLayer = t.percentTwoColorsInLayer;

@@ -378,6 +378,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // Figures only: the same in both languages, written by the screen.
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
                                  engine::TextAnchor::MiddleLeft);
+    cost->font = ui::kFiguresFont;
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},

@@ -180,28 +180,7 @@ Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _windo
 // A switch drawn as a rounded track with its knob: on to the right on a green track, off to the left
 // on a grey one.
 std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
-    constexpr int kW = 96, kH = 48;
-    constexpr float kR = kH * 0.5f;
-    auto texture = std::make_shared<engine::Texture>(kW, kH, Color::Clear());
-    texture->name = _on ? "switch_on" : "switch_off";
-    const Color track = Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor);
-    const Color knob = Color::FromHex(C::kUiText);
-    const float knobX = _on ? kW - kR : kR;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float cx = px < kR ? kR : (px > kW - kR ? kW - kR : px);
-            const float tx = px - cx, ty = py - kR;
-            if (tx * tx + ty * ty > kR * kR) continue;  // outside the rounded track
-            const float kx = px - knobX;
-            const float inner = kR - 6.0f;
-            texture->SetPixel(x, y, kx * kx + ty * ty <= inner * inner ? knob : track);
-        }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, texture->name);
-    sprite->width = static_cast<float>(kW);
-    sprite->height = static_cast<float>(kH);
-    return sprite;
+    return icons::Switch(_on, Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor), Color::FromHex(C::kUiText));
 }
 
 using ui::CoinSprite;
@@ -236,6 +215,7 @@ Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, 
     // Figures only, written by the window: no translation.
     engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
                                 engine::TextAnchor::MiddleLeft);
+    amount->font = ui::kFiguresFont;
     engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
                                         kTakeForAdvert, 54, C::kUiPanel);
     CloseButton(_e, _window, card, _closeName, kOfferClosePos);

@@ -268,8 +268,20 @@ const std::vector<Shot>& Shots() {
                  return true;
              }});
         add({.name = "settings", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
-             .caption = "the settings window",
-             .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8); }});
+             .caption = "the settings window, the music switched off",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8) || !s.Tap("button_music")) return false;
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "menu_gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the menu with the gift button slid in",
+             .drive = [](Stage& s) {
+                 if (!s.ToMenu()) return false;
+                 if (!s.RunUntil([&] { return s.input.CanPress(M::kButtonGift); }, 30.0)) return s.Fail("the gift never came");
+                 s.Run(1.0);
+                 return true;
+             }});
         add({.name = "gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
              .caption = "the gift window",
              .drive = [](Stage& s) {

@@ -233,7 +233,7 @@ TEST_F(CafeFlags, AHeadlessRunOnlyTracesWhatItIsAskedToOpen) {
     const char* path = std::getenv("PATH");
     ASSERT_EQ(::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1), 0);
     const fs::path events = dir / "events.jsonl";
-    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "5", "--data-dir", (dir / "data").string(),
+    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "8", "--data-dir", (dir / "data").string(),
                             "--events", events.string()});
     ASSERT_EQ(::setenv("PATH", path ? path : "/usr/bin:/bin", 1), 0);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 500);
