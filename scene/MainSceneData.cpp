@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace MainSceneData {
@@ -260,9 +261,20 @@ const MenuTuning& MainMenuTuning() { return Current().menu; }
 const EconomyTuning& MainEconomyTuning() { return Current().economy; }
 const AdTuning& MainAdTuning() { return Current().ads; }
 
+namespace {
+std::optional<std::vector<GameManager::LayerView>>& KeptCatalogue() {
+    static std::optional<std::vector<GameManager::LayerView>> kept;
+    return kept;
+}
+}  // namespace
+
+void DrawCatalogueAhead() {
+    if (!KeptCatalogue()) KeptCatalogue() = BuildDrinkCatalogue();
+}
+
 void Apply(GameManager& _manager) {
     const Tuning& t = MainTuning();
-    _manager.layers = BuildDrinkCatalogue();
+    _manager.layers = KeptCatalogue() ? *KeptCatalogue() : BuildDrinkCatalogue();
     _manager.minCountLayers = t.minCountLayers;
     _manager.maxCountLayers = t.maxCountLayers;
     _manager.percentTwoColorsInLayer = t.percentTwoColorsInLayer;

@@ -29,6 +29,8 @@ const std::vector<DrinkSpec>& Drinks();
 // The catalogue with a generated layer texture and bottle label for each drink. Every call makes new
 // texture assets, owned by the returned entries.
 std::vector<GameManager::LayerView> BuildDrinkCatalogue();
+// Builds the catalogue now and keeps it: every later Apply shares its textures (see DrawArtAhead).
+void DrawCatalogueAhead();
 
 // Tuning values of the scene for the round controller, the cups and the rack.
 struct Tuning {

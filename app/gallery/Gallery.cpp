@@ -262,6 +262,12 @@ const std::vector<Shot>& Shots() {
              }});
         add({.name = "shop", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop",
              .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0); }});
+        add({.name = "shop_all_cups", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop with \"All cups\" ticked",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0) || !s.Tap("button_select_all_cups")) return false;
+                 s.Run(0.5);
+                 return true;
+             }});
         add({.name = "shop_roulette", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop's roulette, running",
              .drive = [](Stage& s) {
                  if (!ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0) || !s.Tap("button_buy_cup")) return false;
