@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace MainSceneData {
@@ -25,7 +26,11 @@ engine::Color Shade(const engine::Color& _c, float _k) {
 // The texture drawn on cup layers: the drink's colour mapped over the whole cup height, slightly darker
 // at the bottom, with a soft wave so that neighbouring layers read apart; with the help, the drink's
 // symbol in every tile.
+std::string LayerName(const DrinkSpec& _drink, bool _help) { return _drink.name + (_help ? " layer with its symbol" : " layer"); }
+std::string LabelName(const DrinkSpec& _drink, bool _help) { return _drink.name + (_help ? " label with its symbol" : " label"); }
+
 void PaintLayer(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
+    _tex.name = LayerName(_drink, _help);
     const int w = _tex.width(), h = _tex.height();
     const engine::Color base = engine::Color::FromHex(_drink.colorHex);
     const engine::Color ink = DrinkSymbols::InkFor(base);
@@ -47,6 +52,7 @@ void PaintLayer(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
 // mark, syrups a diamond, coffee a bean-like oval. With the help, the mark gives way to a disc of the
 // drink's colour carrying its symbol, as large as the label allows.
 void PaintLabel(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
+    _tex.name = LabelName(_drink, _help);
     const int n = _tex.width();
     const float k = static_cast<float>(n) / 32.0f;  // the label is drawn on a 32-unit grid
     const engine::Color paper = engine::Color::FromHex(0xF6EBD9);
@@ -80,14 +86,12 @@ void PaintLabel(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
 
 std::shared_ptr<engine::Texture> LayerTexture(const DrinkSpec& _drink, bool _help) {
     auto tex = std::make_shared<engine::Texture>(kLayerTextureWidth, kLayerTextureHeight, engine::Color::White());
-    tex->name = _drink.name + " layer";
     PaintLayer(*tex, _drink, _help);
     return tex;
 }
 
 std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink, bool _help) {
     auto tex = std::make_shared<engine::Texture>(kLabelTextureSize, kLabelTextureSize, engine::Color::White());
-    tex->name = _drink.name + " label";
     PaintLabel(*tex, _drink, _help);
     return tex;
 }
@@ -134,8 +138,11 @@ std::vector<GameManager::LayerView> BuildDrinkCatalogue(bool _help) {
 void PaintDrinkCatalogue(std::vector<GameManager::LayerView>& _catalogue, bool _help) {
     const std::vector<DrinkSpec>& drinks = Drinks();
     for (size_t i = 0; i < _catalogue.size() && i < drinks.size(); ++i) {
-        if (_catalogue[i].drinkIcon) PaintLayer(*_catalogue[i].drinkIcon, drinks[i], _help);
-        if (_catalogue[i].bottleView.icon) PaintLabel(*_catalogue[i].bottleView.icon, drinks[i], _help);
+        // A texture's name says how it is painted: one already so is left alone.
+        engine::Texture* layer = _catalogue[i].drinkIcon.get();
+        if (layer && layer->name != LayerName(drinks[i], _help)) PaintLayer(*layer, drinks[i], _help);
+        engine::Texture* label = _catalogue[i].bottleView.icon.get();
+        if (label && label->name != LabelName(drinks[i], _help)) PaintLabel(*label, drinks[i], _help);
     }
 }
 
@@ -320,9 +327,20 @@ const MenuTuning& MainMenuTuning() { return Current().menu; }
 const EconomyTuning& MainEconomyTuning() { return Current().economy; }
 const AdTuning& MainAdTuning() { return Current().ads; }
 
+namespace {
+std::optional<std::vector<GameManager::LayerView>>& KeptCatalogue() {
+    static std::optional<std::vector<GameManager::LayerView>> kept;
+    return kept;
+}
+}  // namespace
+
+void DrawCatalogueAhead() {
+    if (!KeptCatalogue()) KeptCatalogue() = BuildDrinkCatalogue();
+}
+
 void Apply(GameManager& _manager) {
     const Tuning& t = MainTuning();
-    _manager.layers = BuildDrinkCatalogue();
+    _manager.layers = KeptCatalogue() ? *KeptCatalogue() : BuildDrinkCatalogue();
     _manager.minCountLayers = t.minCountLayers;
     _manager.maxCountLayers = t.maxCountLayers;
     _manager.percentTwoColorsInLayer = t.percentTwoColorsInLayer;

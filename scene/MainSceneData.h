@@ -48,6 +48,10 @@ inline constexpr int kLayerTextureHeight = 256;
 inline constexpr int kLayerTilesAround = 12;
 inline constexpr int kLayerTilesUp = 6;
 inline constexpr int kLabelTextureSize = 64;
+// Builds the catalogue now and keeps it: every later Apply shares its textures (see DrawArtAhead).
+// A game that repaints them for the colour-blind help repaints them for the games after it too,
+// so each game's DrinkHelpView paints them after its own choice as it starts.
+void DrawCatalogueAhead();
 
 // Tuning values of the scene for the round controller, the cups and the rack.
 struct Tuning {

@@ -58,6 +58,7 @@ constexpr const char* kButtonAdsConsent = "button_ads_personalised";
 constexpr const char* kButtonColourHelp = "button_colour_help";
 constexpr const char* kButtonReduceMotion = "button_reduce_motion";
 constexpr const char* kButtonTextSize = "button_text_size";
+constexpr const char* kButtonLeftHand = "button_left_hand";
 constexpr const char* kConsentWindow = "window_consent";
 constexpr const char* kButtonConsentYes = "button_consent_personalised";
 constexpr const char* kButtonConsentNo = "button_consent_non_personalised";
@@ -76,6 +77,7 @@ constexpr Texts kAdsConsent{"Реклама по интересам", "Personali
 constexpr Texts kColourHelp{"Помощь с цветами", "Colour-blind help"};
 constexpr Texts kReduceMotion{"Меньше движения", "Reduce motion"};
 constexpr Texts kTextSize{"Крупный текст", "Large text"};
+constexpr Texts kLeftHand{"Под левую руку", "Left hand"};
 constexpr Texts kConsentTitle{"Реклама и данные", "Adverts and data"};
 constexpr Texts kConsentText{"Игра бесплатна благодаря рекламе./nПодбирать рекламу/nпо вашим интересам?",
                              "The game is free thanks to adverts./nMay we choose adverts/nto match your interests?"};
@@ -95,25 +97,25 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
 // The settings card sits a little low, between the top bar and the advert banner.
-constexpr Vec2 kSettingsCardPos{0, -50};
-constexpr Vec2 kSettingsCardSize{860, 1440};
-constexpr Vec2 kSettingsTitlePos{0, 655};
-constexpr Vec2 kSettingsTitleSize{760, 100};
+constexpr Vec2 kSettingsCardPos{0, -40};
+constexpr Vec2 kSettingsCardSize{860, 1480};
+constexpr Vec2 kSettingsTitlePos{0, 690};
+constexpr Vec2 kSettingsTitleSize{760, 80};
 constexpr Vec2 kTitleSize{760, 120};
 // Rows 112 apart, 110 tall: a 48 px finger target on a 390 x 844 phone.
-constexpr float kSwitchRowsY[8] = {540, 428, 316, 204, 92, -20, -132, -244};
+constexpr float kSwitchRowsY[9] = {588, 476, 364, 252, 140, 28, -84, -196, -308};
 constexpr Vec2 kSwitchRowSize{760, 110};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
 // Rating and more games side by side, the privacy policy below them.
-constexpr Vec2 kRatePos{-175, -366};
-constexpr Vec2 kMoreGamesPos{175, -366};
+constexpr Vec2 kRatePos{-175, -430};
+constexpr Vec2 kMoreGamesPos{175, -430};
 constexpr Vec2 kHalfLinkSize{330, 110};
-constexpr Vec2 kPrivacyPos{0, -478};
+constexpr Vec2 kPrivacyPos{0, -542};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -620};
+constexpr Vec2 kSettingsClosePos{0, -665};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -195,28 +197,7 @@ Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _windo
 // on a grey one; half-way (the vibration's light strength) the knob stands in the middle of a green
 // track.
 std::shared_ptr<engine::Sprite> SwitchSprite(bool _on, bool _half = false) {
-    constexpr int kW = 96, kH = 48;
-    constexpr float kR = kH * 0.5f;
-    auto texture = std::make_shared<engine::Texture>(kW, kH, Color::Clear());
-    texture->name = _half ? "switch_half" : _on ? "switch_on" : "switch_off";
-    const Color track = Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor);
-    const Color knob = Color::FromHex(C::kUiText);
-    const float knobX = _half ? kW * 0.5f : _on ? kW - kR : kR;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float cx = px < kR ? kR : (px > kW - kR ? kW - kR : px);
-            const float tx = px - cx, ty = py - kR;
-            if (tx * tx + ty * ty > kR * kR) continue;  // outside the rounded track
-            const float kx = px - knobX;
-            const float inner = kR - 6.0f;
-            texture->SetPixel(x, y, kx * kx + ty * ty <= inner * inner ? knob : track);
-        }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, texture->name);
-    sprite->width = static_cast<float>(kW);
-    sprite->height = static_cast<float>(kH);
-    return sprite;
+    return icons::Switch(_on, Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor), Color::FromHex(C::kUiText), 64, _half);
 }
 
 using ui::CoinSprite;
@@ -251,6 +232,7 @@ Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, 
     // Figures only, written by the window: no translation.
     engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
                                 engine::TextAnchor::MiddleLeft);
+    amount->font = ui::kFiguresFont;
     engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
                                         kTakeForAdvert, 54, C::kUiPanel);
     CloseButton(_e, _window, card, _closeName, kOfferClosePos);
@@ -286,15 +268,16 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
     GameObject* card = Node(_e, "card", window, kSettingsCardPos, kSettingsCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, 80);
+    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, 64);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
     const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
     const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
-    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[5], kColourHelp);
-    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[6], kReduceMotion);
-    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[7], kTextSize);
+    const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, kSwitchRowsY[5], kLeftHand);
+    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[6], kColourHelp);
+    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[7], kReduceMotion);
+    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[8], kTextSize);
     engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, 42, C::kUiPanel);
     engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, 42,
                                          C::kUiPanel);
@@ -336,6 +319,10 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconTextSize = textSize.icon;
         _s.optionOn = on;
         _s.optionOff = off;
+        _s.buttonLeftHand = leftHand.button;
+        _s.iconLeftHand = leftHand.icon;
+        _s.leftHandOn = on;
+        _s.leftHandOff = off;
         _s.buttonRate = rate;
         _s.buttonMoreGames = more;
         _s.linkMoreGamesAndroid = kLinkMoreGames;

@@ -20,11 +20,9 @@ void DrinkHelpView::Start() {
 }
 
 void DrinkHelpView::Apply() {
-    const bool help = Options::ColourHelp();
-    // The textures are painted plain when the scene is built; repainting them is only needed when
-    // the choice differs from what they show.
-    if (help != help_ && paint) paint(help);
-    help_ = help;
+    // The painter leaves textures already painted as asked alone.
+    help_ = Options::ColourHelp();
+    if (paint) paint(help_);
 }
 
 void DrinkHelpView::LateUpdate() {

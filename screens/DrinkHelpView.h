@@ -16,8 +16,8 @@
 class BottleManager;
 
 // DrinkHelpView: a component of the game screen. At start and whenever the options change it calls
-// `paint` with whether the help is on (the scene repaints the catalogue's textures in place: layers,
-// labels and the stream follow them); every frame each badge shows the badge sprite of the drink its
+// `paint` with whether the help is on (the scene repaints the catalogue's textures in place where
+// they are not painted so already: layers, labels and the stream follow them); every frame each badge shows the badge sprite of the drink its
 // button pours (the rack's milk, coffee and syrup ids), and none while the help is off or the button
 // has no drink. Borrows the rack and the badge images; shares the sprites.
 class DrinkHelpView : public engine::Component {

@@ -1,5 +1,6 @@
 #include "screens/SettingsWindow.h"
 
+#include "screens/LeftHand.h"
 #include "services/ads/AdConsent.h"
 
 #include "framework/access/Options.h"
@@ -50,6 +51,7 @@ void SettingsWindow::Awake() {
     Subscribe(*this, buttonColourHelp, &SettingsWindow::ButtonColourHelp);
     Subscribe(*this, buttonReduceMotion, &SettingsWindow::ButtonReduceMotion);
     Subscribe(*this, buttonTextSize, &SettingsWindow::ButtonTextSize);
+    Subscribe(*this, buttonLeftHand, &SettingsWindow::ButtonLeftHand);
     UpdateButtonsView();
 }
 
@@ -89,6 +91,7 @@ void SettingsWindow::UpdateButtonsView() {
              vibrateOff);
     ShowIcon(iconShadow, IsShadowOn(), shadowOn, shadowOff);
     ShowIcon(iconAdsConsent, AdConsent::Personalised(), adsConsentOn, adsConsentOff);
+    ShowIcon(iconLeftHand, LeftHand::IsOn(), leftHandOn, leftHandOff);
     using Brelk::Access::Options;
     ShowIcon(iconColourHelp, Options::ColourHelp(), optionOn, optionOff);
     ShowIcon(iconReduceMotion, Options::ReduceMotion(), optionOn, optionOff);
@@ -118,6 +121,12 @@ void SettingsWindow::ButtonTextSize() {
 void SettingsWindow::ButtonAdsConsent() {
     AudioManager::Play("CheckBox");
     AdConsent::Set(AdConsent::Personalised() ? AdConsent::Answer::NonPersonalised : AdConsent::Answer::Personalised);
+    UpdateButtonsView();
+}
+
+void SettingsWindow::ButtonLeftHand() {
+    AudioManager::Play("CheckBox");
+    LeftHand::Set(!LeftHand::IsOn());
     UpdateButtonsView();
 }
 

@@ -53,6 +53,10 @@ public:
     engine::Ref<engine::Button> buttonTextSize;
     engine::Ref<engine::Image> iconTextSize;
     std::shared_ptr<engine::Sprite> optionOn, optionOff;
+    // The left-hand choice (LeftHand.h): the bottom corner buttons change sides.
+    engine::Ref<engine::Button> buttonLeftHand;
+    engine::Ref<engine::Image> iconLeftHand;
+    std::shared_ptr<engine::Sprite> leftHandOn, leftHandOff;
     engine::Ref<engine::Button> buttonRate;
     engine::Ref<engine::Button> buttonMoreGames;
     std::string linkMoreGamesAndroid;
@@ -82,6 +86,7 @@ public:
     void ButtonShadow();
     // Personalised adverts on or off (an unanswered consent counts as off).
     void ButtonAdsConsent();
+    void ButtonLeftHand();
     void ButtonRate();
     void ButtonMoreGame();
     void ButtonPrivacyPolicy();

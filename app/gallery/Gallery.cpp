@@ -17,6 +17,7 @@
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/CompleteWindow.h"
+#include "screens/LeftHand.h"
 #include "screens/LoseWindow.h"
 #include "scene/MainAds.h"
 #include "scene/MainLayout.h"
@@ -261,6 +262,12 @@ const std::vector<Shot>& Shots() {
              }});
         add({.name = "shop", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop",
              .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0); }});
+        add({.name = "shop_all_cups", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop with \"All cups\" ticked",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0) || !s.Tap("button_select_all_cups")) return false;
+                 s.Run(0.5);
+                 return true;
+             }});
         add({.name = "shop_roulette", .day = 6, .money = 5000, .cupsOpened = 3, .caption = "the cup shop's roulette, running",
              .drive = [](Stage& s) {
                  if (!ToMenuAnd(s, M::kButtonCupShop, M::kCupShopScreen, 2.0) || !s.Tap("button_buy_cup")) return false;
@@ -268,8 +275,41 @@ const std::vector<Shot>& Shots() {
                  return true;
              }});
         add({.name = "settings", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
-             .caption = "the settings window",
-             .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8); }});
+             .caption = "the settings window, the music switched off",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8) || !s.Tap("button_music")) return false;
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "settings_by_keys", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the settings window reached by keys: the focus ring on the left-hand switch",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8)) return false;
+                 for (const char* key : {"DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow"}) {
+                     s.input.KeyDown(key);
+                     s.Run(0.05);
+                     s.input.KeyUp(key);
+                     s.Run(0.05);
+                 }
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "left_hand", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the left-hand switch on: the order button in the bottom right corner",
+             .drive = [](Stage& s) {
+                 LeftHand::Set(true);
+                 if (!s.ToPlay()) return false;
+                 s.Run(1.0);
+                 return true;
+             }});
+        add({.name = "menu_gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the menu with the gift button slid in",
+             .drive = [](Stage& s) {
+                 if (!s.ToMenu()) return false;
+                 if (!s.RunUntil([&] { return s.input.CanPress(M::kButtonGift); }, 30.0)) return s.Fail("the gift never came");
+                 s.Run(1.0);
+                 return true;
+             }});
         add({.name = "gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
              .caption = "the gift window",
              .drive = [](Stage& s) {

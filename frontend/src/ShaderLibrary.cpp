@@ -185,12 +185,20 @@ vec4 SurfaceTopPlaneTwo() {
 }
 )";
 
+// Glass; with a texture, its alpha is how much a painted surface covers the glass (a glazed cup's
+// front is opaque, a clear glass's stays glass).
 const char* kCupSide = R"(
 vec4 SurfaceCupSide() {
     vec3 n = Normal();
     float f = Fresnel(n);
     vec3 c = Light(uBaseColor.rgb, n, 96.0, 0.9) + vec3(0.25) * f;
-    return vec4(c, clamp(uBaseColor.a * uAlpha * mix(0.16, 0.7, f), 0.0, 1.0));
+    float glass = uAlpha * mix(0.16, 0.7, f);
+#if HAS_TEX0
+    vec4 t = Tex0(vUv);
+    c = mix(c, Light(uBaseColor.rgb * t.rgb, n, 48.0, 0.3), t.a);
+    glass = mix(glass, 1.0, t.a);
+#endif
+    return vec4(c, clamp(uBaseColor.a * glass, 0.0, 1.0));
 }
 )";
 
