@@ -1,6 +1,7 @@
 // The money currency: the amount read before the first frame, payments and checks, the flying-coin
 // earning frame by frame with its sounds and pops, bursts running together, saturation, and stored
 // values that are no amount.
+#include "framework/access/Options.h"
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyAnimation.h"
 #include "framework/currency/CurrencyManager.h"
@@ -275,6 +276,20 @@ TEST_F(CurrencyTest, AnEarningFliesTenCoinsAndRaisesTheAmountOnceAfterOneSecond)
     EXPECT_EQ(icon->transform().localScale(), engine::Vec3(1.0f)) << "the counter's pulse ends at its own size";
     EXPECT_EQ(events.size(), 2u) << "the amount changed once";
     EXPECT_EQ(coins->RunningBursts(), 0);
+}
+
+// Reduced motion: each flight takes 40 % of its time (at most 0.48 s, where it takes 0.8 s at least
+// otherwise); the amount and the arrivals are the same.
+TEST_F(CurrencyTest, WithReducedMotionTheCoinsFlyInLessThanHalfTheTime) {
+    Start();
+    Brelk::Access::Options::SetReduceMotion(true);
+    money->Add(50, nullptr);
+    Steps(5);  // 0.5 s
+    EXPECT_GE(arrivals, 1) << "the first coin, sent at once, is in";
+    Steps(20);
+    EXPECT_EQ(arrivals, 10);
+    EXPECT_EQ(money->Value(), 150);
+    Brelk::Access::Options::SetReduceMotion(false);
 }
 
 TEST_F(CurrencyTest, EachArrivalPlaysTheCoinSoundThenPopsAndPulsesTheCounter) {

@@ -4,6 +4,8 @@
 #include "effects/DecorativeTweens.h"
 #include "effects/FPSDisplay.h"
 
+#include "framework/access/Options.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -14,6 +16,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Shader.h"
+#include "engine/storage/MemorySettingsStore.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -213,6 +217,48 @@ TEST_F(Effects, ActivatingAgainStartsNoSecondLoop) {
     go->SetActive(true);
     Run(0.5f);
     EXPECT_EQ(light->tween.id(), first);
+}
+
+// Reduced motion: the turning rays and both shakes stand still at the pose they started from, move
+// again when it is taken back, and go back to that pose at once when it is asked for mid-way.
+TEST_F(Effects, ReducedMotionStillsTheRaysAndTheShakesAndTakingItBackMovesThemAgain) {
+    engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
+    using Brelk::Access::Options;
+    struct Case {
+        const char* name;
+        void (*add)(engine::GameObject&);
+        // How far the object is from its rest pose.
+        float (*away)(const engine::GameObject&);
+    } cases[] = {
+        {"LightRotate", [](engine::GameObject& _g) { _g.AddComponent<LightRotate>(); },
+         [](const engine::GameObject& _g) {
+             return std::fabs(std::fmod(_g.transform().localEulerAngles().z + 540.0f, 360.0f) - 180.0f);
+         }},
+        {"ShakeRotate", [](engine::GameObject& _g) { _g.AddComponent<ShakeRotate>(); },
+         [](const engine::GameObject& _g) {
+             return std::fabs(std::fmod(_g.transform().localEulerAngles().z + 540.0f, 360.0f) - 180.0f);
+         }},
+        {"ShakeScale", [](engine::GameObject& _g) { _g.AddComponent<ShakeScale>(); },
+         [](const engine::GameObject& _g) { return std::fabs(_g.transform().localScale().y - 1.0f); }},
+    };
+    for (const Case& c : cases) {
+        Options::SetReduceMotion(true);
+        engine::GameObject* go = Element(c.name);
+        c.add(*go);
+        Begin();
+        Run(0.5f);
+        EXPECT_LT(c.away(*go), 1e-4f) << c.name << " moved with reduced motion";
+        Options::SetReduceMotion(false);
+        Run(0.5f);
+        EXPECT_GT(c.away(*go), 1e-3f) << c.name << " did not move again";
+        Options::SetReduceMotion(true);
+        EXPECT_LT(c.away(*go), 1e-4f) << c.name << " is not back at rest";
+        Run(0.5f);
+        EXPECT_LT(c.away(*go), 1e-4f) << c.name << " moved on";
+        e.DestroyImmediate(go);
+    }
+    Options::SetReduceMotion(false);
+    engine::PlayerPrefs::Install(nullptr);
 }
 
 struct MaterialCase {

@@ -2,6 +2,8 @@
 // stamp) and the complete window (its percent bar, its slide and its self-closing).
 #include "ResultFixture.h"
 
+#include "framework/access/Options.h"
+
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 
@@ -119,6 +121,33 @@ TEST_P(CardCounters, CountOneAfterAnotherAndEndOnTheScores) {
     }
     EXPECT_EQ(card->TotalMoney(), c.total);
     EXPECT_EQ(card->totalView->text, std::to_string(c.total));
+}
+
+// Reduced motion: every counter stands at its score at once, in its final colour, and the total with
+// them; an unplayed cup says "close" at once.
+TEST_P(CardCounters, WithReducedMotionStandAtTheirScoresAtOnce) {
+    const CardCase& c = GetParam();
+    Brelk::Access::Options::SetReduceMotion(true);
+    FinishWindowAnimation* card = parts.loseAnimation;
+    std::vector<GameManager::TotalLevelData> data;
+    for (int p : c.percents) {
+        auto texture = std::make_shared<engine::Texture>(4, 4, engine::Color::White());
+        data.push_back({p >= 0 ? engine::Sprite::Create(texture, "cup") : nullptr, p});
+    }
+    card->Init(data);
+    for (size_t i = 0; i < 3; ++i) {
+        const int p = c.percents[i];
+        const engine::Text* label = card->percentCups[i].Get();
+        if (p >= 0) {
+            EXPECT_EQ(label->text, std::to_string(p) + "%") << "cup " << i;
+            EXPECT_TRUE(Same(label->color, p < gm->percentForComplete ? card->loseColor : card->winColor)) << "cup " << i;
+        } else {
+            EXPECT_EQ(label->text, i == 0 ? "" : "close") << "cup " << i;
+        }
+    }
+    EXPECT_EQ(card->TotalMoney(), c.total);
+    EXPECT_EQ(card->totalView->text, std::to_string(c.total));
+    Brelk::Access::Options::SetReduceMotion(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CardCounters,
