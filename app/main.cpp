@@ -77,7 +77,7 @@ struct Options {
     bool fullscreen = false;
     std::string lang;
     bool untilPlay = false;
-    std::string safeArea;      // "x,y,w,h", pixels of the window (headless: of the 1080x1920 screen)
+    std::string safeArea;      // "x,y,w,h", pixels of the window (headless: of the screen)
     std::string osDescription;
     bool fps = false;
     std::string ads;       // google, max or none; empty: the scene's choice
@@ -368,7 +368,7 @@ int Run(int argc, char** argv) {
     app.add_flag("--offscreen", opt.offscreen, "render without a display (SDL's offscreen driver)")->excludes(headlessOpt);
     app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen; "
                                                    "exit code 3 when it cannot be written)");
-    app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960)");
+    app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960; headless: the screen's, default 1080x1920)");
     app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
     app.add_option("--lang", opt.lang, "the system language the game sees: ru or en (default: from the locale)")
         ->check(CLI::IsMember({"ru", "en"}));
@@ -378,7 +378,7 @@ int Run(int argc, char** argv) {
         ->excludes(headlessOpt);
     app.add_option("--safe-area", opt.safeArea,
                    "simulate a display cut-out: the safe area x,y,w,h in whole pixels of the window, origin at "
-                   "the bottom left (headless: of the 1080x1920 screen)");
+                   "the bottom left (headless: of the screen, 1080x1920 unless --size says)");
     app.add_option("--os-description", opt.osDescription,
                    "the operating-system text the game sees, e.g. \"Android OS 8.1.0 / API-27 (OPM1)\"");
     app.add_flag("--fps", opt.fps, "show the frame-time overlay from the start (F3 toggles it)");
@@ -458,13 +458,16 @@ int Run(int argc, char** argv) {
         (void)std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got %s)\n", cafe::Quote(opt.size).c_str());
         return 2;
     }
-    if (opt.headless && (!opt.screenshot.empty() || !opt.size.empty() || opt.fullscreen)) {
-        (void)std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
+    if (opt.headless && (!opt.screenshot.empty() || opt.fullscreen)) {
+        (void)std::fprintf(stderr, "cafe: --screenshot and --fullscreen need a window; drop --headless or use --offscreen\n");
         return 2;
     }
+    // Headless, the screen is 1080x1920 unless --size gives another.
+    const int headlessWidth = opt.size.empty() ? 1080 : window.width;
+    const int headlessHeight = opt.size.empty() ? 1920 : window.height;
     engine::SafeArea safeArea;
-    const int safeWidth = opt.headless ? 1080 : window.width;
-    const int safeHeight = opt.headless ? 1920 : window.height;
+    const int safeWidth = opt.headless ? headlessWidth : window.width;
+    const int safeHeight = opt.headless ? headlessHeight : window.height;
     if (app.count("--safe-area") > 0) {
         const char* why = nullptr;
         switch (Brelk::Notch::ParseSafeArea(opt.safeArea, safeWidth, safeHeight, safeArea)) {
@@ -534,7 +537,7 @@ int Run(int argc, char** argv) {
     engine::CrashReports::PruneReports(dataDir);
     engine::AnalyticsSdk::Install(std::make_unique<engine::LocalAnalyticsSdk>(dataDir));
     engine::CrashReporter::Install(std::make_unique<engine::LocalCrashReporter>(dataDir));
-    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSize(headlessWidth, headlessHeight);
     if (!opt.lang.empty()) engine::Device::SetSystemLanguage(opt.lang == "ru" ? "Russian" : "English");
     if (!opt.osDescription.empty()) engine::Device::SetOperatingSystem(opt.osDescription);
 

@@ -6,6 +6,7 @@
 #include "scene/UiElements.h"
 #include "scene/MainMenu.h"
 #include "scene/MainTutorial.h"
+#include "scene/TurnPhone.h"
 #include "scene/MainResultWindows.h"
 #include "scene/MainTopBar.h"
 #include "scene/MainView.h"
@@ -55,6 +56,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -136,9 +138,9 @@ using ui::Fill;
 using ui::Rect;
 using ui::Stretched;
 
-// An element centred at a reference-screen pixel, anchored at the canvas centre: with the canvas
-// following the screen height, it stays over the same spot of a picture drawn with a fixed vertical
-// field of view whatever the screen's width.
+// An element centred at a reference-screen pixel, anchored at the canvas centre: the canvas fits the
+// reference frame inside the screen as the camera does (a fixed vertical field of view on wider
+// screens, a fixed width on narrower ones), so it stays over the same spot of the picture.
 GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _pixel, Vec2 _size) {
     GameObject* go = engine::CreateUIObject(_e, _name, _parent);
     Rect(go)->SetSizeDelta(_size);
@@ -269,6 +271,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     auto* camera = cameraObject->AddComponentWith<engine::Camera>([](engine::Camera& _c) {
         _c.isMain = true;
         _c.fieldOfView = L::kFieldOfView;
+        _c.minAspect = L::kReferenceResolution.x / L::kReferenceResolution.y;  // taller screens see more above and below
         _c.nearClipPlane = 0.1f;
         _c.farClipPlane = 100.0f;
         _c.backgroundColor = Color::FromHex(C::kBackground);
@@ -287,8 +290,11 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
 
     GameObject* room = _e.CreateObject("room");
-    Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter));
-    Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall));
+    // The counter and the wall take shadows but cast none: the sun's shadow map keeps to what stands
+    // on the counter, however far the room reaches.
+    for (GameObject* surface : {Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter)),
+                                Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall))})
+        surface->GetComponent<engine::MeshRenderer>()->castShadows = false;
     for (float y : {L::kShelfMilkY, L::kShelfSyrupY})
         Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, NewMaterial("shelf", C::kShelf));
 
@@ -444,11 +450,14 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* ui = _e.CreateObject("ui_root");
     ui->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
         _c.referenceResolution = L::kReferenceResolution;
-        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
-        _c.matchWidthOrHeight = 1.0f;
+        // The reference frame fits inside any screen, as the camera's picture does: an element
+        // centred on a point of the picture stays on it, and anchored ones reach the screen's edges.
+        _c.scaleMode = engine::CanvasScaleMode::FitInside;
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    // A finger finds every button within at least this many points around its middle.
+    _e.GetOrAddSystem<engine::EventSystem>().minHitPoints = L::kMinTouchPoints;
 
     GameObject* background = Stretched(_e, "ui_background", ui);
     Fill(background, Color::FromHex(C::kBackground, 0.0f), false);
@@ -481,8 +490,14 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
             Vec2 pixel, size;
             ProjectedRect(slot + Vec3(0, L::kBottleHeight * 0.5f, 0),
                           Vec3(L::kBottleRadius, L::kBottleHeight * 0.5f, L::kBottleRadius), pixel, size);
-            GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel,
-                                           glm::max(size + Vec2(40), L::kShelfButtonSize));
+            // No taller than the shelves are apart on the screen: the two rows never overlap.
+            Vec2 below, unused;
+            ProjectedRect(Vec3(slot.x, L::kShelfSyrupY, slot.z), Vec3(0), below, unused);
+            Vec2 above;
+            ProjectedRect(Vec3(slot.x, L::kShelfMilkY, slot.z), Vec3(0), above, unused);
+            Vec2 buttonSize = glm::max(size + Vec2(40), L::kShelfButtonSize);
+            buttonSize.y = std::min(buttonSize.y, std::abs(above.y - below.y));
+            GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel, buttonSize);
             (milk ? shelfMilk : shelfSyrup).push_back(AddButton(element, Fill(element, Color(1, 1, 1, 0))));
         }
     }
@@ -562,6 +577,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
+    // Sideways on a phone, the picture asking to turn it upright covers all of that.
+    BuildTurnPhonePrompt(_e);
     // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
     // Among the windows, first: one shown over it is drawn over it too, as the window stack says.

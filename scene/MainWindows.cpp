@@ -89,18 +89,21 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1360};
-constexpr Vec2 kSettingsTitlePos{0, 580};
+// Rows and links stand kRowPitch apart: at 390 points across (1080 units), a fingertip's 48 points
+// are 133 units, so each keeps a fingertip's square of its own.
+constexpr float kRowPitch = 136;
+constexpr Vec2 kSettingsCardSize{860, 1500};
+constexpr Vec2 kSettingsTitlePos{0, 640};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[5] = {450, 320, 190, 60, -70};
+constexpr float kSwitchRowsY[5] = {500, 500 - kRowPitch, 500 - 2 * kRowPitch, 500 - 3 * kRowPitch, 500 - 4 * kRowPitch};
 constexpr Vec2 kSwitchRowSize{760, 120};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-210, -330, -450};
+constexpr float kLinksY[3] = {-190, -190 - kRowPitch, -190 - 2 * kRowPitch};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -590};
+constexpr Vec2 kSettingsClosePos{0, -630};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};

@@ -139,7 +139,7 @@ void Frame() {
         emscripten_set_canvas_element_size("#canvas", wantW, wantH);
         canvasW = wantW;
         canvasH = wantH;
-        g.window.SetDrawableSize(canvasW, canvasH);
+        g.window.SetDrawableSize(canvasW, canvasH, static_cast<float>(static_cast<double>(canvasW) / std::max(1.0, cssW)));
     }
     if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio) {
         js_render_scale(scale, ratio, canvasW, canvasH, g.renderScale.changes());
