@@ -65,6 +65,13 @@ Color PictureAt(Vec2 _p) {
 }  // namespace
 
 std::shared_ptr<engine::Sprite> TurnPhoneSprite() {
+    // Drawn once per process (a million samples): every later scene shares the asset, which nothing
+    // changes.
+    static const std::shared_ptr<engine::Sprite> drawn = DrawTurnPhoneSprite();
+    return drawn;
+}
+
+std::shared_ptr<engine::Sprite> DrawTurnPhoneSprite() {
     auto texture = std::make_shared<engine::Texture>(kPictureSize, kPictureSize, Color::Clear());
     texture->name = "turn phone";
     constexpr int kSamples = 4;  // per side: smooth edges

@@ -15,6 +15,8 @@ inline constexpr const char* kTurnPhonePrompt = "turn_phone";
 void BuildTurnPhonePrompt(engine::Engine& _e);
 
 // The picture: an upright phone, a faded one lying sideways behind it and an arrow turning it.
+// TurnPhoneSprite draws it once per process and shares it; DrawTurnPhoneSprite draws a new one.
 std::shared_ptr<engine::Sprite> TurnPhoneSprite();
+std::shared_ptr<engine::Sprite> DrawTurnPhoneSprite();
 
 }  // namespace scenes

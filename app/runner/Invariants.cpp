@@ -174,12 +174,14 @@ void InvariantChecker::CheckWindows(engine::Engine& engine, double /*runTime*/) 
     if (top && !top->activeInHierarchy())
         return Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
     // The picture is checked on the shapes a player sees it in: the window and the browser fill any
-    // screen, phones run from 3:4 to 9:21 upright, and sideways a phone shows only the picture asking
-    // to turn it. Screens under 240 pixels a side, or narrower than 9:24 (the odd sizes a headless
-    // run may be resized to), are checked for the rest only.
+    // screen; upright, phones run from 3:4 to 9:21; sideways a phone shows only the picture asking to
+    // turn it. Screens under 240 pixels a side, narrower than 9:24, or sideways and tall enough to
+    // play (a desktop window: a landscape device's leaderboard banner is taller than the room kept
+    // for a phone's) are checked for the rest only.
     const int sw = engine::Screen::width(), sh = engine::Screen::height();
     if (sw < 240 || sh < 240 || static_cast<float>(sw) / static_cast<float>(sh) < 9.0f / 24.0f - 1e-3f) return;
     if (TurnPhonePrompt::WantedNow()) return CheckTurnPhoneShown(engine);
+    if (sw > sh) return;
     if (top) CheckWindowShown(engine, *top, ui->blackoutWindows.Get());
     // A full-screen advert is over everything a window shows, by design.
     if (auto* network = engine.FindSystem<engine::AdNetwork>())

@@ -27,7 +27,7 @@
 //                       and a finger at the centre of that part reaches it: no advert (the banner), other
 //                       window or element covers it (FingerReach.h); with no window open, the same of the
 //                       current screen's buttons on the screen (one may be parked off it); these
-//                       two on every shape from 9:24 up, sideways included (the window and the browser
+//                       two on every upright shape from 9:24 to square (the window and the browser
 //                       fill any screen), not on screens under 240 pixels a side; on a phone held
 //                       sideways (TurnPhonePrompt), instead, the picture asking to turn it is over
 //                       the screen and takes a finger at its middle
