@@ -20,13 +20,13 @@ struct ImprovementStepInfo {
     int cost = 0;
 };
 
-// The steps of both lines, in buying order. The first furniture step is free (the menu's tutorial
-// points at it); the prices rise from there.
+// The steps of both lines, in buying order, with the current prices (MainSceneData). The first
+// furniture step is free (the menu's tutorial points at it); the prices rise from there.
 struct ImprovementContent {
     std::vector<ImprovementStepInfo> furniture;
     std::vector<ImprovementStepInfo> stikers;
 };
-const ImprovementContent& MainImprovementContent();
+ImprovementContent MainImprovementContent();
 
 // What BuildImprovements made: the two lines' components (each on its own object under the room).
 struct ImprovementLines {

@@ -136,11 +136,11 @@ engine::Button* Button(GameObject* _go, unsigned _hex) {
 
 CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     GameObject* card = Node(_e, "card", _window, kCompleteCardPos, kCompleteCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kCompleteTitlePos, {760, 130}, MainTranslations::kCompleteTitle, 84);
 
     GameObject* frame = Node(_e, "bar", card, kBarPos, kBarSize);
-    Fill(frame, kBarFrameColor, 1.0f, false);
+    Fill(frame, kBarFrameColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
     engine::Image* fill = Fill(Stretched(_e, "bar_fill", frame), C::kUiAccent, 1.0f, false);
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
@@ -212,7 +212,7 @@ void BuildWinLight(engine::Engine& _e, GameObject* _window) {
 FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _stamp,
                                  unsigned _stampColor) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kTitlePos, kTitleSize, _title, 72);
 
     std::vector<engine::Ref<engine::Text>> percents;
@@ -221,10 +221,10 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     for (size_t i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         GameObject* slot = Node(_e, "cup_slot_" + n, card, {kCupSlotX[i], kCupSlotY}, kCupSlotSize);
-        Fill(slot, kSlotColor, 1.0f, false);
+        Fill(slot, kSlotColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
         // A light tile with a wide rim, so that a dark drink (coffee alone is near the card's colour)
         // shows as a drink in a cup rather than as an empty frame.
-        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false);
+        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false)->shape = engine::ImageShape::Rounded;
         GameObject* empty = Node(_e, "cup_empty_" + n, slot, kCupPicturePos, kCupPictureSize);
         Fill(empty, C::kButtonLocked, 0.6f, false);
         GameObject* icon = Node(_e, "cup_icon_" + n, slot, kCupPicturePos, kCupPictureSize);

@@ -1,6 +1,7 @@
 #include "scene/MainWindows.h"
 
 #include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/UiElements.h"
 
@@ -39,8 +40,6 @@ using ui::Node;
 using ui::Stretched;
 
 // ---------------------------------------------------------------- scene data
-constexpr int kGiftMoney = 50;            // paid by the gift window's advert
-constexpr int kNotEnoughMoneyMoney = 75;  // paid by the not-enough-money window's advert
 constexpr const char* kApplicationIdentifier = "com.brelk.cafe";  // the store's package name
 constexpr const char* kLinkMoreGames = "https://play.google.com/store/apps/developer?id=Brelk+Games";
 constexpr const char* kLinkPrivacyPolicy = "https://brelk.games/cafe/privacy";
@@ -176,6 +175,7 @@ engine::Button* CaptionButton(engine::Engine& _e, GameObject* _parent, const cha
 Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _window, GameObject* _card, const char* _name,
                                           Vec2 _offset) {
     engine::Button* close = CaptionButton(_e, _card, _name, _offset, kCloseSize, C::kMachine, kClose, 52, C::kUiText);
+    ui::AddIcon(_e, &close->gameObject(), icons::Icon::Close);
     return _window->AddComponentWith<Brelk::UI::UtilitCloseWindow>(
         [&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
 }
@@ -229,7 +229,7 @@ template <typename Offer>
 Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _text,
                    const char* _buttonName, const char* _closeName, int _amount) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kOfferCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kOfferTitlePos, kTitleSize, _title, 72);
     Words(_e, card, "message", kOfferTextPos, kOfferTextSize, _text, 46);
     Node(_e, "coin", card, kOfferCoinPos, kOfferCoinSize)->AddComponentWith<engine::Image>([](engine::Image& _i) {
@@ -273,7 +273,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
 
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
     GameObject* card = Node(_e, "card", window, {0, 0}, kSettingsCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kSettingsTitlePos, kTitleSize, kSettingsTitle, 80);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
@@ -336,7 +336,7 @@ GameObject* BuildConsentWindow(engine::Engine& _e, GameObject* _uiRoot, std::opt
     shade.a = kConsentShade;
     ui::Fill(Stretched(_e, "shade", window), shade, true);
     GameObject* card = Node(_e, "card", window, {0, 0}, kConsentCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, 72);
     Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, 46);
     engine::Button* yes = CaptionButton(_e, card, kButtonConsentYes, kConsentYesPos, kConsentButtonSize, C::kUiAccent,
@@ -361,7 +361,8 @@ GameObject* BuildGiftWindow(engine::Engine& _e, GameObject* _uiRoot) {
         return nullptr;
     }
     GameObject* window = Window(_e, M::kGiftWindow, _uiRoot);
-    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift, kGiftMoney);
+    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift,
+                         MainSceneData::MainEconomyTuning().giftMoney);
     return window;
 }
 
@@ -372,7 +373,7 @@ GameObject* BuildNotEnoughMoneyWindow(engine::Engine& _e, GameObject* _uiRoot) {
     }
     GameObject* window = Window(_e, M::kNotEnoughMoneyWindow, _uiRoot);
     BuildOffer<NotEnoughtMoneyWindow>(_e, window, kNotEnoughTitle, kNotEnoughText, kButtonGetNotEnoughMoney,
-                                      kButtonCloseNotEnoughMoney, kNotEnoughMoneyMoney);
+                                      kButtonCloseNotEnoughMoney, MainSceneData::MainEconomyTuning().notEnoughMoneyMoney);
     return window;
 }
 

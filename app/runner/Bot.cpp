@@ -325,6 +325,16 @@ void Bot::ForgetAdvert() {
     adAskedAt_ = adEndedAt_ = -1;
 }
 
+engine::GameObject* Bot::ConsentWindow() {
+    if (engine::GameObject* known = consent_.Get()) return known;
+    for (const auto& shown : Brelk::UI::UIManager::Instance()->WindowStack())
+        if (engine::GameObject* window = shown.Get(); window && window->Name() == "window_consent") {
+            consent_ = engine::Ref<engine::GameObject>(window);
+            return window;
+        }
+    return nullptr;
+}
+
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
     if (!go || !go->activeInHierarchy() || !input_.CanPress(name)) return false;
@@ -345,7 +355,7 @@ void Bot::HandleIdle(GameManager& gm) {
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
     // The consent window of a first start comes before anything else: answered a moment after it is up.
-    if (engine::GameObject* consent = engine_.Find("window_consent"); consent && consent->activeInHierarchy()) {
+    if (engine::GameObject* consent = ConsentWindow(); consent && consent->activeInHierarchy()) {
         if (waited >= 0.8 && Tap("button_consent_personalised")) idleSince_ = -1;
         return;
     }

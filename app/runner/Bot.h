@@ -64,10 +64,15 @@ private:
     // is the way on. Asks for it first with `adButton`.
     bool AdvertGaveUp(const char* adButton, int window, double now);
     void ForgetAdvert();
+    // The consent window once seen: it is shown as one of the interface manager's windows, so it is
+    // looked for in their stack rather than by a search of the scene at every idle frame; nullptr
+    // until it has been in the stack.
+    engine::GameObject* ConsentWindow();
 
     engine::Engine& engine_;
     InputDriver& input_;
     engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> consent_;
     BotOptions options_;
     bool held_[3] = {false, false, false};
     int levelsWon_ = 0;
