@@ -543,14 +543,14 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         }
     }
 
-    GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameScreenObject, {0.0f, 0.0f},
+    // The corner buttons keep clear of a display cut-out and of the home bar below.
+    GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
+    gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameSafeArea, {0.0f, 0.0f},
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     Label(_e, targetButton, MainTranslations::kOrder, 44);
-    // The top buttons keep clear of a display cut-out.
-    GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
-    gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
     engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
@@ -559,7 +559,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // Target-drink screen.
     GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
     targetScreenObject->AddComponent<engine::CanvasGroup>();
-    GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
+    GameObject* targetSafeArea = Stretched(_e, "safe_area", targetScreenObject);
+    targetSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* backButton = Anchored(_e, L::kButtonBack, targetSafeArea, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44);

@@ -1,9 +1,12 @@
 // Every button a finger can meet, on every screen and window of the scene "Main" as a phone shows
-// it: a fingertip's square (48 x 48 points) around the button's middle reaches that button and no
-// other, wherever in the square the finger lands. The screens and windows are found in the scene
+// it (a notch above, a home bar below, the advert banner on it): a fingertip's square (48 x 48
+// points) around the button's middle reaches that button and no other, and no advert, wherever in
+// the square the finger lands. The screens and windows are found in the scene
 // (every "screen_..." and "window_..." under the interface root), shown one by one through the
 // UI manager, and their buttons walked.
+#include "framework/notch/SafeAreaSimulation.h"
 #include "framework/save/SaveManager.h"
+#include "framework/ui/FingerReach.h"
 #include "framework/ui/UIManager.h"
 #include "gameplay/PlayerInput.h"
 #include "scene/MainAds.h"
@@ -13,6 +16,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/Screen.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
@@ -47,6 +51,7 @@ struct Phone {
     const char* what;
     int width, height;     // pixels
     float pixelsPerPoint;  // pixels per CSS pixel
+    float notch, homeBar;  // points outside the safe area at the top and the bottom
 };
 
 class TouchTargets : public ::testing::TestWithParam<Phone> {
@@ -61,6 +66,9 @@ protected:
         scenes::SetAskConsent(true);  // the consent window is built too
         Brelk::Save::SaveManager::ResetSharedStateForTests();
         game = std::make_unique<engine::Engine>();
+        const float top = phone.notch * phone.pixelsPerPoint, bottom = phone.homeBar * phone.pixelsPerPoint;
+        Brelk::Notch::SimulateSafeArea(*game, {0, bottom, static_cast<float>(phone.width), phone.height - top - bottom},
+                                       phone.width, phone.height);
         scenes::RegisterScenes(*game);
         ASSERT_TRUE(game->LoadScene(scenes::kStartScene));
         for (int i = 0; i < 30 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
@@ -101,17 +109,17 @@ protected:
         if (!(x0 < x1 && y0 < y1)) return {};  // parked off the screen while it is not offered
         const float side = kFingertip * engine::Screen::pixelsPerPoint();
         const engine::Vec2 centre{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
-        auto* events = engine::EventSystem::Current();
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j) {
                 const engine::Vec2 p = centre + engine::Vec2((static_cast<float>(i) / (kGrid - 1) - 0.5f) * side,
                                                              (static_cast<float>(j) / (kGrid - 1) - 0.5f) * side);
                 if (p.x < 0 || p.y < 0 || p.x > w || p.y > h) continue;  // past the screen's edge
-                engine::GameObject* hit = events->RaycastUI(p);
-                if (hit && Within(hit, _button)) continue;  // the button, or a part of it
+                const cafe::FingerReach reach = cafe::ReachAt(*game, p, false);
+                engine::GameObject* hit = reach.element;
+                if (!reach.advert && hit && Within(hit, _button)) continue;  // the button, or a part of it
                 return fmt::format("{} ({:.0f}x{:.0f} points) misses at {:.0f},{:.0f}: {}", _button.Name(),
                                    r.width / engine::Screen::pixelsPerPoint(), r.height / engine::Screen::pixelsPerPoint(),
-                                   p.x, p.y, hit ? "'" + hit->Name() + "' is hit" : "nothing is hit");
+                                   p.x, p.y, reach.advert ? "an advert is there" : hit ? "'" + hit->Name() + "' is hit" : "nothing is hit");
             }
         return {};
     }
@@ -121,6 +129,13 @@ protected:
             ++_checked;
             if (std::string why = CheckFingertip(*button); !why.empty()) _faults.push_back(_holder.Name() + ": " + why);
         }
+    }
+
+    bool Banner() const {
+        const auto* network = game->FindSystem<engine::AdNetwork>();
+        if (!network) return false;
+        const std::vector<engine::PresentedAd> ads = network->OnScreen();
+        return std::any_of(ads.begin(), ads.end(), [](const engine::PresentedAd& _a) { return _a.format == engine::AdFormat::Banner; });
     }
 
     std::shared_ptr<engine::MemorySettingsStore> store;
@@ -136,6 +151,9 @@ TEST_P(TouchTargets, EveryButtonOfEveryScreenAndWindowTakesAFingertip) {
     ASSERT_TRUE(answer->GetComponent<engine::Button>()->Click());
     Steps(12);
     ASSERT_EQ(ui->GetCountWindowInStack(), 0);
+    // The banner is up, over the bottom of every screen.
+    for (int i = 0; i < 200 && !Banner(); ++i) Steps(1);
+    ASSERT_TRUE(Banner()) << "no banner came up: the walk would not see what covers the bottom buttons";
     engine::GameObject& root = ui->gameObject();
     std::vector<engine::GameObject*> screens, windows;
     for (int i = 0; i < root.childCount(); ++i) {
@@ -168,8 +186,8 @@ TEST_P(TouchTargets, EveryButtonOfEveryScreenAndWindowTakesAFingertip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, TouchTargets,
-                         ::testing::Values(Phone{"390x844 points at 1x", 390, 844, 1.0f},
-                                           Phone{"the same phone at 3x", 1170, 2532, 3.0f}),
+                         ::testing::Values(Phone{"390x844 points at 1x, no cut-out", 390, 844, 1.0f, 0, 0},
+                                           Phone{"the same phone at 3x with a notch and a home bar", 1170, 2532, 3.0f, 47, 34}),
                          [](const ::testing::TestParamInfo<Phone>& _info) {
                              return std::to_string(_info.param.width) + "x" + std::to_string(_info.param.height);
                          });
