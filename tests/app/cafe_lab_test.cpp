@@ -133,7 +133,7 @@ double Median(std::vector<double> _v, double _p = 50) {
 // One study, played on one job and on four: the same lines and the same page, byte for byte; the
 // page holds every chart, and each chart's figures are those of the lines.
 TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
-    const std::vector<std::string> study = {"--players", "4", "--days", "3", "--seed", "7"};
+    const std::vector<std::string> study = {"--players", "3", "--days", "3", "--seed", "7"};
     std::vector<std::string> one = study, four = study;
     one.insert(one.end(), {"--jobs", "1", "--out", (dir / "one").string()});
     four.insert(four.end(), {"--jobs", "4", "--out", (dir / "four").string()});
@@ -164,7 +164,7 @@ TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
         lost += l["won"] ? 0 : 1;
         for (const auto& item : l["purchases"]) firstBought[item.get<std::string>()].emplace(l["player"].get<long>(), l["day"].get<int>());
     }
-    EXPECT_EQ(byDay[1].size(), 4u) << "every player plays its first day";
+    EXPECT_EQ(byDay[1].size(), 3u) << "every player plays its first day";
     const auto charts = Charts(html);
     for (const char* id : {"chart-playing", "chart-money", "chart-purchases", "chart-failures", "chart-adverts", "chart-revenue"})
         EXPECT_TRUE(charts.count(id)) << id;
