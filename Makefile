@@ -47,6 +47,14 @@ gallery: build
 	@rm -rf $(GALLERY_DIR)
 	@$(BUILD_DIR)/app/cafe_gallery $(GALLERY_DIR) --jobs $(JOBS) $(GALLERY_ARGS)
 
+# A balance study: 1,000 simulated players for 30 days each with the built-in values, on JOBS worker
+# processes; writes build/release/lab/players.jsonl and report.html (opens nothing). LAB_ARGS adds
+# flags, e.g. LAB_ARGS="--tuning my.json" or "--compare a.json b.json".
+lab: PRESET = release
+lab: build
+	@$(BUILD_DIR)/app/cafe-lab --players 1000 --days 30 --jobs $(JOBS) --out $(BUILD_DIR)/lab $(LAB_ARGS)
+	@echo "report: $(BUILD_DIR)/lab/report.html"
+
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan
 

@@ -28,6 +28,10 @@ struct ImprovementContent {
 };
 ImprovementContent MainImprovementContent();
 
+// Draws the stickers' pictures now and keeps them: every later build of the lines shares them. For a
+// process that forks sessions of the game (the balance lab): each starts with the pictures drawn.
+void DrawRoomArtAhead();
+
 // What BuildImprovements made: the two lines' components (each on its own object under the room).
 struct ImprovementLines {
     SpawnerImprovementObjects* furniture = nullptr;
@@ -39,5 +43,9 @@ struct ImprovementLines {
 // The lines save under "Improve" + `_furnitureKey` and "Improve" + `_stikersKey`.
 ImprovementLines BuildImprovements(engine::Engine& _e, engine::GameObject* _room, const std::string& _furnitureKey,
                                    const std::string& _stikersKey);
+
+// A layered cake with cream, piping and a cherry, built under `_parent` standing at height `_baseY`,
+// `_scale` times its size on the cake stand (0.3 across).
+void BuildCake(engine::Engine& _e, engine::GameObject* _parent, float _baseY, float _scale);
 
 }  // namespace scenes

@@ -68,7 +68,9 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& 
 // A label of figures only ("2/5", a price): the same in both languages, written by the menu.
 engine::Text* Figures(engine::Engine& _e, GameObject* _go, int _size, engine::TextAnchor _align) {
     (void)_e;
-    return AddText(_go, "0", _size, _align, C::kUiText);
+    engine::Text* t = AddText(_go, "0", _size, _align, C::kUiText);
+    t->font = ui::kFiguresFont;
+    return t;
 }
 
 using ui::CoinSprite;
@@ -164,7 +166,8 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
 
     GameObject* startObject = Anchored(_e, M::kButtonStart, safeArea, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
     engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
-    Label(_e, startObject, "День {0}", "Day {0}", 84)->gameObject().AddComponent<MenuDayLabel>();
+    // Espresso on the caramel button.
+    Label(_e, startObject, "День {0}", "Day {0}", 84, "label", C::kUiPanel)->gameObject().AddComponent<MenuDayLabel>();
     startObject->AddComponent<ShakeScale>();  // a slow breath that asks to be pressed
 
     engine::Button* cupShop = BuildButton(_e, safeArea, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},

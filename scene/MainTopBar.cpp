@@ -93,6 +93,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
                                      {kMoneyPanelSize.x - kPanelCoinSize.x - 3 * kPanelPadding, kMoneyPanelSize.y});
     engine::Text* moneyLabel =
         Label(_e, "label", moneyText, kMoneyStart, kMoneyFontSize, engine::TextAnchor::MiddleRight);
+    moneyLabel->font = ui::kFiguresFont;
 
     GameObject* dayPanel = Anchored(_e, "day_panel", parts.topBar, {0.0f, 1.0f}, kDayPanelOffset, kDayPanelSize);
     Fill(dayPanel, Color::FromHex(C::kUiPanel, kPanelAlpha))->shape = engine::ImageShape::Panel;

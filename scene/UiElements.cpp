@@ -94,7 +94,7 @@ engine::Image* AddIcon(engine::Engine& _e, engine::GameObject* _go, icons::Icon 
         if (child == icon || !child->GetComponent<engine::Text>()) continue;
         engine::RectTransform* r = Rect(child);
         if (_place == IconPlace::Before) {
-            const float room = margin * 0.75f + side;  // the words start a little after the icon
+            const float room = margin * 1.3f + side;  // the words start a little after the icon
             r->SetAnchoredPosition(r->anchoredPosition() + engine::Vec2(room * 0.5f, 0));
             r->SetSizeDelta(r->sizeDelta() - engine::Vec2(room, 0));
         } else {

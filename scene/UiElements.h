@@ -50,6 +50,10 @@ engine::Text* AddText(engine::GameObject* _go, const std::string& _text, int _si
 // Gives the text on `_go` its two languages: the one in force is put on it before its first frame.
 void Localize(engine::GameObject* _go, const std::string& _rus, const std::string& _eng);
 
+// The face of the numbers that matter (money, rewards, percentages): bold, so that they stand out
+// from their captions.
+inline constexpr const char* kFiguresFont = "DejaVuSans-Bold";
+
 // The small gold coin shown beside prices (a new texture each call).
 std::shared_ptr<engine::Sprite> CoinSprite();
 

@@ -41,16 +41,20 @@ using Shape = std::function<float(Vec2)>;
 // with a smooth edge one pixel wide.
 class Painter {
 public:
-    explicit Painter(int _size) : size_(std::max(8, _size)), pixels_(static_cast<size_t>(size_ * size_), Color::Clear()) {}
+    // A square picture, or one `_aspect` times as wide as high (x then spans -_aspect to _aspect).
+    explicit Painter(int _size, int _aspect = 1)
+        : size_(std::max(8, _size)), aspect_(std::max(1, _aspect)), pixels_(static_cast<size_t>(size_ * size_ * aspect_), Color::Clear()) {}
 
     void Layer(const Shape& _shape, Color _color) {
         const float pixel = 2.0f / static_cast<float>(size_);
+        const int width = size_ * aspect_;
         for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < size_; ++x) {
-                const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - 1.0f, (static_cast<float>(y) + 0.5f) * pixel - 1.0f};
+            for (int x = 0; x < width; ++x) {
+                const Vec2 p{(static_cast<float>(x) + 0.5f) * pixel - static_cast<float>(aspect_),
+                             (static_cast<float>(y) + 0.5f) * pixel - 1.0f};
                 const float cover = std::clamp(0.5f - _shape(p) / pixel, 0.0f, 1.0f) * _color.a;
                 if (cover <= 0.0f) continue;
-                Color& d = pixels_[static_cast<size_t>(y * size_ + x)];
+                Color& d = pixels_[static_cast<size_t>(y * width + x)];
                 const float a = cover + d.a * (1.0f - cover);
                 if (a <= 0.0f) continue;
                 d = {(_color.r * cover + d.r * d.a * (1.0f - cover)) / a, (_color.g * cover + d.g * d.a * (1.0f - cover)) / a,
@@ -66,16 +70,18 @@ public:
         }, _color);
     }
     std::shared_ptr<engine::Sprite> Finish(const char* _name) const {
-        auto texture = std::make_shared<engine::Texture>(size_, size_, Color::Clear());
+        const int width = size_ * aspect_;
+        auto texture = std::make_shared<engine::Texture>(width, size_, Color::Clear());
         texture->name = _name;
         for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < size_; ++x) texture->SetPixel(x, y, pixels_[static_cast<size_t>(y * size_ + x)]);
+            for (int x = 0; x < width; ++x) texture->SetPixel(x, y, pixels_[static_cast<size_t>(y * width + x)]);
         texture->Apply();
         return engine::Sprite::Create(texture, _name);
     }
 
 private:
     int size_;
+    int aspect_;
     std::vector<Color> pixels_;
 };
 
@@ -193,6 +199,19 @@ std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
             return paint.Finish("icon_tick");
     }
     return paint.Finish("icon");
+}
+
+std::shared_ptr<engine::Sprite> Switch(bool _on, Color _track, Color _knob, int _height, bool _half) {
+    Painter paint(_height, 2);
+    const Shape track = [](Vec2 p) { return Box(p, {0, 0}, {1.96f, 0.96f}, 0.96f); };
+    paint.Layer(track, _track);
+    // A darker inner edge along the track's top, as if it were sunk into the row.
+    paint.Layer([&](Vec2 p) { return std::max(std::abs(track(p) + 0.06f) - 0.05f, 0.2f - p.y); }, Color(0, 0, 0, 0.18f));
+    const Vec2 at{_half ? 0.0f : _on ? 1.0f : -1.0f, 0.0f};
+    paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(0, -0.1f), 0.78f); }, Color(0, 0, 0, 0.25f));  // the knob's shadow
+    paint.Layer([&](Vec2 p) { return Circle(p, at, 0.76f); }, _knob);
+    paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(-0.22f, 0.28f), 0.2f); }, Color(1, 1, 1, 0.45f));
+    return paint.Finish(_half ? "switch_half" : _on ? "switch_on" : "switch_off");
 }
 
 }  // namespace scenes::icons

@@ -26,4 +26,10 @@ inline constexpr float kLoadingHollowHalfX = 0.47f, kLoadingHollowHalfY = 0.48f;
 // colour; the gift and the coin carry their own colours and a dark outline.
 std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size = 96);
 
+// A switch twice as wide as high: a rounded track of `_track` with its knob of `_knob`, at the right
+// when on, the left when off.
+// `_half`: the knob in the middle of the track (a choice between off and on).
+std::shared_ptr<engine::Sprite> Switch(bool _on, engine::Color _track, engine::Color _knob, int _height = 64,
+                                       bool _half = false);
+
 }  // namespace scenes::icons

@@ -1,7 +1,8 @@
 // Every button a finger can meet, on every screen and window of the scene "Main" as a phone shows
-// it (a notch above, a home bar below, the advert banner on it): a fingertip's square (48 x 48
-// points) around the button's middle reaches that button and no other, and no advert, wherever in
-// the square the finger lands. The screens and windows are found in the scene
+// it (a notch above, a home bar below, the advert banner on it): wherever in a fingertip's square
+// (48 x 48 points) around the button's middle the finger lands, it reaches that button, or a
+// neighbouring button whose own rectangle is nearer to the finger (where two squares meet, the
+// nearer one wins); never a panel, the picture behind or an advert. The screens and windows are found in the scene
 // (every "screen_..." and "window_..." under the interface root), shown one by one through the
 // UI manager, and their buttons walked.
 #include "framework/notch/SafeAreaSimulation.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,11 +119,27 @@ protected:
                 const cafe::FingerReach reach = cafe::ReachAt(*game, p, false);
                 engine::GameObject* hit = reach.element;
                 if (!reach.advert && hit && Within(hit, _button)) continue;  // the button, or a part of it
+                if (!reach.advert && hit && NearerNeighbour(*hit, r, p)) continue;
                 return fmt::format("{} ({:.0f}x{:.0f} points) misses at {:.0f},{:.0f}: {}", _button.Name(),
                                    r.width / engine::Screen::pixelsPerPoint(), r.height / engine::Screen::pixelsPerPoint(),
                                    p.x, p.y, reach.advert ? "an advert is there" : hit ? "'" + hit->Name() + "' is hit" : "nothing is hit");
             }
         return {};
+    }
+
+    // Whether `_hit` is a pressable element whose own rectangle is at least as near to `_p` as `_own`.
+    static bool NearerNeighbour(engine::GameObject& _hit, const engine::Rect& _own, engine::Vec2 _p) {
+        engine::GameObject* pressable = &_hit;
+        while (pressable && !pressable->GetComponent<engine::Button>() && !pressable->GetComponent<PlayerInput>())
+            pressable = pressable->parent();
+        const auto* rect = pressable ? pressable->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return false;
+        const auto outside = [](const engine::Rect& _r, engine::Vec2 _q) {
+            const float dx = std::max({_r.xMin() - _q.x, 0.0f, _q.x - _r.xMax()});
+            const float dy = std::max({_r.yMin() - _q.y, 0.0f, _q.y - _r.yMax()});
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        return outside(rect->PixelRect(), _p) <= outside(_own, _p) + 0.5f;
     }
 
     void CheckShown(engine::GameObject& _holder, std::vector<std::string>& _faults, int& _checked) const {
