@@ -60,12 +60,16 @@ inline constexpr Pose kCupShopView{{0.0f, 7.0f, -5.8f}, {0.0f, 0.0f, 0.0f}};  //
 inline constexpr Pose kRoomView{{3.5f, 4.5f, -12.0f}, {14.0f, -14.0f, 0.0f}};
 
 // --- the room ---
-// The counter's top is at y = 0; it and the wall reach well past every view's edges, so a tall, a
-// wide or a sideways screen sees more of the room around the machine, never past the room.
-inline constexpr engine::Vec3 kCounterCenter{0.0f, -6.0f, 0.2f};
-inline constexpr engine::Vec3 kCounterSize{40.0f, 12.0f, 3.6f};
-inline constexpr engine::Vec3 kWallCenter{0.0f, 5.0f, 2.2f};
-inline constexpr engine::Vec3 kWallSize{60.0f, 30.0f, 0.2f};
+inline constexpr engine::Vec3 kCounterCenter{0.0f, -0.6f, 0.2f};
+inline constexpr engine::Vec3 kCounterSize{8.0f, 1.2f, 3.6f};
+inline constexpr engine::Vec3 kWallCenter{0.0f, 4.0f, 2.2f};
+inline constexpr engine::Vec3 kWallSize{14.0f, 12.0f, 0.2f};
+// How far the counter and the wall reach around those middle pieces (which alone cast the sun's
+// shadows, so its shadow map keeps to them): past every view's edges, so a tall, a wide or a
+// sideways screen sees more of the room, never past it.
+inline constexpr float kRoomHalfWidth = 30.0f;
+inline constexpr float kRoomTop = 20.0f;
+inline constexpr float kRoomBottom = -12.0f;
 
 // --- the machine ---
 inline constexpr engine::Vec3 kMachineBodyCenter{0.0f, 1.5f, 0.45f};

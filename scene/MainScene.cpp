@@ -348,11 +348,32 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
 
     GameObject* room = _e.CreateObject("room");
-    // The counter and the wall take shadows but cast none: the sun's shadow map keeps to what stands
-    // on the counter, however far the room reaches.
-    for (GameObject* surface : {Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter)),
-                                Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall))})
-        surface->GetComponent<engine::MeshRenderer>()->castShadows = false;
+    Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter));
+    Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall));
+    // The rest of the counter and the wall around those: they take shadows but cast none, so the
+    // sun's shadow map stays fitted to the middle of the room however far the room reaches.
+    {
+        const Vec3 c = L::kCounterCenter, cs = L::kCounterSize * 0.5f, w = L::kWallCenter, ws = L::kWallSize * 0.5f;
+        const float side = L::kRoomHalfWidth - cs.x, wallSide = L::kRoomHalfWidth - ws.x;
+        const float below = (c.y - cs.y) - L::kRoomBottom, above = L::kRoomTop - (w.y + ws.y);
+        const struct {
+            const char* name;
+            Vec3 centre, size;
+            bool counter;
+        } pieces[] = {
+            {"counter_left", {-cs.x - side * 0.5f, c.y, c.z}, {side, cs.y * 2, cs.z * 2}, true},
+            {"counter_right", {cs.x + side * 0.5f, c.y, c.z}, {side, cs.y * 2, cs.z * 2}, true},
+            {"counter_below", {0, c.y - cs.y - below * 0.5f, c.z}, {L::kRoomHalfWidth * 2, below, cs.z * 2}, true},
+            {"wall_left", {-ws.x - wallSide * 0.5f, (L::kRoomTop + L::kRoomBottom) * 0.5f, w.z}, {wallSide, L::kRoomTop - L::kRoomBottom, ws.z * 2}, false},
+            {"wall_right", {ws.x + wallSide * 0.5f, (L::kRoomTop + L::kRoomBottom) * 0.5f, w.z}, {wallSide, L::kRoomTop - L::kRoomBottom, ws.z * 2}, false},
+            {"wall_above", {0, w.y + ws.y + above * 0.5f, w.z}, {ws.x * 2, above, ws.z * 2}, false},
+        };
+        for (const auto& piece : pieces)
+            Box(_e, piece.name, room, piece.centre, piece.size,
+                piece.counter ? NewMaterial("counter", C::kCounter) : NewMaterial("wall", C::kWall))
+                ->GetComponent<engine::MeshRenderer>()
+                ->castShadows = false;
+    }
     // The boards cast no sun shadow: at this sun a board's shadow is a slab on the wall as tall as the
     // board is deep. A soft shade under each grounds it instead.
     const float wallFace = L::kWallCenter.z - L::kWallSize.z * 0.5f;
