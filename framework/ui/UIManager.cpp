@@ -224,6 +224,10 @@ void UIManager::SettleWindows() {
         HideElement(*w, EnTypeUI::WINDOW);
     }
     closedWindows.clear();
+    // The blackout's fade-out is dropped likewise when the last window closes as it opens; left in
+    // view, it would take every tap of the screen under it.
+    if (engine::GameObject* blackout = blackoutWindows.Get(); blackout && windows.empty() && blackout->activeSelf())
+        fades->AddProcess(blackout, false, EnTypeUI::WINDOW);
 }
 
 // ---------------------------------------------------------------- notification

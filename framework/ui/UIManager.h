@@ -117,7 +117,8 @@ private:
     // A fade asked for while another of the same window runs is dropped (the fade engine's rule), so
     // quick changes of the stack (a window closed during its own fade-in, one uncovered during its
     // fade-out) can leave the top window out of view, or a closed one in view. Once the fades are
-    // over, the windows are brought in line with the stack: the top one in view, the others not.
+    // over, the windows are brought in line with the stack: the top one in view, the others not, and
+    // the blackout out of view with no window open.
     void ScheduleSettle();
     void SettleWindows();
 

@@ -176,6 +176,21 @@ TEST_F(UIManagerTest, QuickStackChangesEndWithTheTopWindowInView) {
     EXPECT_TRUE(Shown(blackout));
 }
 
+// The last window closed while it and the blackout still fade in (a reward that closes the window as
+// it opens): both fade-outs are dropped, and once the fades are over the blackout, which takes every
+// tap, leaves with the window, whether one or all windows were closed.
+TEST_F(UIManagerTest, TheBlackoutLeavesWithTheLastWindowClosedAsItOpened) {
+    for (void (*close)() : {&UIManager::HideWindow, &UIManager::HideAllWindows}) {
+        UIManager::ShowWindow(window1);
+        Step(1);
+        close();
+        Step(30);
+        EXPECT_EQ(manager->GetCountWindowInStack(), 0);
+        EXPECT_TRUE(Gone(window1));
+        EXPECT_TRUE(Gone(blackout));
+    }
+}
+
 TEST_F(UIManagerTest, HideAllWindowsFadesOnlyTheTopAndTheBlackout) {
     for (engine::GameObject* w : {window1, window2, window3}) {
         UIManager::ShowWindow(w);
