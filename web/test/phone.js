@@ -56,6 +56,25 @@ async function openGame(page, url, timeoutMs = 60000) {
   return page.evaluate(() => ({ phase: window.cafe.phase, marks: window.cafe.marks }));
 }
 
+// A first start asks about personalised adverts: a finger answers where a person would tap, once
+// the window is up, and the answer is stored. `button` is "button_consent_personalised" or
+// "button_consent_non_personalised". Needs the page's trace (?trace=1). Returns what it saw.
+async function answerConsent(page, button, timeoutMs = 30000) {
+  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "show"),
+                             { timeout: timeoutMs });
+  await sleep(600);  // its fade-in, as a person waits for it
+  const at = await page.evaluate((name) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [name])), button);
+  if (!at) return { at: null };
+  await page.touchscreen.tap(at.x, at.y);
+  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
+                             { timeout: 5000 }).catch(() => {});
+  return page.evaluate(() => ({
+    hidden: window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
+    answer: (window.cafe.trace.find((r) => r.type === "advert" && r.format === "consent") || {}).what || null,
+    stored: (window.cafe.trace.filter((r) => r.type === "setting" && /AdsConsent$/.test(r.key)).pop() || {}).value,
+  })).then((seen) => ({ at, ...seen }));
+}
+
 // The exit code of a browser test that cannot run here.
 const SKIP = 77;
 
@@ -95,5 +114,5 @@ function checks(name) {
   return { check, run };
 }
 
-module.exports = { PHONE, SKIP, sleep, findChromium, chromiumOrSkip, checks, launchPhone, openGame,
+module.exports = { PHONE, SKIP, sleep, findChromium, chromiumOrSkip, checks, launchPhone, openGame, answerConsent,
                    hasPuppeteer: () => puppeteer !== null };
