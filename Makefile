@@ -8,7 +8,9 @@ ifeq ($(CI),true)
 CMAKE_FLAGS += -DCAFE_WERROR=ON
 endif
 
-.PHONY: deps configure build test play package bench soak asan-test tidy fuzz format clean web web-serve web-test web-bench
+GALLERY_DIR ?= build/gallery
+
+.PHONY: deps configure build test play package bench gallery soak asan-test tidy fuzz format clean web web-serve web-test web-bench
 
 deps:
 	@bash scripts/install-deps.sh
@@ -38,6 +40,20 @@ bench: build
 soak: PRESET = release
 soak: build
 	@$(BUILD_DIR)/app/cafe_soak --cafe $(BUILD_DIR)/app/cafe --dir $(BUILD_DIR)/soak $(SOAK_ARGS)
+
+# Every screen and window drawn offscreen in Russian and English at three screen shapes, with an
+# index.html showing them side by side (open $(GALLERY_DIR)/index.html).
+gallery: build
+	@rm -rf $(GALLERY_DIR)
+	@$(BUILD_DIR)/app/cafe_gallery $(GALLERY_DIR) --jobs $(JOBS) $(GALLERY_ARGS)
+
+# A balance study: 1,000 simulated players for 30 days each with the built-in values, on JOBS worker
+# processes; writes build/release/lab/players.jsonl and report.html (opens nothing). LAB_ARGS adds
+# flags, e.g. LAB_ARGS="--tuning my.json" or "--compare a.json b.json".
+lab: PRESET = release
+lab: build
+	@$(BUILD_DIR)/app/cafe-lab --players 1000 --days 30 --jobs $(JOBS) --out $(BUILD_DIR)/lab $(LAB_ARGS)
+	@echo "report: $(BUILD_DIR)/lab/report.html"
 
 asan-test:
 	@$(MAKE) --no-print-directory test PRESET=asan

@@ -6,6 +6,7 @@
 #include "app/runner/InputScript.h"
 #include "app/runner/Replay.h"
 #include "app/runner/Runner.h"
+#include "app/runner/TuningFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EventTrace.h"
 #include "engine/core/Log.h"
@@ -24,6 +25,7 @@
 #include "framework/notch/SafeAreaSimulation.h"
 #include "frontend/Window.h"
 #include "scene/MainAds.h"
+#include "scene/MainSceneData.h"
 #include "services/ads/AdConsent.h"
 #include "services/ads/AdsManager.h"
 #include "scene/Scenes.h"
@@ -97,6 +99,7 @@ struct Options {
     engine::AdFaultMix adFaults;
     bool noOpen = false;       // links and folders are only traced, in the window too
     std::string symbolize;     // a crash report to turn into names and lines
+    std::string tuning;        // a tuning file over the scene's built-in values
 };
 
 // Ends a windowed run once the frame in which "Main" replaced the start scene has been presented:
@@ -120,7 +123,8 @@ private:
 // Reads the numeric flags strictly into `opt`, and refuses a file or folder flag given empty.
 // Empty when all is well, else the one line to show.
 std::string ReadNumbers(const CLI::App& app, Options& opt) {
-    for (const char* flag : {"--data-dir", "--events", "--input", "--record", "--screenshot", "--size", "--repro", "--commit-log"}) {
+    for (const char* flag : {"--data-dir", "--events", "--input", "--record", "--screenshot", "--size", "--repro", "--commit-log",
+                             "--tuning"}) {
         const std::string& value = app.get_option(flag)->as<std::string>();
         if (app.count(flag) > 0 && value.empty()) return std::string(flag) + " needs a non-empty value";
     }
@@ -253,6 +257,7 @@ std::string ReplayFlags(const Options& _opt) {
     if (!_opt.adFaultsText.empty()) flags += " --ad-faults " + _opt.adFaultsText;
     if (!_opt.lang.empty()) flags += " --lang " + _opt.lang;
     if (!_opt.safeArea.empty()) flags += " --safe-area " + _opt.safeArea;
+    if (!_opt.tuning.empty()) flags += " --tuning " + _opt.tuning;
     return flags;
 }
 
@@ -345,7 +350,10 @@ int Run(int argc, char** argv) {
     app.add_option("--data-dir", opt.dataDir, "folder of the stored settings (default: the user's data folder)");
     app.add_option("--events", opt.events, "write the event trace as JSON lines into this file (exit code 3 when a write fails)");
     app.add_option("--input", opt.input, "play an input script (one action a line: <seconds> down|up|click|key-down|key-up <name>, "
-                                         "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> focus out|in, "
+                                         "<seconds> touch-down|touch-move|touch-up <finger 0-9> <x> <y>, <seconds> pad-down|pad-up <controller button: "
+                                         "A B X Y Up Down Left Right Start Back LeftShoulder RightShoulder LeftTrigger "
+                                         "RightTrigger>, <seconds> pad-axis LeftX|LeftY <-1 to 1>|LeftTrigger|RightTrigger "
+                                         "<0 to 1>, <seconds> focus out|in, "
                                          "<seconds> resize WxH; seconds from 0 to 86400, names up to 64 characters); a name is "
                                          "pressed at the centre of its part on the screen, and only if a finger there would reach "
                                          "it (not under an advert or another element): otherwise the line is skipped with a warning");
@@ -408,6 +416,14 @@ int Run(int argc, char** argv) {
     app.add_option("--symbolize", opt.symbolize,
                    "print a fatal crash report of this build (crash-reports/fatal-*.txt) with its frames as "
                    "functions, files and lines, and exit (2 when it cannot)");
+    app.add_option("--tuning", opt.tuning,
+                   "a JSON file of tunable values (prices, rewards, the tutorial's thresholds, the gift timers, the "
+                   "adverts' cool-down and pacing, the target drinks) over the built-in ones; --print-tuning "
+                   "writes those in the same form");
+    app.add_flag_callback("--print-tuning", [] {
+        std::fputs(MainSceneData::BalanceText(MainSceneData::BuiltInBalance()).c_str(), stdout);
+        throw CLI::Success();
+    }, "print the built-in tunable values as a tuning file, and exit");
     app.add_flag_callback("--version", [] {
         std::printf("cafe %s (commit %s, build id %s)\n", CAFE_VERSION, CAFE_COMMIT, engine::CrashReports::BuildId().c_str());
         throw CLI::Success();
@@ -426,6 +442,15 @@ int Run(int argc, char** argv) {
     }
 
     if (app.count("--symbolize") > 0) return Symbolize(opt.symbolize);
+
+    if (!opt.tuning.empty()) {
+        MainSceneData::Balance balance = MainSceneData::BuiltInBalance();
+        if (std::string why = cafe::LoadTuningFile(opt.tuning, balance); !why.empty()) {
+            (void)std::fprintf(stderr, "cafe: --tuning: %s\n", cafe::Printable(why, 200).c_str());
+            return 2;
+        }
+        MainSceneData::SetBalance(balance);
+    }
 
     if ((opt.monkey > 0 || opt.invariants) && !opt.headless) {
         (void)std::fprintf(stderr, "cafe: --monkey and --invariants need --headless\n");

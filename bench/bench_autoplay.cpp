@@ -28,7 +28,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmupFrames = 600;  // the loading screen and the first cup's one-off work
 
 // The thread's own CPU time: on a shared machine the wall-clock tail is mostly the time the thread
-// was not running, which this leaves out.
+// was not running, which this leaves out. Its reads (system calls of about a microsecond each) are
+// made outside the wall-clock interval, so that they do not count in the frame's wall time.
 double ThreadCpuMicros() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -65,15 +66,15 @@ void BM_AutoplayFrame(benchmark::State& state) {
         std::uint64_t framesAllocating = 0;
         bench::AllocationScope all;
         for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
             const double c0 = ThreadCpuMicros();
+            const auto t0 = std::chrono::steady_clock::now();
             session.BeforeFrame(frame);
             const std::uint64_t before = bench::AllocationCount();
             engine.Step(kFrame);
             const std::uint64_t made = bench::AllocationCount() - before;
             session.AfterFrame();
-            const double c1 = ThreadCpuMicros();
             const auto t1 = std::chrono::steady_clock::now();
+            const double c1 = ThreadCpuMicros();
             micros.push_back(std::chrono::duration<float, std::micro>(t1 - t0).count());
             cpuMicros.push_back(static_cast<float>(c1 - c0));
             stepAllocs += made;

@@ -318,31 +318,51 @@ void GameManager::CompleteCup() {
 
 std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vector<IdListPtr>& _coffeeValues) const {
     constexpr int kSize = 100;
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize, engine::Color::Clear());
+    constexpr size_t kPoolSize = 16;  // the results of a day, and the windows still showing the last ones
+    std::shared_ptr<engine::Sprite> sprite;
+    for (const auto& kept : iconPool)
+        if (kept.use_count() == 1 && kept->texture && kept->texture.use_count() == 1 && kept->texture->width() == kSize &&
+            kept->texture->height() == kSize) {
+            sprite = kept;
+            break;
+        }
+    if (!sprite) {
+        sprite = engine::Sprite::Create(std::make_shared<engine::Texture>(kSize, kSize, engine::Color::Clear()), "FinalIconDrink");
+        if (iconPool.size() < kPoolSize) iconPool.push_back(sprite);
+    }
+    engine::Texture& texture = *sprite->texture;
     int r = 0;
+    int painted = 0;
     for (size_t i = 0; i < _coffeeValues.size() && i < static_cast<size_t>(kSize); ++i) {
         const int y = static_cast<int>(i);
-        const IdList& ids = _coffeeValues[i] ? *_coffeeValues[i] : IdList{};
-        if (ids.size() == 1) {
-            const engine::Color c = DrinkColor(ids[0]);
-            for (int x = 0; x < kSize; ++x) texture->SetPixel(x, y, c);
-        } else if (ids.size() == 2) {
-            const engine::Color first = DrinkColor(ids[0]);
-            const engine::Color second = DrinkColor(ids[1]);
-            for (int x = 0; x < kSize; ++x) {
-                const int t = 98 - x + r;
-                const int k = t / 25;
-                texture->SetPixel(x, y, k % 2 == 0 ? first : second);
+        const IdList* ids = _coffeeValues[i].get();
+        const size_t count = ids ? ids->size() : 0;
+        if (count == 1) {
+            texture.FillRun(y, 0, kSize, DrinkColor((*ids)[0]));
+        } else if (count == 2) {
+            const engine::Color first = DrinkColor((*ids)[0]);
+            const engine::Color second = DrinkColor((*ids)[1]);
+            // Diagonal stripes 25 pixels wide: pixel x takes the first drink when (98 - x + r) / 25 is even.
+            for (int x = 0; x < kSize;) {
+                const int band = (98 - x + r) / 25;
+                int end = x + 1;
+                while (end < kSize && (98 - end + r) / 25 == band) ++end;
+                texture.FillRun(y, x, end, band % 2 == 0 ? first : second);
+                x = end;
             }
             r = r + 1 > 99 ? 0 : r + 1;
+        } else {
+            texture.FillRun(y, 0, kSize, engine::Color::Clear());
         }
+        painted = y + 1;
     }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, "FinalIconDrink");
+    for (int y = painted; y < kSize; ++y) texture.FillRun(y, 0, kSize, engine::Color::Clear());
+    texture.Apply();
+    sprite->name = "FinalIconDrink";
     sprite->x = 0;
     sprite->y = 0;
-    sprite->width = static_cast<float>(texture->width());
-    sprite->height = static_cast<float>(texture->height());
+    sprite->width = static_cast<float>(texture.width());
+    sprite->height = static_cast<float>(texture.height());
     sprite->pivot = {0.5f, 0.5f};
     return sprite;
 }

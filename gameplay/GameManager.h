@@ -178,6 +178,8 @@ private:
     bool isTutorialCup = false;
     std::vector<CoffeeController::CoffeeLayer> remainingLayers;
     mutable int warnedSublevels = 0;  // the out-of-range cup count last reported
+    // Result icons nobody else holds any more are painted again instead of made anew.
+    mutable std::vector<std::shared_ptr<engine::Sprite>> iconPool;
     int cupsLeaving = 0;              // cup-removal routines running
     bool createWhenCupGone = false;   // CreateDrink asked for while a cup was leaving
 };

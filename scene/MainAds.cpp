@@ -1,5 +1,7 @@
 #include "scene/MainAds.h"
 
+#include "scene/MainSceneData.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/platform/AdNetwork.h"
 #include "services/ads/AdsManager.h"
@@ -16,30 +18,20 @@ namespace {
 constexpr AdProvider kSceneProvider = AdProvider::Google;
 
 // The façade's settings in this scene. The identifiers are the desktop build's, answered by the
-// simulated network; a phone build carries the operator's own.
+// simulated network; a phone build carries the operator's own. The cool-down between interstitials,
+// the pacing and the network's pay are tunable (MainSceneData).
 struct FacadeData {
     bool useLogging = false;
     bool dntDestroyOnLoad = false;
     bool isTesting = false;
-    float timeBetweenIntBanner = 60;
     const char* bannerID;
     const char* interstitialID;
     const char* rewardedID;
     const char* sdkKey;
 };
 
-constexpr FacadeData kFacade{false, false, false, 60.0f, "desktop-banner", "desktop-interstitial", "desktop-rewarded",
+constexpr FacadeData kFacade{false, false, false, "desktop-banner", "desktop-interstitial", "desktop-rewarded",
                              "desktop-sdk-key"};
-
-// Pacing beside the cool-down: interstitials shown per session, none for a day after the first
-// start, none in a session's first minute.
-constexpr int kInterstitialsPerSession = 6;
-constexpr double kNoInterstitialAfterInstall = 24 * 60 * 60;
-constexpr float kNoInterstitialAtSessionStart = 60;
-
-// What the simulated network pays per thousand impressions, by format (banner, interstitial,
-// rewarded), in dollars.
-constexpr double kEcpm[3] = {0.4, 6.0, 12.0};
 
 // The Google provider's banner follows the safe area's width.
 constexpr bool kGoogleAdaptiveBanner = true;
@@ -104,22 +96,26 @@ std::optional<AdConsent::Answer> ConsentAnswerForRun() { return Consent().answer
 
 AdsParts BuildAds(engine::Engine& _e) {
     AdsParts parts;
-    parts.facade = _e.CreateObject(kFacadeObject)->AddComponentWith<AdsManager>([](AdsManager& _a) {
+    const MainSceneData::AdTuning& tuning = MainSceneData::MainAdTuning();
+    parts.facade = _e.CreateObject(kFacadeObject)->AddComponentWith<AdsManager>([&](AdsManager& _a) {
         _a.useLogging = kFacade.useLogging;
         _a.dntDestroyOnLoad = kFacade.dntDestroyOnLoad;
         _a.isTesting = kFacade.isTesting;
-        _a.timeBetweenIntBanner = kFacade.timeBetweenIntBanner;
+        _a.timeBetweenIntBanner = tuning.timeBetweenIntBanner;
         _a.SetKeys(kFacade.bannerID, kFacade.interstitialID, kFacade.rewardedID, kFacade.sdkKey);
         _a.askConsent = Consent().ask;
         _a.tagForChildDirectedTreatment = kChildDirected;
         if (PacingOn()) {
-            _a.maxInterstitialsPerSession = kInterstitialsPerSession;
-            _a.noInterstitialAfterInstall = kNoInterstitialAfterInstall;
-            _a.noInterstitialAtSessionStart = kNoInterstitialAtSessionStart;
+            _a.maxInterstitialsPerSession = tuning.maxInterstitialsPerSession;
+            _a.noInterstitialAfterInstall = tuning.noInterstitialAfterInstall;
+            _a.noInterstitialAtSessionStart = tuning.noInterstitialAtSessionStart;
         }
     });
-    if (engine::AdNetwork* network = engine::AdNetwork::Current())
-        for (int f = 0; f < 3; ++f) network->settings.ecpm[f] = kEcpm[f];
+    if (engine::AdNetwork* network = engine::AdNetwork::Current()) {
+        network->settings.ecpm[0] = tuning.ecpmBanner;
+        network->settings.ecpm[1] = tuning.ecpmInterstitial;
+        network->settings.ecpm[2] = tuning.ecpmRewarded;
+    }
     parts.chosen = Override().value_or(kSceneProvider);
     switch (parts.chosen) {
         case AdProvider::Google:

@@ -1,5 +1,6 @@
 #include "scene/MainImprovements.h"
 
+#include "scene/MainSceneData.h"
 #include "scene/SceneHelpers.h"
 
 #include "progression/improvements/SpawnerImprovementObjects.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -71,11 +73,10 @@ constexpr unsigned kCopper = 0xB87333;
 constexpr unsigned kInk = 0x5A3A28;  // the printed outline
 constexpr unsigned kPaper = 0xFFFDF8;  // the sticker's white border
 
-// One piece: its object's name, price, where its root stands, its burst (colour, size, offset
-// from the root) and how it is built under its root.
+// One piece: its object's name, where its root stands, its burst (colour, size, offset from the
+// root) and how it is built under its root. Its price is the scene data's (MainSceneData).
 struct PieceDesign {
     const char* name;
-    int cost;
     Vec3 position;
     unsigned burstColor;
     float burstScale;
@@ -398,7 +399,6 @@ std::shared_ptr<engine::Texture> CafeLetteringTexture() {
 
 struct StickerDesign {
     const char* name;
-    int cost;
     Vec2 center;  // on the wall
     Vec2 size;
     unsigned burstColor;
@@ -409,22 +409,22 @@ struct StickerDesign {
 
 // The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower.
 const PieceDesign kFurniture[] = {
-    {"furniture_plant", 0, {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
-    {"furniture_wall_shelf", 60, {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
-    {"furniture_clock", 140, {2.9f, 5.35f, kWallZ}, kTerracotta, 1.0f, {0, 0, -0.2f}, BuildWallClock},
-    {"furniture_floor_lamp", 250, {3.4f, 0.0f, 1.5f}, kGold, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
-    {"furniture_table", 400, {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
-    {"furniture_bench", 600, {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
-    {"furniture_cake_stand", 850, {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
+    {"furniture_plant", {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
+    {"furniture_wall_shelf", {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
+    {"furniture_clock", {2.9f, 5.35f, kWallZ}, kTerracotta, 1.0f, {0, 0, -0.2f}, BuildWallClock},
+    {"furniture_floor_lamp", {3.4f, 0.0f, 1.5f}, kGold, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
+    {"furniture_table", {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
+    {"furniture_bench", {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
+    {"furniture_cake_stand", {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", 40, {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, HeartTexture},
-    {"sticker_star", 90, {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
-    {"sticker_coffee_cup", 160, {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
-    {"sticker_croissant", 250, {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
-    {"sticker_coffee_bean", 360, {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
-    {"sticker_cafe", 500, {-2.9f, 5.95f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
+    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, HeartTexture},
+    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
+    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
+    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
+    {"sticker_coffee_bean", {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
+    {"sticker_cafe", {-2.9f, 5.95f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
 };
 
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
@@ -441,16 +441,41 @@ engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3
 
 GameObject* LineRoot(engine::Engine& _e, GameObject* _room, const char* _name) { return _e.CreateObject(_name, _room); }
 
+// The stickers' pictures, once drawn, after DrawRoomArtAhead.
+struct DrawnStickers {
+    bool keep = false;
+    std::map<const StickerDesign*, std::shared_ptr<engine::Texture>> drawn;
+};
+DrawnStickers& Drawn() {
+    static DrawnStickers stickers;
+    return stickers;
+}
+
+std::shared_ptr<engine::Texture> StickerTexture(const StickerDesign& _design) {
+    DrawnStickers& d = Drawn();
+    if (!d.keep) return _design.texture();
+    std::shared_ptr<engine::Texture>& kept = d.drawn[&_design];
+    if (!kept) kept = _design.texture();
+    return kept;
+}
+
+// The price of step `_i` from the scene data's list (a list shorter than the line, which a tuning
+// file cannot give, leaves the rest free).
+int StepCost(const std::vector<int>& _costs, std::size_t _i) { return _i < _costs.size() ? _costs[_i] : 0; }
+
 }  // namespace
 
-const ImprovementContent& MainImprovementContent() {
-    static const ImprovementContent content = [] {
-        ImprovementContent c;
-        for (const PieceDesign& p : kFurniture) c.furniture.push_back({p.name, p.cost});
-        for (const StickerDesign& s : kStikers) c.stikers.push_back({s.name, s.cost});
-        return c;
-    }();
-    return content;
+void DrawRoomArtAhead() {
+    Drawn().keep = true;
+    for (const StickerDesign& s : kStikers) (void)StickerTexture(s);
+}
+
+ImprovementContent MainImprovementContent() {
+    const MainSceneData::EconomyTuning& prices = MainSceneData::MainEconomyTuning();
+    ImprovementContent c;
+    for (std::size_t i = 0; i < std::size(kFurniture); ++i) c.furniture.push_back({kFurniture[i].name, StepCost(prices.furnitureCosts, i)});
+    for (std::size_t i = 0; i < std::size(kStikers); ++i) c.stikers.push_back({kStikers[i].name, StepCost(prices.stikersCosts, i)});
+    return c;
 }
 
 ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const std::string& _furnitureKey,
@@ -461,33 +486,37 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
     GameObject* furnitureRoot = LineRoot(_e, _room, "improvements_furniture");
     lines.furniture = furnitureRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
         _s.key = _furnitureKey;
-        for (const PieceDesign& design : kFurniture) {
+        const std::vector<int>& costs = MainSceneData::MainEconomyTuning().furnitureCosts;
+        for (std::size_t i = 0; i < std::size(kFurniture); ++i) {
+            const PieceDesign& design = kFurniture[i];
             GameObject* piece = _e.CreateObject(design.name, furnitureRoot);
             piece->transform().SetPosition(design.position);
             design.build(_e, piece);
             engine::ParticleSystem* effect = Burst(_e, piece, design.burstOffset, design.burstColor, design.burstScale);
             piece->SetActive(false);
-            _s.objects.push_back({piece, effect, design.cost});
+            _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }
     });
 
     GameObject* stikersRoot = LineRoot(_e, _room, "improvements_stikers");
     lines.stikers = stikersRoot->AddComponentWith<SpawnerImprovementObjects>([&](SpawnerImprovementObjects& _s) {
         _s.key = _stikersKey;
-        for (const StickerDesign& design : kStikers) {
+        const std::vector<int>& costs = MainSceneData::MainEconomyTuning().stikersCosts;
+        for (std::size_t i = 0; i < std::size(kStikers); ++i) {
+            const StickerDesign& design = kStikers[i];
             GameObject* piece = _e.CreateObject(design.name, stikersRoot);
             piece->transform().SetPosition({design.center.x, design.center.y, kStickerZ});
             // The plane faces up; turned to face the room, its texture's bottom row at the bottom.
             GameObject* quad = Part(_e, piece, "picture", engine::MeshBuilder::Plane(design.size.x, design.size.y), nullptr, {}, {-90, 0, 0});
             auto material = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), design.name);
-            material->SetMainTexture(design.texture());
+            material->SetMainTexture(StickerTexture(design));
             material->SetTransparent(true);
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
             engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 1.0f);
             piece->SetActive(false);
-            _s.objects.push_back({piece, effect, design.cost});
+            _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }
     });
     return lines;

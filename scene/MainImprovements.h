@@ -20,13 +20,17 @@ struct ImprovementStepInfo {
     int cost = 0;
 };
 
-// The steps of both lines, in buying order. The first furniture step is free (the menu's tutorial
-// points at it); the prices rise from there.
+// The steps of both lines, in buying order, with the current prices (MainSceneData). The first
+// furniture step is free (the menu's tutorial points at it); the prices rise from there.
 struct ImprovementContent {
     std::vector<ImprovementStepInfo> furniture;
     std::vector<ImprovementStepInfo> stikers;
 };
-const ImprovementContent& MainImprovementContent();
+ImprovementContent MainImprovementContent();
+
+// Draws the stickers' pictures now and keeps them: every later build of the lines shares them. For a
+// process that forks sessions of the game (the balance lab): each starts with the pictures drawn.
+void DrawRoomArtAhead();
 
 // What BuildImprovements made: the two lines' components (each on its own object under the room).
 struct ImprovementLines {

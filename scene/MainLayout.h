@@ -35,6 +35,8 @@ inline constexpr const char* kButtonGetMoney = "button_get_money";
 inline constexpr const char* kButtonGetMoneyX2 = "button_get_money_x2";
 inline constexpr const char* kButtonSkip = "button_skip";
 inline constexpr const char* kButtonLoseMenu = "button_lose_menu";
+inline constexpr const char* kFocusRingCanvas = "ui_focus";
+inline constexpr const char* kFocusRing = "focus_ring";
 // Shelf buttons are "shelf_milk_0".. and "shelf_syrup_0"..
 std::string ShelfButtonName(bool _milk, int _index);
 

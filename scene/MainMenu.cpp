@@ -68,7 +68,9 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, const std::string& 
 // A label of figures only ("2/5", a price): the same in both languages, written by the menu.
 engine::Text* Figures(engine::Engine& _e, GameObject* _go, int _size, engine::TextAnchor _align) {
     (void)_e;
-    return AddText(_go, "0", _size, _align, C::kUiText);
+    engine::Text* t = AddText(_go, "0", _size, _align, C::kUiText);
+    t->font = ui::kFiguresFont;
+    return t;
 }
 
 using ui::CoinSprite;
@@ -91,7 +93,7 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
     Label(_e, Anchored(_e, "title", go, {0.5f, 1.0f}, {0, -20}, {M::kImproveSize.x - 20, 80}), _rus, _eng, 48);
 
     GameObject* barBack = Anchored(_e, "bar", go, {0.5f, 0.5f}, {0, 0}, M::kBarSize);
-    Fill(barBack, Color::FromHex(C::kUiBar), false);
+    Fill(barBack, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
     GameObject* barFill = Stretched(_e, "fill", barBack);
     card.bar = barFill->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.color = Color::FromHex(C::kUiBarFill);
@@ -155,7 +157,8 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     // The title and the settings button keep clear of a display cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
-    Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120);
+    // Espresso on the cream wall: the light text of the panels would be lost there.
+    Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120, "label", C::kUiPanel);
 
     const std::shared_ptr<engine::Sprite> coin = CoinSprite();
     const LineCard furniture = BuildLineCard(_e, screen, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
@@ -177,6 +180,10 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     engine::Button* gift = AddButton(giftObject, Fill(giftObject, Color::FromHex(C::kCake)));
     Label(_e, giftObject, "Подарок", "Gift", 46);
     giftObject->AddComponent<ShakeRotate>();  // the gift wobbles now and then
+    ui::AddIcon(_e, &cupShop->gameObject(), icons::Icon::Cups);
+    ui::AddIcon(_e, &view->gameObject(), icons::Icon::View);
+    ui::AddIcon(_e, &settings->gameObject(), icons::Icon::Settings);
+    ui::AddIcon(_e, giftObject, icons::Icon::Gift, ui::IconPlace::Above, Color::White());
 
     // The tutorial's hand over the furniture card, drawn above it and catching no touches.
     GameObject* hand = Anchored(_e, "tutorial_hand_menu", screen, {0.5f, 0.0f},

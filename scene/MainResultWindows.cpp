@@ -102,7 +102,10 @@ engine::Image* Fill(GameObject* _go, unsigned _hex, float _alpha = 1.0f, bool _r
 
 engine::Text* Text(GameObject* _go, int _size, unsigned _hex) { return ui::AddText(_go, "", _size, engine::TextAnchor::MiddleCenter, _hex); }
 
+constexpr unsigned kStampTextColor = 0x3B2A20;
+
 // A label with words: both languages, put on it before its first frame.
+
 engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
                     const Texts& _texts, int _fontSize, unsigned _hex = C::kUiText) {
     GameObject* go = Node(_e, _name, _parent, _offset, _size);
@@ -115,7 +118,9 @@ engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& 
 // A label the window's code writes (numbers, percents): no translation, so nothing overwrites it.
 engine::Text* Number(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _offset, Vec2 _size,
                      int _fontSize, unsigned _hex = C::kUiText) {
-    return Text(Node(_e, _name, _parent, _offset, _size), _fontSize, _hex);
+    engine::Text* t = Text(Node(_e, _name, _parent, _offset, _size), _fontSize, _hex);
+    t->font = ui::kFiguresFont;
+    return t;
 }
 
 // Inactive from the start: nothing in it wakes before the window is first shown.
@@ -136,11 +141,11 @@ engine::Button* Button(GameObject* _go, unsigned _hex) {
 
 CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     GameObject* card = Node(_e, "card", _window, kCompleteCardPos, kCompleteCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kCompleteTitlePos, {760, 130}, MainTranslations::kCompleteTitle, 84);
 
     GameObject* frame = Node(_e, "bar", card, kBarPos, kBarSize);
-    Fill(frame, kBarFrameColor, 1.0f, false);
+    Fill(frame, kBarFrameColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
     engine::Image* fill = Fill(Stretched(_e, "bar_fill", frame), C::kUiAccent, 1.0f, false);
     fill->type = engine::ImageType::Filled;
     fill->fillMethod = engine::FillMethod::Horizontal;
@@ -212,7 +217,7 @@ void BuildWinLight(engine::Engine& _e, GameObject* _window) {
 FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _stamp,
                                  unsigned _stampColor) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kTitlePos, kTitleSize, _title, 72);
 
     std::vector<engine::Ref<engine::Text>> percents;
@@ -221,10 +226,10 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     for (size_t i = 0; i < 3; ++i) {
         const std::string n = std::to_string(i);
         GameObject* slot = Node(_e, "cup_slot_" + n, card, {kCupSlotX[i], kCupSlotY}, kCupSlotSize);
-        Fill(slot, kSlotColor, 1.0f, false);
+        Fill(slot, kSlotColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
         // A light tile with a wide rim, so that a dark drink (coffee alone is near the card's colour)
         // shows as a drink in a cup rather than as an empty frame.
-        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false);
+        Fill(Node(_e, "cup_backdrop_" + n, slot, kCupPicturePos, kCupPictureSize + Vec2(kCupRim * 2)), C::kButton, 1.0f, false)->shape = engine::ImageShape::Rounded;
         GameObject* empty = Node(_e, "cup_empty_" + n, slot, kCupPicturePos, kCupPictureSize);
         Fill(empty, C::kButtonLocked, 0.6f, false);
         GameObject* icon = Node(_e, "cup_icon_" + n, slot, kCupPicturePos, kCupPictureSize);
@@ -246,9 +251,10 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
 
     // The stamp last, so it is drawn over the card's corner.
     GameObject* seal = Node(_e, "seal", card, kSealPos, kSealSize, {1, 0});
-    Fill(seal, _stampColor, 1.0f, false);
+    Fill(seal, _stampColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
     seal->transform().SetLocalEulerAngles({0, 0, kSealTurn});
-    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, 48);
+    // Espresso on the stamp's bright colour: cream would be lost on the green.
+    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, 48, kStampTextColor);
 
     return _window->AddComponentWith<FinishWindowAnimation>([&](FinishWindowAnimation& _f) {
         _f.background = Rect(card);

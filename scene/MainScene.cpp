@@ -1,6 +1,7 @@
 // The scene "Main": the café room, the coffee machine with its rack, cups, tray and camera views, the
 // interface with the game screen, the target-drink screen and the windows, and every manager.
 #include "scene/MainAds.h"
+#include "scene/MainAnnouncer.h"
 #include "scene/MainWindows.h"
 #include "scene/MainLayout.h"
 #include "scene/UiElements.h"
@@ -12,6 +13,7 @@
 #include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/SceneHelpers.h"
+#include "effects/ScreenFade.h"
 #include "scene/SaveNotice.h"
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
@@ -34,6 +36,7 @@
 #include "progression/shop/ShopManager.h"
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
+#include "screens/KeyFocus.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
@@ -240,6 +243,44 @@ void BuildKind(engine::Engine& _e, GameObject* _rack, bool _milk, BottleManager&
     }
     (_milk ? _m.milkPoint0 : _m.syrupPoint0) = Object(_e, kind + "_point_0", _rack, _milk ? L::kMilkPoint0 : L::kSyrupPoint0);
     (_milk ? _m.milkPoint1 : _m.syrupPoint1) = Object(_e, kind + "_point_1", _rack, _milk ? L::kMilkPoint1 : L::kSyrupPoint1);
+}
+
+// The ring round the focused button (KeyFocus): on a root canvas of its own over everything, a dark
+// band with a light one inside it, so it reads on light and dark buttons alike; nothing of it takes
+// touches. Hidden until the keys move the focus.
+KeyFocus* BuildFocusRing(engine::Engine& _e, GameObject* _ui) {
+    constexpr float kOuter = 14, kInner = 8;  // canvas units of the bands
+    GameObject* canvasObject = _e.CreateObject(L::kFocusRingCanvas);
+    auto* canvas = canvasObject->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
+        _c.referenceResolution = L::kReferenceResolution;
+        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
+        _c.matchWidthOrHeight = 1.0f;
+        _c.sortingOrder = 100;
+    });
+    GameObject* ring = Anchored(_e, L::kFocusRing, canvasObject, {0, 0}, {0, 0}, {100, 100}, {0, 0});
+    const auto band = [&](const char* _name, float _inset, float _width, unsigned _hex) {
+        // Four sides, each a strip along one edge of the ring, `_inset` in from it.
+        const Vec2 mins[4] = {{0, 1}, {0, 0}, {0, 0}, {1, 0}}, maxs[4] = {{1, 1}, {1, 0}, {0, 1}, {1, 1}};
+        const Vec2 pivots[4] = {{0.5f, 1}, {0.5f, 0}, {0, 0.5f}, {1, 0.5f}};
+        for (int i = 0; i < 4; ++i) {
+            GameObject* side = engine::CreateUIObject(_e, std::string(_name) + "_" + std::to_string(i), ring);
+            auto* r = Rect(side);
+            r->SetAnchors(mins[i], maxs[i]);
+            r->SetPivot(pivots[i]);
+            const bool across = i < 2;  // top and bottom run across the ring
+            r->SetSizeDelta(across ? Vec2(-2 * _inset, _width) : Vec2(_width, -2 * _inset));
+            r->SetAnchoredPosition(across ? Vec2(0, i == 0 ? -_inset : _inset) : Vec2(i == 2 ? _inset : -_inset, 0));
+            Fill(side, Color::FromHex(_hex), false);
+        }
+    };
+    band("dark", 0, kOuter, C::kUiBar);
+    band("light", kOuter - kInner, kInner, C::kUiText);
+    ring->SetActive(false);
+    auto* focus = _ui->AddComponentWith<KeyFocus>([&](KeyFocus& _k) {
+        _k.ring = Rect(ring);
+        _k.ringCanvas = canvas;
+    });
+    return focus;
 }
 
 }  // namespace
@@ -507,6 +548,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44);
+    ui::AddIcon(_e, backButton, icons::Icon::Back);
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);
     Fill(blackout, Color(0, 0, 0, 0.55f));
@@ -541,7 +583,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     BuildTutorial(_e, gameScreenObject, gameScreen, &inputs[0]->gameObject(), &inputs[1]->gameObject(),
                   &inputs[2]->gameObject(), rack);
     // The buttons Escape and a phone's Back key press on these screens.
-    gameScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonMenu; });
+    gameScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) {
+        _b.button = buttonMenu;
+        _b.padB = false;  // B pours syrup there
+    });
     targetScreenObject->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
     targetScreenObject->AddComponentWith<TargetDrinkScreen>([&](TargetDrinkScreen& _t) {
         _t.buttonBack = buttonBack;
@@ -556,12 +601,23 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _u.blackoutWindows = blackout;
     });
     ui->AddComponent<BackKeys>();
+    if (KeyFocus* focus = BuildFocusRing(_e, ui)) {
+        engine::Ref<GameScreen> screen(gameScreen);
+        focus->worthFocus = [screen](const engine::Button& _b) {
+            const GameScreen* s = screen.Get();
+            return !s || s->Offers(_b);
+        };
+    }
     // The top bar last: it and the flying coins draw over every screen and window.
     const TopBarParts topBar = BuildTopBar(_e, ui);
     // The share panel over even the top bar; the top bar stays out of the shared picture.
     FinishView(_e, ui, menuParts.viewScreen, topBar.topBar);
     // The notification banner over everything, shown when progress stops being saved.
     ui->GetComponent<Brelk::UI::UIManager>()->notification = BuildSaveNotice(_e, ui);
+    // The loading screen's cream over everything at first, fading into play.
+    GameObject* curtain = Stretched(_e, "ui_curtain", ui);
+    Fill(curtain, Color::FromHex(C::kBackground), false);
+    curtain->AddComponent<ScreenFade>();
     // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
     // Among the windows, first: one shown over it is drawn over it too, as the window stack says.
@@ -581,10 +637,11 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _k.playerInputMilk = inputs[0];
         _k.playerInputCoffee = inputs[1];
         _k.playerInputSyrup = inputs[2];
+        _k.gameScreen = gameScreenObject;
     });
 
     // ---------------------------------------------------------------- the round controller
-    _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
+    GameManager* gameManager = _e.CreateObject(L::kGameManager)->AddComponentWith<GameManager>([&](GameManager& _g) {
         MainSceneData::Apply(_g);
         _g.gameScreen = gameScreenObject;
         _g.completeWindow = results.completeWindow;
@@ -600,6 +657,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         _g.defaultCoffePosition = cupPlace;
         _g.trayCoffeePosition = trayCupPlace;
     });
+    // What a screen reader hears through the day.
+    BuildAnnouncer(ui, gameManager, results.winObject, results.loseObject);
 
     // ---------------------------------------------------------------- the sounds (see the first step)
     const SoundBank::Bank bank = sounds->Take();

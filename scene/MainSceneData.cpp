@@ -3,8 +3,13 @@
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <variant>
 
 namespace MainSceneData {
 
@@ -97,24 +102,179 @@ std::vector<GameManager::LayerView> BuildDrinkCatalogue() {
     return catalogue;
 }
 
-const Tuning& MainTuning() {
-    static const Tuning tuning;
-    return tuning;
+namespace {
+
+Balance& Current() {
+    static Balance balance;
+    return balance;
 }
 
-const TutorialTuning& MainTutorialTuning() {
-    static const TutorialTuning tuning;
-    return tuning;
+// One value of a tuning file: its section and key, where it lives in a Balance, and its range (a
+// list's entries each lie in the range; `length`, when not -1, is the number of entries it needs).
+struct Field {
+    const char* section;
+    const char* key;
+    std::variant<int*, float*, double*, bool*, std::vector<int>*> value;
+    double least = 0;
+    double most = 0;
+    int length = -1;
+};
+
+constexpr double kMostMoney = 1000000;
+constexpr double kDay = 24 * 60 * 60;
+
+// Every value a tuning file may give, in the order the built-in values are written.
+std::vector<Field> Fields(Balance& _b) {
+    Tuning& r = _b.round;
+    TutorialTuning& t = _b.tutorial;
+    MenuTuning& m = _b.menu;
+    EconomyTuning& e = _b.economy;
+    AdTuning& a = _b.ads;
+    return {
+        {"round", "percentForComplete", &r.percentForComplete, 0, 100},
+        {"round", "bottlingSpeed", &r.bottlingSpeed, 1, 1000},
+        {"target", "minCountLayers", &r.minCountLayers, 2, 4},
+        {"target", "maxCountLayers", &r.maxCountLayers, 2, 4},
+        {"target", "percentTwoColorsInLayer", &r.percentTwoColorsInLayer, 0, 100},
+        {"tutorial", "enableTutorial", &t.enableTutorial},
+        {"tutorial", "levelsInRow", &t.levelsInRow, 0, 1000},
+        {"tutorial", "indexShowButtonMenuInGame", &t.indexShowButtonMenuInGame, 1, 1000},
+        {"tutorial", "levelOpenImproveFurniture", &t.levelOpenImproveFurniture, 1, 1000},
+        {"tutorial", "levelOpenImproveStikers", &t.levelOpenImproveStikers, 1, 1000},
+        {"tutorial", "levelOpenShop", &t.levelOpenShop, 1, 1000},
+        {"tutorial", "indexShowGiftLevel", &t.indexShowGiftLevel, 1, 1000},
+        {"gift", "cooldownFirstShowGift", &m.cooldownFirstShowGift, 0, kDay},
+        {"gift", "cooldownShowGift", &m.cooldownShowGift, 0, kDay},
+        {"gift", "countMoney", &e.giftMoney, 0, kMostMoney},
+        {"notEnoughMoney", "countMoney", &e.notEnoughMoneyMoney, 0, kMostMoney},
+        {"currency", "startValue", &e.startMoney, 0, kMostMoney},
+        {"cupShop", "costLevels", &e.cupCostLevels, 0, kMostMoney, static_cast<int>(BuiltInBalance().economy.cupCostLevels.size())},
+        {"improvements", "furniture", &e.furnitureCosts, 0, kMostMoney, static_cast<int>(BuiltInBalance().economy.furnitureCosts.size())},
+        {"improvements", "stikers", &e.stikersCosts, 0, kMostMoney, static_cast<int>(BuiltInBalance().economy.stikersCosts.size())},
+        {"ads", "timeBetweenIntBanner", &a.timeBetweenIntBanner, 0, kDay},
+        {"ads", "maxInterstitialsPerSession", &a.maxInterstitialsPerSession, 0, 1000},
+        {"ads", "noInterstitialAfterInstall", &a.noInterstitialAfterInstall, 0, 30 * kDay},
+        {"ads", "noInterstitialAtSessionStart", &a.noInterstitialAtSessionStart, 0, kDay},
+        {"ads", "ecpmBanner", &a.ecpmBanner, 0, 1000},
+        {"ads", "ecpmInterstitial", &a.ecpmInterstitial, 0, 1000},
+        {"ads", "ecpmRewarded", &a.ecpmRewarded, 0, 1000},
+    };
 }
 
-const MenuTuning& MainMenuTuning() {
-    static const MenuTuning tuning;
-    return tuning;
+// A number as a message shows it: whole numbers without a point.
+std::string Shown(double _v) { return fmt::format("{}", _v); }
+
+std::string Shown(const nlohmann::json& _v) {
+    std::string text = _v.dump();
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+// Takes `_v` into the field; empty when it was taken, else why not (the key is added by the caller).
+std::string Take(const Field& _f, const nlohmann::json& _v) {
+    const std::string range = fmt::format("from {} to {}", Shown(_f.least), Shown(_f.most));
+    auto whole = [&](const nlohmann::json& _n, int& _out) -> bool {
+        if (!_n.is_number_integer()) return false;
+        const double d = _n.get<double>();
+        if (d < _f.least || d > _f.most) return false;
+        _out = _n.get<int>();
+        return true;
+    };
+    return std::visit(
+        [&](auto* _target) -> std::string {
+            using T = std::remove_pointer_t<decltype(_target)>;
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!_v.is_boolean()) return fmt::format("must be true or false (got {})", Shown(_v));
+                *_target = _v.get<bool>();
+            } else if constexpr (std::is_same_v<T, int>) {
+                if (!whole(_v, *_target)) return fmt::format("must be a whole number {} (got {})", range, Shown(_v));
+            } else if constexpr (std::is_same_v<T, std::vector<int>>) {
+                const std::string wanted = fmt::format("must be a list of {} whole numbers, each {}", _f.length, range);
+                if (!_v.is_array() || static_cast<int>(_v.size()) != _f.length) return fmt::format("{} (got {})", wanted, Shown(_v));
+                std::vector<int> list(_v.size());
+                for (std::size_t i = 0; i < _v.size(); ++i)
+                    if (!whole(_v[i], list[i])) return fmt::format("{} (entry {} is {})", wanted, i + 1, Shown(_v[i]));
+                *_target = std::move(list);
+            } else {
+                if (!_v.is_number() || !(_v.get<double>() >= _f.least && _v.get<double>() <= _f.most))
+                    return fmt::format("must be a number {} (got {})", range, Shown(_v));
+                *_target = static_cast<T>(_v.get<double>());
+            }
+            return {};
+        },
+        _f.value);
+}
+
+}  // namespace
+
+const Balance& BuiltInBalance() {
+    static const Balance balance;
+    return balance;
+}
+
+const Balance& CurrentBalance() { return Current(); }
+
+void SetBalance(const Balance& _balance) { Current() = _balance; }
+
+std::string BalanceText(const Balance& _balance) {
+    Balance copy = _balance;
+    nlohmann::ordered_json j = nlohmann::ordered_json::object();
+    for (const Field& f : Fields(copy))
+        std::visit([&](auto* _value) { j[f.section][f.key] = *_value; }, f.value);
+    return j.dump(2) + "\n";
+}
+
+std::string ReadBalance(std::string_view _text, Balance& _balance) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(_text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message without its "[json.exception.parse_error.101] " tag.
+        std::string_view what = e.what();
+        if (const auto tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
+        return fmt::format("not JSON: {}", what);
+    }
+    if (!j.is_object()) return "must be a JSON object of sections";
+    Balance read = _balance;
+    std::vector<Field> fields = Fields(read);
+    for (const auto& [sectionName, values] : j.items()) {
+        // Named again: a lambda may not capture a structured binding (clang before 16).
+        const std::string& section = sectionName;
+        const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field& f) { return section == f.section; });
+        if (!known) return fmt::format("{}: no such section", section);
+        if (!values.is_object()) return fmt::format("{}: must be an object of keys", section);
+        for (const auto& [keyName, value] : values.items()) {
+            const std::string& key = keyName;
+            auto f = std::find_if(fields.begin(), fields.end(), [&](const Field& x) { return section == x.section && key == x.key; });
+            if (f == fields.end()) return fmt::format("{}.{}: no such key", section, key);
+            if (std::string why = Take(*f, value); !why.empty()) return fmt::format("{}.{}: {}", section, key, why);
+        }
+    }
+    if (read.round.maxCountLayers < read.round.minCountLayers)
+        return fmt::format("target.maxCountLayers: must not be below target.minCountLayers ({})", read.round.minCountLayers);
+    _balance = std::move(read);
+    return {};
+}
+
+const Tuning& MainTuning() { return Current().round; }
+const TutorialTuning& MainTutorialTuning() { return Current().tutorial; }
+const MenuTuning& MainMenuTuning() { return Current().menu; }
+const EconomyTuning& MainEconomyTuning() { return Current().economy; }
+const AdTuning& MainAdTuning() { return Current().ads; }
+
+namespace {
+std::optional<std::vector<GameManager::LayerView>>& KeptCatalogue() {
+    static std::optional<std::vector<GameManager::LayerView>> kept;
+    return kept;
+}
+}  // namespace
+
+void DrawCatalogueAhead() {
+    if (!KeptCatalogue()) KeptCatalogue() = BuildDrinkCatalogue();
 }
 
 void Apply(GameManager& _manager) {
     const Tuning& t = MainTuning();
-    _manager.layers = BuildDrinkCatalogue();
+    _manager.layers = KeptCatalogue() ? *KeptCatalogue() : BuildDrinkCatalogue();
     _manager.minCountLayers = t.minCountLayers;
     _manager.maxCountLayers = t.maxCountLayers;
     _manager.percentTwoColorsInLayer = t.percentTwoColorsInLayer;

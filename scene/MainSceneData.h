@@ -5,6 +5,7 @@
 #include "gameplay/GameManager.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace MainSceneData {
@@ -28,6 +29,8 @@ const std::vector<DrinkSpec>& Drinks();
 // The catalogue with a generated layer texture and bottle label for each drink. Every call makes new
 // texture assets, owned by the returned entries.
 std::vector<GameManager::LayerView> BuildDrinkCatalogue();
+// Builds the catalogue now and keeps it: every later Apply shares its textures (see DrawArtAhead).
+void DrawCatalogueAhead();
 
 // Tuning values of the scene for the round controller, the cups and the rack.
 struct Tuning {
@@ -64,9 +67,6 @@ struct TutorialTuning {
 };
 const TutorialTuning& MainTutorialTuning();
 
-// The money of a player who has nothing stored yet.
-inline constexpr int kStartMoney = 100;
-
 // The menu's gift timer and the save keys of the two improvement lines (their steps are built in
 // MainImprovements).
 struct MenuTuning {
@@ -76,5 +76,55 @@ struct MenuTuning {
     std::string stikersKey = "Stikers";
 };
 const MenuTuning& MainMenuTuning();
+
+// What money buys and what the windows pay: the money of a player who has nothing stored yet, the
+// gift's and the not-enough-money window's advert payments, the cup shop's price list (entry k: the
+// purchase made while k + 1 designs are open) and the prices of the two improvement lines' steps,
+// in buying order (the lines' pieces are built in MainImprovements).
+struct EconomyTuning {
+    int startMoney = 100;
+    int giftMoney = 50;
+    int notEnoughMoneyMoney = 75;
+    std::vector<int> cupCostLevels{50, 80, 120, 170, 230, 300, 400};
+    std::vector<int> furnitureCosts{0, 60, 140, 250, 400, 600, 850};
+    std::vector<int> stikersCosts{40, 90, 160, 250, 360, 500};
+};
+const EconomyTuning& MainEconomyTuning();
+
+// The advert façade's cool-down between interstitials and its pacing (used when pacing is on: a cap
+// per session, none for a while after the first start, none in a session's first seconds; 0 turns
+// each off), and what the simulated network pays per thousand impressions, in dollars.
+struct AdTuning {
+    float timeBetweenIntBanner = 60;
+    int maxInterstitialsPerSession = 6;
+    double noInterstitialAfterInstall = 24 * 60 * 60;
+    float noInterstitialAtSessionStart = 60;
+    double ecpmBanner = 0.4;
+    double ecpmInterstitial = 6.0;
+    double ecpmRewarded = 12.0;
+};
+const AdTuning& MainAdTuning();
+
+// Every tunable value of the scene. The scene reads the current set each time it is built; a tuning
+// file replaces values of the built-in set before the first scene is.
+struct Balance {
+    Tuning round;
+    TutorialTuning tutorial;
+    MenuTuning menu;
+    EconomyTuning economy;
+    AdTuning ads;
+};
+const Balance& BuiltInBalance();
+const Balance& CurrentBalance();
+void SetBalance(const Balance& _balance);
+
+// The tunable values as a tuning file holds them: a JSON object of sections, two spaces indented,
+// ending with a new line.
+std::string BalanceText(const Balance& _balance);
+// Reads a tuning file's text over `_balance`: the keys it gives replace their values, the others keep
+// theirs. Unknown sections and keys, values of the wrong type and values out of range are refused:
+// the result is then one line naming the key ("ads.timeBetweenIntBanner: ...") and `_balance` is
+// unchanged. Empty when every value was taken.
+std::string ReadBalance(std::string_view _text, Balance& _balance);
 
 }  // namespace MainSceneData

@@ -1,6 +1,7 @@
 #include "scene/MainShop.h"
 
 #include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
 #include "scene/SceneHelpers.h"
 #include "scene/UiElements.h"
 
@@ -57,8 +58,6 @@ constexpr const char* kCheckSelectAll = "check_select_all";
 constexpr const char* kCostLabel = "cost";
 // Cup buttons are "button_cup_0"..
 
-// One price per purchase after the first design, rising.
-const std::vector<int> kCostLevels{50, 80, 120, 170, 230, 300, 400};
 constexpr int kRouletteSteps = 5;
 constexpr float kRouletteTime = 3.0f;
 
@@ -224,7 +223,7 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
         _s.normalView = normal;
         _s.countStepInAnimation = kRouletteSteps;
         _s.animationTime = kRouletteTime;
-        _s.costLevels = kCostLevels;
+        _s.costLevels = MainSceneData::MainEconomyTuning().cupCostLevels;
         _s.backSideCup = _back;
         _s.frontSideCup = _front;
         for (int i = 0; i < CupDesignCount(); ++i) {
@@ -287,9 +286,9 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     GameObject* selectAll = Anchored(_e, kButtonSelectAll, screen, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
     engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
-    Fill(tickBox, Color::FromHex(C::kUiBar), false);
+    Fill(tickBox, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
     GameObject* tick = Anchored(_e, kCheckSelectAll, tickBox, {0.5f, 0.5f}, {0, 0}, kTickSize - Vec2(20));
-    Fill(tick, Color::FromHex(kCheckColor), false);
+    Fill(tick, Color::FromHex(kCheckColor), false)->sprite = icons::Make(icons::Icon::Tick, 64);
     GameObject* selectAllText = Anchored(_e, "text", selectAll, {0.5f, 0.5f}, {45, 0}, {kSelectAllSize.x - 150, 100});
     Label(_e, selectAllText, "Все чашки", "All cups", 48);
 
@@ -315,12 +314,14 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // Figures only: the same in both languages, written by the screen.
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
                                  engine::TextAnchor::MiddleLeft);
+    cost->font = ui::kFiguresFont;
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},
                                 {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
+    ui::AddIcon(_e, back, icons::Icon::Back);
     screen->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
 
     screen->AddComponentWith<CapShopScreen>([&](CapShopScreen& _s) {

@@ -43,9 +43,6 @@ constexpr int kDayFontSize = 50;
 constexpr float kPanelAlpha = 0.85f;
 // The flying coin.
 constexpr Vec2 kFlyingCoinSize{72, 72};
-constexpr int kCoinTexture = 64;  // pixels a side
-constexpr unsigned kCoinRim = 0xC98A1B;
-constexpr unsigned kCoinShine = 0xFFE08A;
 constexpr float kCoinPulse = 1.3f;
 
 // The two versions of the bar's labels; the round controller and the currency rewrite them before
@@ -54,6 +51,7 @@ constexpr const char* kDayEng = "Day";
 constexpr const char* kMoneyStart = "0";
 
 using ui::Anchored;
+using ui::CoinSprite;
 using ui::Rect;
 using ui::Stretched;
 
@@ -76,29 +74,6 @@ engine::Text* Label(engine::Engine& _e, const std::string& _name, GameObject* _p
     return t;
 }
 
-// A round gold coin with a darker rim and a lighter spot, transparent outside the disc.
-std::shared_ptr<engine::Sprite> CoinSprite() {
-    auto texture = std::make_shared<engine::Texture>(kCoinTexture, kCoinTexture, Color(0, 0, 0, 0));
-    texture->name = "coin";
-    const Color body = Color::FromHex(C::kUiCoin);
-    const Color rim = Color::FromHex(kCoinRim);
-    const Color shine = Color::FromHex(kCoinShine);
-    const float r = kCoinTexture * 0.5f;
-    for (int y = 0; y < kCoinTexture; ++y) {
-        for (int x = 0; x < kCoinTexture; ++x) {
-            const float dx = x + 0.5f - r, dy = y + 0.5f - r;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d > r) continue;
-            Color c = d > r * 0.82f ? rim : body;
-            const float sx = dx + r * 0.3f, sy = dy - r * 0.3f;  // the spot, up and to the left
-            if (std::sqrt(sx * sx + sy * sy) < r * 0.22f) c = shine;
-            c.a = std::clamp(r - d, 0.0f, 1.0f);  // a soft edge one pixel wide
-            texture->SetPixel(x, y, c);
-        }
-    }
-    texture->Apply();
-    return engine::Sprite::Create(texture, "coin");
-}
 
 }  // namespace
 
@@ -111,16 +86,17 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     parts.topBar->AddComponent<Brelk::Notch::NotchClient>();  // below a display cut-out
     parts.moneyPanel = Anchored(_e, "money_panel", parts.topBar, {1.0f, 1.0f}, {-L::kCornerMargin, -L::kCornerMargin},
                                 kMoneyPanelSize);
-    Fill(parts.moneyPanel, Color::FromHex(C::kUiPanel, kPanelAlpha));
+    Fill(parts.moneyPanel, Color::FromHex(C::kUiPanel, kPanelAlpha))->shape = engine::ImageShape::Panel;
     parts.coinIcon = Anchored(_e, "money_icon", parts.moneyPanel, {0.0f, 0.5f}, {kPanelPadding, 0}, kPanelCoinSize);
     Fill(parts.coinIcon, Color::White())->sprite = coin;
     GameObject* moneyText = Anchored(_e, "money_text", parts.moneyPanel, {1.0f, 0.5f}, {-kPanelPadding, 0},
                                      {kMoneyPanelSize.x - kPanelCoinSize.x - 3 * kPanelPadding, kMoneyPanelSize.y});
     engine::Text* moneyLabel =
         Label(_e, "label", moneyText, kMoneyStart, kMoneyFontSize, engine::TextAnchor::MiddleRight);
+    moneyLabel->font = ui::kFiguresFont;
 
     GameObject* dayPanel = Anchored(_e, "day_panel", parts.topBar, {0.0f, 1.0f}, kDayPanelOffset, kDayPanelSize);
-    Fill(dayPanel, Color::FromHex(C::kUiPanel, kPanelAlpha));
+    Fill(dayPanel, Color::FromHex(C::kUiPanel, kPanelAlpha))->shape = engine::ImageShape::Panel;
     engine::Text* dayLabel =
         Label(_e, "label", dayPanel, kDayEng, kDayFontSize, engine::TextAnchor::MiddleCenter);
 
@@ -146,7 +122,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* managerObject = _e.CreateObject("currency_manager");
     parts.money = managerObject->CreateChild("currency_money")
                       ->AddComponentWith<Brelk::Currency::Currency>([&](Brelk::Currency::Currency& _c) {
-                          _c.startValue = MainSceneData::kStartMoney;
+                          _c.startValue = MainSceneData::MainEconomyTuning().startMoney;
                           _c.currencyAnimation = parts.coins;
                       });
     parts.currencyManager = managerObject->AddComponentWith<Brelk::Currency::CurrencyManager>(

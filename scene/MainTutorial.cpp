@@ -41,9 +41,35 @@ bool InHand(int _x, int _y, bool _pressed) {
            InRect(_x, _y, 27, 40, 40, fingerTop) || InCircle(_x, _y, 33.5f, static_cast<float>(fingerTop), 6.5f);
 }
 
+// The two hand pictures, once drawn, after DrawHandsAhead.
+struct DrawnHands {
+    bool keep = false;
+    std::shared_ptr<engine::Sprite> drawn[2];
+};
+DrawnHands& Hands() {
+    static DrawnHands hands;
+    return hands;
+}
+
+std::shared_ptr<engine::Sprite> DrawHand(bool _pressed);
+
 }  // namespace
 
+void DrawHandsAhead() {
+    DrawnHands& h = Hands();
+    h.keep = true;
+    for (int pressed = 0; pressed < 2; ++pressed)
+        if (!h.drawn[pressed]) h.drawn[pressed] = DrawHand(pressed == 1);
+}
+
 std::shared_ptr<engine::Sprite> BuildHandSprite(bool _pressed) {
+    DrawnHands& h = Hands();
+    return h.keep && h.drawn[_pressed ? 1 : 0] ? h.drawn[_pressed ? 1 : 0] : DrawHand(_pressed);
+}
+
+namespace {
+
+std::shared_ptr<engine::Sprite> DrawHand(bool _pressed) {
     auto texture = std::make_shared<engine::Texture>(kHandW, kHandH, engine::Color::Clear());
     texture->name = _pressed ? "hand pressed" : "hand";
     const engine::Color skin = engine::Color::FromHex(L::colors::kHandSkin);
@@ -70,6 +96,8 @@ std::shared_ptr<engine::Sprite> BuildHandSprite(bool _pressed) {
     sprite->pivot = {0.5f, 1.0f};
     return sprite;
 }
+
+}  // namespace
 
 TutorialParts BuildTutorial(engine::Engine& _e, engine::GameObject* _gameScreen, GameScreen* _screen,
                             engine::GameObject* _buttonMilk, engine::GameObject* _buttonCoffee,

@@ -24,6 +24,9 @@ struct TutorialParts {
 // The two pictures of a pointing hand: the finger raised (0) and pressing (1). Every call makes new
 // texture assets, owned by the returned sprites.
 std::shared_ptr<engine::Sprite> BuildHandSprite(bool _pressed);
+// Draws both hand pictures now and keeps them: every later BuildHandSprite shares them. For a
+// process that forks sessions of the game (the balance lab).
+void DrawHandsAhead();
 
 // Builds the hands as the last children of `_gameScreen` (so they draw above its buttons, catching
 // no touches) and the tutorial manager "tutorial_manager" pointing at the three drink button elements,

@@ -108,10 +108,12 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
                                        kButtonSize, C::kUiPanel, kMenuWords, 52);
     engine::Button* share = BuildButton(_e, s, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
                                         kButtonSize, C::kUiAccent, kShareWords, 52);
+    ui::AddIcon(_e, &menu->gameObject(), icons::Icon::Back);
+    ui::AddIcon(_e, &share->gameObject(), icons::Icon::Share);
 
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);
-    Fill(caption, Color::FromHex(C::kUiPanel, 0.85f), false);
+    Fill(caption, Color::FromHex(C::kUiPanel, 0.85f), false)->shape = engine::ImageShape::Panel;
     Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, 84);
     Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, 56)
         ->gameObject()
@@ -148,7 +150,7 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
     w->SetActive(false);
     w->AddComponent<engine::CanvasGroup>();
     GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, kPanelSize);
-    Fill(card, Color::FromHex(C::kUiPanel));
+    Fill(card, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     GameObject* title = Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -70}, {kPanelSize.x - 80, 110});
     engine::Text* titleText = AddText(title, "", 64);
     GameObject* picture = Anchored(_e, "thumbnail", card, {0.5f, 1.0f}, {0, -195}, kThumbnailSize);
@@ -167,6 +169,7 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
                                        C::kUiAccent, kCopyWords, 40);
     engine::Button* close = BuildButton(_e, card, kButtonShareClose, {0.5f, 0.0f}, {0, 100}, kPanelButtonSize,
                                         C::kUiPanel, kCloseWords, 44);
+    ui::AddIcon(_e, &close->gameObject(), icons::Icon::Close);
     w->AddComponentWith<Brelk::UI::UtilitCloseWindow>([&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
     SharePanel* panel = w->AddComponentWith<SharePanel>([&](SharePanel& _p) {
         _p.thumbnail = thumbnail;

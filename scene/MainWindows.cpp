@@ -1,6 +1,7 @@
 #include "scene/MainWindows.h"
 
 #include "scene/MainLayout.h"
+#include "scene/MainSceneData.h"
 #include "scene/MainTranslations.h"
 #include "scene/UiElements.h"
 
@@ -39,8 +40,6 @@ using ui::Node;
 using ui::Stretched;
 
 // ---------------------------------------------------------------- scene data
-constexpr int kGiftMoney = 50;            // paid by the gift window's advert
-constexpr int kNotEnoughMoneyMoney = 75;  // paid by the not-enough-money window's advert
 constexpr const char* kApplicationIdentifier = "com.brelk.cafe";  // the store's package name
 constexpr const char* kLinkMoreGames = "https://play.google.com/store/apps/developer?id=Brelk+Games";
 constexpr const char* kLinkPrivacyPolicy = "https://brelk.games/cafe/privacy";
@@ -173,6 +172,7 @@ engine::Button* CaptionButton(engine::Engine& _e, GameObject* _parent, const cha
 Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _window, GameObject* _card, const char* _name,
                                           Vec2 _offset) {
     engine::Button* close = CaptionButton(_e, _card, _name, _offset, kCloseSize, C::kMachine, kClose, 52, C::kUiText);
+    ui::AddIcon(_e, &close->gameObject(), icons::Icon::Close);
     return _window->AddComponentWith<Brelk::UI::UtilitCloseWindow>(
         [&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
 }
@@ -180,28 +180,7 @@ Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _windo
 // A switch drawn as a rounded track with its knob: on to the right on a green track, off to the left
 // on a grey one.
 std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
-    constexpr int kW = 96, kH = 48;
-    constexpr float kR = kH * 0.5f;
-    auto texture = std::make_shared<engine::Texture>(kW, kH, Color::Clear());
-    texture->name = _on ? "switch_on" : "switch_off";
-    const Color track = Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor);
-    const Color knob = Color::FromHex(C::kUiText);
-    const float knobX = _on ? kW - kR : kR;
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            const float cx = px < kR ? kR : (px > kW - kR ? kW - kR : px);
-            const float tx = px - cx, ty = py - kR;
-            if (tx * tx + ty * ty > kR * kR) continue;  // outside the rounded track
-            const float kx = px - knobX;
-            const float inner = kR - 6.0f;
-            texture->SetPixel(x, y, kx * kx + ty * ty <= inner * inner ? knob : track);
-        }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, texture->name);
-    sprite->width = static_cast<float>(kW);
-    sprite->height = static_cast<float>(kH);
-    return sprite;
+    return icons::Switch(_on, Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor), Color::FromHex(C::kUiText));
 }
 
 using ui::CoinSprite;
@@ -226,7 +205,7 @@ template <typename Offer>
 Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, const Texts& _text,
                    const char* _buttonName, const char* _closeName, int _amount) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kOfferCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kOfferTitlePos, kTitleSize, _title, 72);
     Words(_e, card, "message", kOfferTextPos, kOfferTextSize, _text, 46);
     Node(_e, "coin", card, kOfferCoinPos, kOfferCoinSize)->AddComponentWith<engine::Image>([](engine::Image& _i) {
@@ -236,6 +215,7 @@ Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, 
     // Figures only, written by the window: no translation.
     engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
                                 engine::TextAnchor::MiddleLeft);
+    amount->font = ui::kFiguresFont;
     engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
                                         kTakeForAdvert, 54, C::kUiPanel);
     CloseButton(_e, _window, card, _closeName, kOfferClosePos);
@@ -270,7 +250,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
 
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
     GameObject* card = Node(_e, "card", window, {0, 0}, kSettingsCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kSettingsTitlePos, kTitleSize, kSettingsTitle, 80);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
@@ -333,7 +313,7 @@ GameObject* BuildConsentWindow(engine::Engine& _e, GameObject* _uiRoot, std::opt
     shade.a = kConsentShade;
     ui::Fill(Stretched(_e, "shade", window), shade, true);
     GameObject* card = Node(_e, "card", window, {0, 0}, kConsentCardSize);
-    Fill(card, C::kUiPanel);
+    Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, 72);
     Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, 46);
     engine::Button* yes = CaptionButton(_e, card, kButtonConsentYes, kConsentYesPos, kConsentButtonSize, C::kUiAccent,
@@ -358,7 +338,8 @@ GameObject* BuildGiftWindow(engine::Engine& _e, GameObject* _uiRoot) {
         return nullptr;
     }
     GameObject* window = Window(_e, M::kGiftWindow, _uiRoot);
-    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift, kGiftMoney);
+    BuildOffer<GiftWindow>(_e, window, kGiftTitle, kGiftText, kButtonGetGift, kButtonCloseGift,
+                         MainSceneData::MainEconomyTuning().giftMoney);
     return window;
 }
 
@@ -369,7 +350,7 @@ GameObject* BuildNotEnoughMoneyWindow(engine::Engine& _e, GameObject* _uiRoot) {
     }
     GameObject* window = Window(_e, M::kNotEnoughMoneyWindow, _uiRoot);
     BuildOffer<NotEnoughtMoneyWindow>(_e, window, kNotEnoughTitle, kNotEnoughText, kButtonGetNotEnoughMoney,
-                                      kButtonCloseNotEnoughMoney, kNotEnoughMoneyMoney);
+                                      kButtonCloseNotEnoughMoney, MainSceneData::MainEconomyTuning().notEnoughMoneyMoney);
     return window;
 }
 

@@ -1,6 +1,10 @@
 #include "scene/Scenes.h"
 
 #include "framework/save/SaveManager.h"
+#include "scene/MainImprovements.h"
+#include "scene/MainSceneData.h"
+#include "scene/MainTutorial.h"
+#include "scene/SoundBank.h"
 #include "scene/StartScene.h"
 
 namespace scenes {
@@ -8,6 +12,13 @@ namespace scenes {
 void RegisterScenes(engine::Engine& _engine) {
     _engine.RegisterScene(kStartScene, BuildStartScene);
     _engine.RegisterScene(kMainScene, BuildMainSceneSteps, kMainSceneSteps);
+}
+
+void DrawArtAhead() {
+    SoundBank::Prepare();
+    MainSceneData::DrawCatalogueAhead();
+    DrawRoomArtAhead();
+    DrawHandsAhead();
 }
 
 void BuildStartScene(engine::Engine& _engine) {

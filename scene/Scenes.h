@@ -18,6 +18,12 @@ inline constexpr int kMainSceneSteps = 4;
 // Registers both scene builders with `_engine` ("Main" in its steps); load kStartScene to run the game.
 void RegisterScenes(engine::Engine& _engine);
 
+// Makes now, once for the process, what every build of "Main" makes alike and is costly to make: the
+// sounds, the drink catalogue's textures, the stickers, the tutorial's hands. Later builds share them
+// (the same samples and pixels). For a process that forks sessions of the game, as the balance lab
+// does: each session starts with them made. A game never needs it.
+void DrawArtAhead();
+
 // The builders themselves (RegisterScenes hands them to the engine).
 void BuildStartScene(engine::Engine& _engine);
 // "Main" in kMainSceneSteps steps.

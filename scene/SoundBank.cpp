@@ -613,6 +613,22 @@ std::optional<Bank> BuildUnlessStopped(int _sampleRate, const std::atomic<bool>*
 Bank Build(int _sampleRate) { return *BuildUnlessStopped(_sampleRate, nullptr); }
 
 namespace {
+std::optional<Bank>& Prepared() {
+    static std::optional<Bank> bank;
+    return bank;
+}
+int& PreparedRate() {
+    static int rate = 0;
+    return rate;
+}
+}  // namespace
+
+void Prepare(int _sampleRate) {
+    Prepared() = Build(_sampleRate);
+    PreparedRate() = _sampleRate;
+}
+
+namespace {
 // The worker yields to the main thread and the renderer's threads: on a machine of two cores the
 // loading screen's frames come first, and the bank is made in what time they leave.
 void LowerThisThreadsPriority() {
@@ -631,6 +647,10 @@ bool WorkerThreadDefault() {
 }
 
 Synthesis::Synthesis(int _sampleRate, bool _worker) : rate_(_sampleRate) {
+    if (Prepared() && PreparedRate() == _sampleRate) {
+        made_ = *Prepared();
+        return;
+    }
 #if defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD
     _worker = false;
 #endif

@@ -30,6 +30,11 @@ struct Bank {
 // pouring sound "Pouring" join seamlessly at their loop point. A rate below 8000 Hz is raised to it.
 Bank Build(int _sampleRate = kSampleRate);
 
+// Makes the bank once and keeps it: every later Synthesis at that rate takes a copy at once (the
+// same samples; the clips' data shared). For a process that builds the scene again and again, or
+// forks sessions from one that has (the balance lab); a game builds its bank once and needs none.
+void Prepare(int _sampleRate = kSampleRate);
+
 // Whether a Synthesis runs on a worker thread: yes, unless the build says otherwise
 // (CAFE_SOUND_THREAD=OFF, e.g. a web build without threads) or the environment variable
 // CAFE_SOUND_THREAD is 0, off or false (1, on or true turns it on).

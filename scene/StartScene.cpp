@@ -3,6 +3,7 @@
 #include "scene/MainLayout.h"
 #include "scene/MainTranslations.h"
 #include "scene/UiElements.h"
+#include "scene/UiIcons.h"
 #include "screens/StartLoadingScreen.h"
 #include "services/analytics/Analytics.h"
 #include "services/analytics/Crashlytics.h"
@@ -28,6 +29,8 @@ namespace C = MainLayout::colors;
 constexpr Vec2 kTitleOffset{0, 380};
 constexpr Vec2 kTitleSize{960, 200};
 constexpr int kTitleFontSize = 120;
+constexpr Vec2 kCupOffset{0, 30};
+constexpr Vec2 kCupSize{440, 440};
 constexpr Vec2 kBarOffset{0, -260};
 constexpr Vec2 kBarSize{760, 64};
 constexpr float kBarBorder = 8;
@@ -76,8 +79,22 @@ void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
     AddText(title, kTitleFontSize, C::kUiPanel)->text = kTitle.eng;
     ui::Localize(title, kTitle.rus, kTitle.eng);
 
+    // A cup on its saucer that fills with coffee as the game loads.
+    GameObject* cup = ui::Node(_e, "loading_cup", screen, kCupOffset, kCupSize);
+    engine::Image* cupImage = AddImage(cup, 0xFFFFFF);
+    cupImage->sprite = icons::Make(icons::Icon::LoadingCup, 256);
+    cupImage->preserveAspect = true;
+    const Vec2 half = kCupSize * 0.5f;
+    GameObject* hollow = ui::Node(_e, "loading_coffee", cup, {icons::kLoadingHollowX * half.x, icons::kLoadingHollowY * half.y},
+                                  {icons::kLoadingHollowHalfX * kCupSize.x, icons::kLoadingHollowHalfY * kCupSize.y});
+    engine::Image* coffee = AddImage(hollow, 0xFFFFFF);
+    coffee->sprite = icons::Make(icons::Icon::LoadingCoffee, 128);
+    coffee->type = engine::ImageType::Filled;
+    coffee->fillMethod = engine::FillMethod::Vertical;
+    coffee->fillAmount = 0.0f;
+
     GameObject* barBack = ui::Node(_e, "loading_bar", screen, kBarOffset, kBarSize + Vec2(kBarBorder * 2));
-    AddImage(barBack, C::kUiBar);
+    AddImage(barBack, C::kUiBar)->shape = engine::ImageShape::Rounded;
     GameObject* barFill = ui::Node(_e, kLoadingBar, barBack, {0, 0}, kBarSize);
     engine::Image* fill = AddImage(barFill, C::kUiAccent);
     fill->type = engine::ImageType::Filled;
@@ -91,6 +108,7 @@ void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
     screen->AddComponentWith<StartLoadingScreen>([&](StartLoadingScreen& _s) {
         _s.progress = percentText;
         _s.bar = fill;
+        _s.cup = coffee;
         _s.nextSceneName = _nextScene;
     });
 }

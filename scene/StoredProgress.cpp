@@ -24,7 +24,7 @@ StoredProgress ReadStoredProgress() {
     StoredProgress p;
     p.level = std::max(1, Stored("CurrentLevel").value_or(1));
     // The money is stored under the project prefix alone.
-    p.money = std::max(0, Stored("").value_or(MainSceneData::kStartMoney));
+    p.money = std::max(0, Stored("").value_or(MainSceneData::MainEconomyTuning().startMoney));
     const MainSceneData::MenuTuning& menu = MainSceneData::MainMenuTuning();
     for (const std::string& key : {menu.furnitureKey, menu.stikersKey})
         p.improvements[key] = std::max(0, Stored(SpawnerImprovementObjects::kSaveKeyPrefix + key).value_or(0));

@@ -4,6 +4,8 @@
 
 #include "progression/localisation/Localizations.h"
 
+#include <algorithm>
+
 namespace scenes::ui {
 
 engine::GameObject* Stretched(engine::Engine& _e, const std::string& _name, engine::GameObject* _parent) {
@@ -69,22 +71,40 @@ void Localize(engine::GameObject* _go, const std::string& _rus, const std::strin
     });
 }
 
-std::shared_ptr<engine::Sprite> CoinSprite() {
-    using engine::Color;
-    constexpr int kSize = 32;
-    auto texture = std::make_shared<engine::Texture>(kSize, kSize, Color::Clear());
-    texture->name = "coin";
-    const Color rim = Color::FromHex(0xB8862B), face = Color::FromHex(MainLayout::colors::kUiCoin);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - 16.0f, dy = static_cast<float>(y) + 0.5f - 16.0f;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 <= 15.5f * 15.5f) texture->SetPixel(x, y, d2 <= 12.0f * 12.0f ? face : rim);
+std::shared_ptr<engine::Sprite> CoinSprite() { return icons::Make(icons::Icon::Coin, 64); }
+
+engine::Image* AddIcon(engine::Engine& _e, engine::GameObject* _go, icons::Icon _icon, IconPlace _place, engine::Color _tint) {
+    const engine::Vec2 size = Rect(_go)->sizeDelta();
+    const float h = size.y;
+    // Before: a square of half the height, its margin a fifth of the height; above: half the
+    // height at the top, the words in the lower two fifths.
+    const float side = _place == IconPlace::Before ? std::min(h * 0.5f, size.x * 0.25f) : h * 0.5f;
+    const float margin = h * 0.2f;
+    engine::GameObject* icon = _place == IconPlace::Before
+                                   ? Anchored(_e, "icon", _go, {0.0f, 0.5f}, {margin, 0}, {side, side}, {0.0f, 0.5f})
+                                   : Anchored(_e, "icon", _go, {0.5f, 1.0f}, {0, -h * 0.1f}, {side, side}, {0.5f, 1.0f});
+    engine::Image* image = icon->AddComponentWith<engine::Image>([&](engine::Image& _i) {
+        _i.sprite = icons::Make(_icon, 96);
+        _i.preserveAspect = true;
+        _i.raycastTarget = false;
+        _i.color = _tint;
+    });
+    for (int i = 0; i < _go->childCount(); ++i) {
+        engine::GameObject* child = _go->GetChild(i);
+        if (child == icon || !child->GetComponent<engine::Text>()) continue;
+        engine::RectTransform* r = Rect(child);
+        if (_place == IconPlace::Before) {
+            const float room = margin * 1.3f + side;  // the words start a little after the icon
+            r->SetAnchoredPosition(r->anchoredPosition() + engine::Vec2(room * 0.5f, 0));
+            r->SetSizeDelta(r->sizeDelta() - engine::Vec2(room, 0));
+        } else {
+            // The lower part of the element: its height less the icon's.
+            const float room = h * 0.1f + side;
+            r->SetAnchoredPosition(r->anchoredPosition() - engine::Vec2(0, room * 0.5f));
+            r->SetSizeDelta(r->sizeDelta() - engine::Vec2(0, room));
         }
-    texture->Apply();
-    auto sprite = engine::Sprite::Create(texture, "coin");
-    sprite->width = sprite->height = static_cast<float>(kSize);
-    return sprite;
+    }
+    return image;
 }
 
 }  // namespace scenes::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scene/MainLayout.h"
+#include "scene/UiIcons.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -49,7 +50,20 @@ engine::Text* AddText(engine::GameObject* _go, const std::string& _text, int _si
 // Gives the text on `_go` its two languages: the one in force is put on it before its first frame.
 void Localize(engine::GameObject* _go, const std::string& _rus, const std::string& _eng);
 
+// The face of the numbers that matter (money, rewards, percentages): bold, so that they stand out
+// from their captions.
+inline constexpr const char* kFiguresFont = "DejaVuSans-Bold";
+
 // The small gold coin shown beside prices (a new texture each call).
 std::shared_ptr<engine::Sprite> CoinSprite();
+
+// Where a button's icon goes: before its words (their box gives it room) or above them.
+enum class IconPlace { Before, Above };
+
+// Puts the icon inside the fixed-size element `_go` (a button), tinted `_tint` (the glyphs are white),
+// and moves the element's labels (its children with a Text) to the room left. Takes no touches;
+// the element's own rectangle, and so what a finger reaches, stays as it was.
+engine::Image* AddIcon(engine::Engine& _e, engine::GameObject* _go, icons::Icon _icon, IconPlace _place = IconPlace::Before,
+                       engine::Color _tint = engine::Color::FromHex(MainLayout::colors::kUiText));
 
 }  // namespace scenes::ui

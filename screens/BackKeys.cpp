@@ -25,9 +25,22 @@ engine::Button* BackKeys::Target() {
     return button;
 }
 
+bool BackKeys::BackAsked() {
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyDown(KeyCode::Escape) || Input::GetKeyDown(KeyCode::AndroidBack)) return true;
+    const bool b = Input::GetKeyDown(KeyCode::PadB), start = Input::GetKeyDown(KeyCode::PadStart);
+    if (!b && !start) return false;
+    const Brelk::UI::UIManager* ui = Brelk::UI::UIManager::Instance();
+    if (!ui) return false;
+    if (!ui->WindowStack().empty()) return b;
+    const engine::GameObject* screen = ui->CurrentScreen();
+    const auto* back = screen ? screen->GetComponent<BackButton>() : nullptr;
+    return start || (b && (!back || back->padB));
+}
+
 void BackKeys::Update() {
-    if (!engine::Input::GetKeyDown(engine::KeyCode::Escape) && !engine::Input::GetKeyDown(engine::KeyCode::AndroidBack))
-        return;
+    if (!BackAsked()) return;
     if (AdsManager::holdingForInterstitial()) return;  // the advert on screen has the key
     engine::Button* button = Target();
     engine::EventTrace::Emit("back-key", [&](nlohmann::json& j) { j["button"] = button ? button->gameObject().Name() : ""; });

@@ -86,6 +86,16 @@ void GameScreen::SubscribeDrink(const engine::Ref<PlayerInput>& _input, void (Ga
     }
 }
 
+bool GameScreen::Offers(const engine::Button& _button) const {
+    GameManager* gm = GameManager::Instance();
+    const std::pair<const std::vector<engine::Ref<engine::Button>>*, size_t> shelves[] = {
+        {&buttonsSelectMilk, gm ? gm->MilkLevelIds().size() : 0}, {&buttonsSelectSyrup, gm ? gm->SyrupLevelIds().size() : 0}};
+    for (const auto& [buttons, bottles] : shelves)
+        for (size_t i = 0; i < buttons->size(); ++i)
+            if ((*buttons)[i].Get() == &_button) return i < bottles;
+    return true;
+}
+
 void GameScreen::ReleaseDrinks() {
     for (const engine::Ref<PlayerInput>* input : {&buttonMilk, &buttonCoffee, &buttonSyrup})
         if (PlayerInput* p = input->Get()) p->Release();

@@ -46,6 +46,10 @@ public:
     // is no longer in view.
     void ReleaseDrinks();
 
+    // Whether a press of the button would do something now: false for a shelf button whose slot holds
+    // no bottle (the keys' focus passes it by); true for every other button.
+    bool Offers(const engine::Button& _button) const;
+
 protected:
     void Awake() override;
     void Start() override;

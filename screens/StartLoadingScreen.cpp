@@ -43,4 +43,5 @@ engine::Routine StartLoadingScreen::LoadAsyncScene() {
 void StartLoadingScreen::ShowProgress() {
     if (engine::Text* label = progress.Get()) label->text = ProgressText(currentValueProgress);
     if (engine::Image* image = bar.Get()) image->fillAmount = currentValueProgress;
+    if (engine::Image* image = cup.Get()) image->fillAmount = currentValueProgress;
 }

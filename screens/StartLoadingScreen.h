@@ -11,7 +11,7 @@
 
 #include <string>
 
-// StartLoadingScreen: scene component. `progress` and `bar` are borrowed scene references, either
+// StartLoadingScreen: scene component. `progress`, `bar` and `cup` are borrowed scene references, either
 // may be missing. Owns only its loading routine. The shown value follows the load's progress by at
 // most kMaxStep a frame, so it climbs over at least ten frames and never runs ahead of the load.
 class StartLoadingScreen : public engine::Component {
@@ -20,6 +20,7 @@ public:
 
     engine::Ref<engine::Text> progress;  // shows "{0}%"
     engine::Ref<engine::Image> bar;      // filled; its fill amount follows the shown value
+    engine::Ref<engine::Image> cup;      // the drawn cup's coffee, filled from the bottom as the bar is
 
     std::string nextSceneName = "Main";
 

@@ -7,6 +7,8 @@ PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
+  # The balance lab's test reads its report back as XML.
+  libxml2-dev
   libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core
   # The GL drivers themselves (software rendering where there is no GPU): offscreen drawing needs them.
   libegl-mesa0 libgl1-mesa-dri libgles2

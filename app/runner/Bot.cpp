@@ -58,8 +58,27 @@ float Bot::ErrorPercent() {
     return (1.0f - options_.skill) * 12.0f * engine::Random::Range(-1.0f, 1.0f);
 }
 
+bool Bot::QuotaReached() const {
+    return options_.days > 0 ? daysPlayed_ >= options_.days : levelsWon_ >= options_.levels;
+}
+
 bool Bot::Done() const {
-    return levelsWon_ >= options_.levels && doneAt_ >= 0 && engine_.time().time >= doneAt_;
+    return QuotaReached() && shoppingSince_ < 0 && doneAt_ >= 0 && engine_.time().time >= doneAt_;
+}
+
+void Bot::EndDay(bool won, double now) {
+    if (won) {
+        ++levelsWon_;
+        plannedBoundary_ = -1;
+    }
+    ++daysPlayed_;
+    // The coins fly for about a second and a half before the counter has them all.
+    if (QuotaReached()) doneAt_ = now + 2.0;
+    if (QuotaReached() && options_.days > 0) shoppingSince_ = now;
+}
+
+bool Bot::Affordable(int cost, int money) const {
+    return cost >= 0 && static_cast<double>(cost) * options_.spendFactor <= static_cast<double>(money);
 }
 
 void Bot::BeforeFrame() {
@@ -80,11 +99,7 @@ void Bot::BeforeFrame() {
         const bool stillShown = adWindow_ == kWinWindow ? win && win->activeInHierarchy()
                                                         : lose && lose->gameObject().activeInHierarchy();
         if (!stillShown) {
-            if (adWindow_ == kWinWindow && adStep_ != AdStep::Asked) {
-                ++levelsWon_;
-                plannedBoundary_ = -1;
-                if (levelsWon_ >= options_.levels) doneAt_ = engine_.time().time + 2.0;
-            }
+            if (adWindow_ == kWinWindow && adStep_ != AdStep::Asked) EndDay(true, engine_.time().time);
             ForgetAdvert();
             idleSince_ = -1;
         }
@@ -92,7 +107,7 @@ void Bot::BeforeFrame() {
     // A window over the game (the complete window) takes the touches: wait for it, as a player would.
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
     const bool onGame = Brelk::UI::UIManager::Instance()->CurrentScreen() == gm->gameScreen.Get();
-    if (gm->isGame && !windowOpen && onGame && levelsWon_ < options_.levels) {
+    if (gm->isGame && !windowOpen && onGame && !QuotaReached()) {
         idleSince_ = -1;
         if (gm->IsTutorialCup()) PourTutorial(*gm);
         else Pour(*gm);
@@ -267,7 +282,7 @@ bool Bot::SpendOnTheRoom() {
         {menu->improveFurniture, "button_improve_furniture"}, {menu->improveStikers, "button_improve_stikers"}};
     for (const auto& [line, button] : lines) {
         SpawnerImprovementObjects* l = line.Get();
-        if (!l || l->IsComplete() || l->NextCost() > money->Value()) continue;
+        if (!l || l->IsComplete() || !Affordable(l->NextCost(), money->Value())) continue;
         if (Tap(button)) return true;
     }
     return false;
@@ -278,7 +293,7 @@ bool Bot::SpendInTheShop(bool onMenu, bool inShop) {
     Brelk::Currency::Currency* money = Brelk::Currency::CurrencyManager::Money();
     if (!shop || !money) return false;
     const int cost = shop->NextCost();  // -1 once every design is open
-    const bool affordable = cost >= 0 && cost <= money->Value();
+    const bool affordable = Affordable(cost, money->Value());
     if (onMenu) return affordable && Tap("button_cup_shop");
     if (!inShop) return false;
     if (shop->IsAnimating()) return true;  // the roulette picks the design; watch it
@@ -325,6 +340,16 @@ void Bot::ForgetAdvert() {
     adAskedAt_ = adEndedAt_ = -1;
 }
 
+engine::GameObject* Bot::ConsentWindow() {
+    if (engine::GameObject* known = consent_.Get()) return known;
+    for (const auto& shown : Brelk::UI::UIManager::Instance()->WindowStack())
+        if (engine::GameObject* window = shown.Get(); window && window->Name() == "window_consent") {
+            consent_ = engine::Ref<engine::GameObject>(window);
+            return window;
+        }
+    return nullptr;
+}
+
 bool Bot::Tap(const char* name) {
     engine::GameObject* go = engine_.Find(name);
     if (!go || !go->activeInHierarchy() || !input_.CanPress(name)) return false;
@@ -345,7 +370,7 @@ void Bot::HandleIdle(GameManager& gm) {
     const bool windowOpen = Brelk::UI::UIManager::Instance()->GetCountWindowInStack() > 0;
 
     // The consent window of a first start comes before anything else: answered a moment after it is up.
-    if (engine::GameObject* consent = engine_.Find("window_consent"); consent && consent->activeInHierarchy()) {
+    if (engine::GameObject* consent = ConsentWindow(); consent && consent->activeInHierarchy()) {
         if (waited >= 0.8 && Tap("button_consent_personalised")) idleSince_ = -1;
         return;
     }
@@ -354,19 +379,17 @@ void Bot::HandleIdle(GameManager& gm) {
         if (!AdvertGaveUp("button_get_money_x2", kWinWindow, now)) return;
         if (Tap("button_get_money")) {
             ForgetAdvert();
-            ++levelsWon_;
             idleSince_ = -1;
-            plannedBoundary_ = -1;
-            // The coins fly for about a second and a half before the counter has them all.
-            if (levelsWon_ >= options_.levels) doneAt_ = now + 2.0;
+            EndDay(true, now);
         }
     } else if (loseShown && waited >= 2.0) {
         if (!AdvertGaveUp("button_skip", kLoseWindow, now)) return;
         if (Tap("button_lose_menu")) {
             ForgetAdvert();
             idleSince_ = -1;
+            EndDay(false, now);
         }
-    } else if ((onMenu || inShop) && !windowOpen && waited >= 1.0 && levelsWon_ < options_.levels) {
+    } else if ((onMenu || inShop) && !windowOpen && waited >= 1.0 && (!QuotaReached() || shoppingSince_ >= 0)) {
         if (now < nextPurchaseAt_) return;
         if (onMenu && SpendOnTheRoom()) {
             nextPurchaseAt_ = now + 0.5;
@@ -377,10 +400,18 @@ void Bot::HandleIdle(GameManager& gm) {
             return;
         }
         if (!onMenu) return;
+        if (shoppingSince_ >= 0) {
+            // Nothing more to buy: the player closes the game.
+            shoppingSince_ = -1;
+            doneAt_ = std::max(doneAt_, now + 0.5);
+            return;
+        }
         if (Tap("button_start")) {
             idleSince_ = -1;
             plannedBoundary_ = -1;
         }
+    } else if (shoppingSince_ >= 0 && !onMenu && !inShop && now - shoppingSince_ > kShoppingWait) {
+        shoppingSince_ = -1;  // the next level began at once (the tutorial's days): no menu to buy on
     } else if (waited >= 30.0 && stuckReported_ < idleSince_) {
         stuckReported_ = now;
         engine::Log::Warning("bot: nothing to press for 30 s (screen {}, {} windows open)",

@@ -22,6 +22,13 @@ class InputDriver;
 struct BotOptions {
     int levels = 1;      // levels to win before the run ends
     float skill = 1.0f;  // 1: releases on time; lower: a random error of up to (1 - skill) x 12 percent
+    // When above 0: the run ends after this many days played, won or lost (`levels` then unused),
+    // once the bot has bought what it buys on the menu after the last one (as a player does before
+    // closing the game).
+    int days = 0;
+    // Buys a room piece or a cup design once the money is at least this many times its price (1: as
+    // soon as it can; more: it saves first).
+    float spendFactor = 1.0f;
 };
 
 // Bot: drives the game only through InputDriver (fingers on named objects), as a player would. A
@@ -35,6 +42,7 @@ public:
     void BeforeFrame();
     bool Done() const;
     int levelsWon() const { return levelsWon_; }
+    int daysPlayed() const { return daysPlayed_; }
 
 private:
     enum Kind { Milk = 0, Coffee = 1, Syrup = 2 };
@@ -64,13 +72,26 @@ private:
     // is the way on. Asks for it first with `adButton`.
     bool AdvertGaveUp(const char* adButton, int window, double now);
     void ForgetAdvert();
+    // A level has ended (won: its reward taken; lost: left for the menu) at `now`.
+    void EndDay(bool won, double now);
+    // Whether the run's levels (or days) are all played.
+    bool QuotaReached() const;
+    bool Affordable(int cost, int money) const;
+    // The consent window once seen: it is shown as one of the interface manager's windows, so it is
+    // looked for in their stack rather than by a search of the scene at every idle frame; nullptr
+    // until it has been in the stack.
+    engine::GameObject* ConsentWindow();
 
     engine::Engine& engine_;
     InputDriver& input_;
     engine::Ref<GameManager> gm_;
+    engine::Ref<engine::GameObject> consent_;
     BotOptions options_;
     bool held_[3] = {false, false, false};
     int levelsWon_ = 0;
+    int daysPlayed_ = 0;   // levels ended, won or lost
+    double shoppingSince_ = -1;  // the days are played: buying on the menu before the run ends
+    static constexpr double kShoppingWait = 8.0;  // seconds for the menu to come after the last day
     double idleSince_ = -1;
     int latencyFrames_ = 2;   // frames between a touch and the pour responding (measured)
     long pressFrame_ = -1;    // frame of the last press from idle, for measuring the latency

@@ -1,6 +1,6 @@
 #include "app/runner/InputDriver.h"
 
-#include "app/runner/FingerReach.h"
+#include "framework/ui/FingerReach.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -46,6 +46,24 @@ bool InputDriver::Apply(const ScriptAction& a) {
             engine::Screen::SetSize(a.width, a.height);
             Record(a);
             return true;
+        case ScriptVerb::PadDown:
+        case ScriptVerb::PadUp: {
+            const engine::KeyCode k = engine::PadKeyFromName(a.argument);
+            if (k == engine::KeyCode::None) return false;
+            if (a.verb == ScriptVerb::PadDown)
+                engine::Input::PressKey(k);
+            else
+                engine::Input::ReleaseKey(k);
+            Record(a.verb, a.argument);
+            return true;
+        }
+        case ScriptVerb::PadAxis: {
+            const std::optional<int> axis = PadAxisFromName(a.argument);
+            if (!axis) return false;
+            engine::Input::SetPadAxis(static_cast<engine::PadAxis>(*axis), static_cast<float>(a.x));
+            Record(a);
+            return true;
+        }
     }
     return false;
 }
@@ -150,7 +168,7 @@ bool InputDriver::Click(const std::string& name) {
 
 bool InputDriver::KeyDown(const std::string& key) {
     engine::KeyCode k = engine::KeyFromName(key);
-    if (k == engine::KeyCode::None) return false;
+    if (k == engine::KeyCode::None || engine::IsPadKey(k)) return false;
     engine::Input::PressKey(k);
     Record(ScriptVerb::KeyDown, key);
     return true;
@@ -158,7 +176,7 @@ bool InputDriver::KeyDown(const std::string& key) {
 
 bool InputDriver::KeyUp(const std::string& key) {
     engine::KeyCode k = engine::KeyFromName(key);
-    if (k == engine::KeyCode::None) return false;
+    if (k == engine::KeyCode::None || engine::IsPadKey(k)) return false;
     engine::Input::ReleaseKey(k);
     Record(ScriptVerb::KeyUp, key);
     return true;
@@ -198,8 +216,12 @@ void InputDriver::ObserveLive(double frameStart) {
     }
     for (int code = 1; code < 512; ++code) {
         const auto key = static_cast<engine::KeyCode>(code);
-        if (engine::Input::GetKeyDown(key)) Record(ScriptVerb::KeyDown, engine::KeyName(key));
-        if (engine::Input::GetKeyUp(key)) Record(ScriptVerb::KeyUp, engine::KeyName(key));
+        // A controller's buttons as pad lines, by their names without "Pad" (the stick and triggers
+        // as the buttons they make, which replay the same).
+        const bool pad = engine::IsPadKey(key);
+        const std::string name = pad ? engine::KeyName(key).substr(3) : engine::KeyName(key);
+        if (engine::Input::GetKeyDown(key)) Record(pad ? ScriptVerb::PadDown : ScriptVerb::KeyDown, name);
+        if (engine::Input::GetKeyUp(key)) Record(pad ? ScriptVerb::PadUp : ScriptVerb::KeyUp, name);
     }
     now_ = saved;
 }

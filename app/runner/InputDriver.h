@@ -20,7 +20,7 @@ namespace cafe {
 
 // InputDriver: one per run. Names are scene objects' names: an interface element is touched at the
 // centre of the part of its rectangle on the screen, any other object at the screen position of its
-// transform through the main camera, and only when a finger there would reach it (FingerReach.h):
+// transform through the main camera, and only when a finger there would reach it (framework/ui/FingerReach.h):
 // a name off the screen, under an advert or covered by another element is not pressed (a warning
 // says why). Point touches go to the adverts on the screen first, as the window's fingers do. Each
 // "down" takes a new finger; the matching "up" lifts it. Actions take effect in the next

@@ -1,11 +1,13 @@
 #include "app/runner/InputScript.h"
 
 #include "app/runner/FlagValues.h"
+#include "engine/input/Input.h"
 #include "engine/input/KeyCode.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,6 +26,9 @@ std::optional<ScriptVerb> VerbFrom(const std::string& word) {
     if (word == "touch-up") return ScriptVerb::TouchUp;
     if (word == "focus") return ScriptVerb::Focus;
     if (word == "resize") return ScriptVerb::Resize;
+    if (word == "pad-down") return ScriptVerb::PadDown;
+    if (word == "pad-up") return ScriptVerb::PadUp;
+    if (word == "pad-axis") return ScriptVerb::PadAxis;
     return std::nullopt;
 }
 
@@ -48,6 +53,9 @@ std::string VerbName(ScriptVerb verb) {
         case ScriptVerb::TouchUp: return "touch-up";
         case ScriptVerb::Focus: return "focus";
         case ScriptVerb::Resize: return "resize";
+        case ScriptVerb::PadDown: return "pad-down";
+        case ScriptVerb::PadUp: return "pad-up";
+        case ScriptVerb::PadAxis: return "pad-axis";
     }
     return "down";
 }
@@ -56,7 +64,22 @@ bool IsPointTouch(ScriptVerb verb) {
     return verb == ScriptVerb::TouchDown || verb == ScriptVerb::TouchMove || verb == ScriptVerb::TouchUp;
 }
 
+std::optional<int> PadAxisFromName(const std::string& name) {
+    static constexpr std::pair<const char*, engine::PadAxis> kAxes[] = {
+        {"leftx", engine::PadAxis::LeftX},
+        {"lefty", engine::PadAxis::LeftY},
+        {"lefttrigger", engine::PadAxis::LeftTrigger},
+        {"righttrigger", engine::PadAxis::RightTrigger},
+    };
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [n, axis] : kAxes)
+        if (lower == n) return static_cast<int>(axis);
+    return std::nullopt;
+}
+
 std::string FormatAction(const ScriptAction& a) {
+    if (a.verb == ScriptVerb::PadAxis) return fmt::format("{} pad-axis {} {}", a.seconds, a.argument, a.x);
     if (IsPointTouch(a.verb)) return fmt::format("{} {} {} {} {}", a.seconds, VerbName(a.verb), a.finger, a.x, a.y);
     if (a.verb == ScriptVerb::Resize) return fmt::format("{} resize {}x{}", a.seconds, a.width, a.height);
     return fmt::format("{} {} {}", a.seconds, VerbName(a.verb), a.argument);
@@ -94,13 +117,14 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         words >> time >> verbWord >> argument;
         const auto verb = VerbFrom(verbWord);
         if (verb && IsPointTouch(*verb)) words >> xWord >> yWord;
+        if (verb == ScriptVerb::PadAxis) words >> xWord;
         if (words >> extra) return fail(fmt::format("unexpected {} after the action", Quote(extra)));
         if (verbWord.empty()) return fail(fmt::format("{} needs an action and a name", Quote(line)));
         double seconds = 0;
         if (ReadReal(time, seconds) != NumberRead::Ok || seconds < 0 || seconds > kMaxRunSeconds)
             return fail(fmt::format("{} is not a time in seconds (a number from 0 to {})", Quote(time), kMaxRunSeconds));
         if (!verb)
-            return fail(fmt::format("unknown action {} (use down, up, click, key-*, touch-*, focus, resize)",
+            return fail(fmt::format("unknown action {} (use down, up, click, key-*, touch-*, pad-*, focus, resize)",
                                     Quote(verbWord)));
         if (argument.empty()) return fail(fmt::format("{} needs a name", Quote(verbWord)));
         // No object, key or size has a longer name; a longer one is a bad line, never copied on.
@@ -110,9 +134,23 @@ ScriptParseResult ParseInputScript(const std::string& text) {
         if (std::any_of(argument.begin(), argument.end(), [](char c) { return (c >= 0 && c < 0x20) || c == 0x7f; }))
             return fail(fmt::format("the name {} holds control characters", Quote(argument)));
         ScriptAction action{seconds, *verb, argument, lineNo};
-        if ((*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) &&
-            engine::KeyFromName(argument) == engine::KeyCode::None)
-            return fail(fmt::format("unknown key {}", Quote(argument)));
+        if (*verb == ScriptVerb::KeyDown || *verb == ScriptVerb::KeyUp) {
+            const engine::KeyCode key = engine::KeyFromName(argument);
+            if (key == engine::KeyCode::None) return fail(fmt::format("unknown key {}", Quote(argument)));
+            if (engine::IsPadKey(key))
+                return fail(fmt::format("{} is a game controller's button: use pad-down and pad-up", Quote(argument)));
+        }
+        if ((*verb == ScriptVerb::PadDown || *verb == ScriptVerb::PadUp) &&
+            engine::PadKeyFromName(argument) == engine::KeyCode::None)
+            return fail(fmt::format("unknown controller button {} (A, B, X, Y, Up, Start, LeftTrigger...)", Quote(argument)));
+        if (*verb == ScriptVerb::PadAxis) {
+            if (!PadAxisFromName(argument))
+                return fail(fmt::format("unknown controller axis {} (LeftX, LeftY, LeftTrigger, RightTrigger)", Quote(argument)));
+            const bool trigger = *PadAxisFromName(argument) >= static_cast<int>(engine::PadAxis::LeftTrigger);
+            if (xWord.empty()) return fail(fmt::format("pad-axis {} needs a value", argument));
+            if (ReadReal(xWord, action.x) != NumberRead::Ok || action.x < (trigger ? 0 : -1) || action.x > 1)
+                return fail(fmt::format("{} is not a value of {} ({} to 1)", Quote(xWord), argument, trigger ? 0 : -1));
+        }
         if (IsPointTouch(*verb)) {
             std::uint64_t finger = 0;
             if (ReadWhole(argument, finger) != NumberRead::Ok || finger > static_cast<std::uint64_t>(kMaxScriptFinger))

@@ -7,6 +7,11 @@
 //   5.0 touch-down 0 540 960   finger 0 to 9 goes down at a point (pixels, origin bottom-left), moves,
 //   5.1 touch-move 0 600 900   and comes up (at a point); fingers of these lines are not the named ones
 //   5.2 touch-up 0 600 900
+//   4.6 pad-down A             a game controller's button goes down / up (A B X Y, Up Down Left Right,
+//   4.8 pad-up A               Start Back, LeftShoulder RightShoulder, LeftTrigger RightTrigger, and
+//                              the left stick's StickUp StickDown StickLeft StickRight)
+//   4.9 pad-axis LeftX -0.8    a controller's axis moves (LeftX LeftY: -1 to 1, up and right positive;
+//                              LeftTrigger RightTrigger: 0 to 1)
 //   6.0 focus out              the window loses the focus (the game pauses, every finger and key is
 //   6.0 focus in               dropped) and gets it back
 //   7.0 resize 720x1280        the screen changes size (whole pixels, 1 to 16384 each way)
@@ -19,7 +24,7 @@
 
 namespace cafe {
 
-enum class ScriptVerb { Down, Up, Click, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Focus, Resize };
+enum class ScriptVerb { Down, Up, Click, KeyDown, KeyUp, TouchDown, TouchMove, TouchUp, Focus, Resize, PadDown, PadUp, PadAxis };
 
 // Point-touch fingers of a script: 0 to kMaxScriptFinger.
 inline constexpr int kMaxScriptFinger = 9;
@@ -31,7 +36,8 @@ struct ScriptAction {
     ScriptVerb verb = ScriptVerb::Down;
     std::string argument;  // object name, key name, finger number, "in"/"out", or WxH
     int line = 0;
-    // touch-*: the finger (0 to kMaxScriptFinger) and the point in pixels; resize: the size.
+    // touch-*: the finger (0 to kMaxScriptFinger) and the point in pixels; resize: the size;
+    // pad-axis: the value in x.
     int finger = 0;
     double x = 0, y = 0;
     int width = 0, height = 0;
@@ -57,6 +63,8 @@ inline constexpr std::size_t kMaxScriptName = 64;
 ScriptParseResult LoadInputScript(const std::string& path);
 
 std::string VerbName(ScriptVerb verb);
+// The axis of a pad-axis line by its name (ignoring case).
+std::optional<int> PadAxisFromName(const std::string& name);
 // Whether the verb is one of touch-down, touch-move, touch-up.
 bool IsPointTouch(ScriptVerb verb);
 // "WxH" in whole pixels, each 1 to kMaxScreenSide.

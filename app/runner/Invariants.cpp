@@ -1,6 +1,6 @@
 #include "app/runner/Invariants.h"
 
-#include "app/runner/FingerReach.h"
+#include "framework/ui/FingerReach.h"
 #include "app/runner/GameLookup.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Engine.h"

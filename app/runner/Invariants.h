@@ -23,7 +23,7 @@
 //                       the screen, and drawn over the dim layer behind windows
 //   buttons-pressable   then too, every enabled button of the top window is at least partly on the screen,
 //                       and a finger at the centre of that part reaches it: no advert (the banner), other
-//                       window or element covers it (FingerReach.h); with no window open, the same of the
+//                       window or element covers it (framework/ui/FingerReach.h); with no window open, the same of the
 //                       current screen's buttons on the screen (one may be parked off it); these
 //                       two on a portrait phone's shape (9:22 to 3:4, the 9:16 picture of the window and the
 //                       browser among them), not on the odd sizes a headless run may be resized to

@@ -90,7 +90,8 @@ RunSession::RunSession(engine::Engine& engine, const RunOptions& options)
         }
     }
     if (options.autoplayLevels > 0)
-        bot_ = std::make_unique<Bot>(engine, *input_, BotOptions{options.autoplayLevels, options.botSkill});
+        bot_ = std::make_unique<Bot>(engine, *input_,
+                                     BotOptions{options.autoplayLevels, options.botSkill, options.botDays, options.botSpendFactor});
     if (options.monkeyEvents > 0) monkey_ = std::make_unique<Monkey>(options.seed, options.monkeyEvents);
     if (options.checkInvariants || monkey_) {
         checker_ = std::make_unique<InvariantChecker>();

@@ -34,6 +34,10 @@ struct RunOptions {
     std::string recordPath;
     int autoplayLevels = 0;
     float botSkill = 1.0f;
+    // The bot's days (above 0: the run ends after that many levels played, won or lost, in place of
+    // `autoplayLevels` won) and how much above a price its money must be before it buys.
+    int botDays = 0;
+    float botSpendFactor = 1.0f;
     // The seeded monkey: this many random events (0: none), drawn from a stream seeded with `seed`.
     long monkeyEvents = 0;
     std::uint64_t seed = 1;

@@ -47,6 +47,10 @@ public:
     // Writes down the answer for `id` (a number past the table's end is not kept).
     void Learn(std::uint32_t id, std::int32_t offset) const;
 
+    // The engine's per-frame calls (its phase bits) this class was found to lack.
+    std::uint8_t unusedPhases() const { return unusedPhases_.load(std::memory_order_relaxed); }
+    void NoteUnusedPhases(std::uint8_t bits) const { unusedPhases_.fetch_or(bits, std::memory_order_relaxed); }
+
 private:
     static constexpr std::uint32_t kChunkSize = 64;
     static constexpr std::uint32_t kChunks = 64;  // 4,096 types; more are answered by dynamic_cast each time
@@ -58,6 +62,7 @@ private:
     mutable std::array<std::atomic<Chunk*>, kChunks> chunks_{};     // views of owned_, for lock-free reads
     mutable std::array<std::unique_ptr<Chunk>, kChunks> owned_{};  // written under mutex_
     mutable std::mutex mutex_;
+    mutable std::atomic<std::uint8_t> unusedPhases_{0};
 };
 
 // The record of type T (constant-initialised: usable at any time, no guard on access).

@@ -75,26 +75,29 @@ void Engine::SetTimeScale(float scale) {
 
 template <typename F>
 void Engine::ForEachInPhase(int phase, F&& fn) {
-    if (phasesDirty_) RebuildPhaseLists();
-    const std::vector<Component*>& list = phaseLists_[phase];
+    std::vector<Component*>& list = phaseLists_[phase];
     const auto bit = static_cast<std::uint8_t>(1 << phase);
+    if (phasesStale_ & bit) {
+        std::erase_if(list, [bit](const Component* c) { return (c->unusedPhases_ & bit) != 0; });
+        phasesStale_ = static_cast<std::uint8_t>(phasesStale_ & ~bit);
+    }
     const size_t count = list.size();  // components started from here on are called next frame
     for (size_t i = 0; i < count; ++i) {
         Component* c = list[i];
         if (!c->started_ || !c->enabled_ || c->IsDestroyed() || !c->gameObject_->activeInHierarchy_) continue;
         fn(*c);
-        if (c->unusedPhases_ & bit) phasesDirty_ = true;
+        if (c->unusedPhases_ & bit) {
+            // The class has no such call: neither this component nor a later one of its class is asked again.
+            phasesStale_ |= bit;
+            if (c->componentType_) c->componentType_->NoteUnusedPhases(bit);
+        }
     }
 }
 
-void Engine::RebuildPhaseLists() {
-    for (auto& list : phaseLists_) list.clear();
-    for (Component* c : live_) {
-        if (!c || c->IsDestroyed()) continue;
-        for (int phase = 0; phase < 3; ++phase)
-            if (!(c->unusedPhases_ & (1 << phase))) phaseLists_[phase].push_back(c);
-    }
-    phasesDirty_ = false;
+void Engine::DropDestroyedFromPhases() {
+    if (!phasesHoldDestroyed_) return;
+    for (auto& list : phaseLists_) std::erase_if(list, [](const Component* c) { return c->IsDestroyed(); });
+    phasesHoldDestroyed_ = false;
 }
 
 void Engine::Step(float dt) {
@@ -142,6 +145,7 @@ void Engine::Step(float dt) {
     std::erase_if(asyncLoads_, [](const AsyncLoad& a) { return a.load->isDone; });
     TickSystems(FramePhase::EndOfFrame);
     CompactLists();
+    DropDestroyedFromPhases();
     graveyard_.clear();
     inFrame_ = false;
 }
@@ -152,8 +156,9 @@ void Engine::RunStartPhase() {
             if (!c) continue;
             c->liveIndex_ = static_cast<int>(live_.size());
             live_.push_back(c);
-            if (!phasesDirty_)
-                for (auto& list : phaseLists_) list.push_back(c);
+            if (c->componentType_) c->unusedPhases_ |= c->componentType_->unusedPhases();
+            for (int phase = 0; phase < 3; ++phase)
+                if (!(c->unusedPhases_ & (1 << phase))) phaseLists_[phase].push_back(c);
         }
         added_.clear();
         if (startQueue_.empty()) return;
@@ -275,7 +280,7 @@ void Engine::DestroyComponentNow(Component& c) {
     StopRoutinesOf(c);  // OnDestroy may have started one
     CancelInvokes(c, nullptr);
     c.destroyed_ = true;
-    phasesDirty_ = true;
+    phasesHoldDestroyed_ = true;
     NotifyDestroyed(c);
 
     if (c.liveIndex_ >= 0 && static_cast<size_t>(c.liveIndex_) < live_.size() && live_[static_cast<size_t>(c.liveIndex_)] == &c) {
@@ -487,6 +492,7 @@ bool Engine::LoadScene(const std::string& name) {
         return true;
     }
     DoLoadScene(name);
+    DropDestroyedFromPhases();
     graveyard_.clear();
     return true;
 }

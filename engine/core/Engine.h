@@ -272,7 +272,8 @@ private:
     // LateUpdate or OnGUI), in creation order.
     template <typename F>
     void ForEachInPhase(int phase, F&& fn);
-    void RebuildPhaseLists();
+    // Takes the destroyed components out of the phase lists (before their memory is freed).
+    void DropDestroyedFromPhases();
 
     RoutineId StartRoutineFor(Component& owner, Routine routine);
     void StopRoutine(RoutineId id);
@@ -301,11 +302,13 @@ private:
     std::vector<Component*> startScratch_;
     std::vector<Component*> builtDuringLoad_;
     bool liveDirty_ = false;
-    // live_ without the components whose class has no Update / LateUpdate / OnGUI of its own.
-    // Rebuilt before a pass when a component was destroyed or found to lack the call; destroyed
-    // components in it are skipped (their memory lasts until the frame's end).
+    // live_ without the components whose class has no Update / LateUpdate / OnGUI of its own, in
+    // live_'s order. A new component joins the lists its class is not yet known to lack; one found
+    // to lack a call leaves that list before its next pass, a destroyed one leaves every list at the
+    // frame's end (skipped until then: its memory lasts until the frame's end too).
     std::vector<Component*> phaseLists_[3];
-    bool phasesDirty_ = false;
+    std::uint8_t phasesStale_ = 0;     // bit per list: a component in it was found to lack the call
+    bool phasesHoldDestroyed_ = false; // a component in the lists was destroyed
 
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<std::shared_ptr<Object>> graveyard_;  // destroyed this frame; freed at its end

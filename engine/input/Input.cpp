@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -177,7 +178,38 @@ void InputSystem::ReleaseMouseButton(int button) {
     queue_.push_back({Kind::MouseRelease, button, {}, false});
 }
 
+void InputSystem::SetPadAxis(PadAxis axis, float value) {
+    if (std::isnan(value)) value = 0;
+    const bool trigger = axis == PadAxis::LeftTrigger || axis == PadAxis::RightTrigger;
+    value = std::clamp(value, trigger ? 0.0f : -1.0f, 1.0f);
+    // The buttons the axis drives and how far towards each it stands.
+    struct Part {
+        KeyCode key;
+        float amount;
+    };
+    std::array<Part, 2> parts{};
+    size_t count = 2;
+    switch (axis) {
+        case PadAxis::LeftX: parts = {{{KeyCode::PadStickRight, value}, {KeyCode::PadStickLeft, -value}}}; break;
+        case PadAxis::LeftY: parts = {{{KeyCode::PadStickUp, value}, {KeyCode::PadStickDown, -value}}}; break;
+        case PadAxis::LeftTrigger: parts[0] = {KeyCode::PadLeftTrigger, value}; count = 1; break;
+        case PadAxis::RightTrigger: parts[0] = {KeyCode::PadRightTrigger, value}; count = 1; break;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const auto slot = static_cast<size_t>(static_cast<int>(parts[i].key) - static_cast<int>(KeyCode::PadLeftTrigger));
+        bool& pressed = axisPressed_[slot];
+        if (!pressed && parts[i].amount >= kPadPress) {
+            pressed = true;
+            PressKey(parts[i].key);
+        } else if (pressed && parts[i].amount < kPadRelease) {
+            pressed = false;
+            ReleaseKey(parts[i].key);
+        }
+    }
+}
+
 void InputSystem::ReleaseAll() {
+    axisPressed_.fill(false);
     for (const auto& t : touches_)
         if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) CancelTouch(t.fingerId);
     for (KeyCode k : held_) ReleaseKey(k);
@@ -237,5 +269,6 @@ void Input::ReleaseKey(KeyCode k) { if (auto* s = FeedTarget()) s->ReleaseKey(k)
 void Input::SetMousePosition(Vec2 p) { if (auto* s = FeedTarget()) s->SetMousePosition(p); }
 void Input::PressMouseButton(int b) { if (auto* s = FeedTarget()) s->PressMouseButton(b); }
 void Input::ReleaseMouseButton(int b) { if (auto* s = FeedTarget()) s->ReleaseMouseButton(b); }
+void Input::SetPadAxis(PadAxis a, float v) { if (auto* s = FeedTarget()) s->SetPadAxis(a, v); }
 
 }  // namespace engine

@@ -39,6 +39,10 @@
 
 namespace engine {
 
+// A game controller's analogue inputs: the left stick's two axes (-1 .. 1, up and right positive)
+// and the two triggers (0 .. 1).
+enum class PadAxis { LeftX, LeftY, LeftTrigger, RightTrigger };
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 // One finger on the screen in the current frame.
@@ -83,6 +87,13 @@ public:
     void SetMousePosition(Vec2 position);
     void PressMouseButton(int button);
     void ReleaseMouseButton(int button);
+    // A controller's axis moved to `value` (clamped to its range; NaN reads as 0). The game reads
+    // axes as buttons: a trigger is held (PadLeftTrigger, PadRightTrigger) from kPadPress on and let
+    // go below kPadRelease, and so is each of the stick's directions (PadStickUp ...). The presses
+    // and releases it makes are queued like PressKey's.
+    void SetPadAxis(PadAxis axis, float value);
+    static constexpr float kPadPress = 0.5f;
+    static constexpr float kPadRelease = 0.3f;
     // Drops every touch, key and button (focus lost): held touches end as Canceled next frame,
     // held keys and buttons go up next frame.
     void ReleaseAll();
@@ -108,6 +119,9 @@ private:
     Vec2 mouse_{0, 0};
     std::vector<Event> queue_;
     std::uint64_t advancedFrame_ = 0;
+    // Whether each axis-made button is pressed as far as the fed events go (PadLeftTrigger ..
+    // PadStickRight from PadLeftTrigger on).
+    std::array<bool, 6> axisPressed_{};
 };
 
 // Input: the static facade over the current engine's InputSystem. With no engine, readers see no
@@ -139,6 +153,7 @@ public:
     static void SetMousePosition(Vec2 position);
     static void PressMouseButton(int button);
     static void ReleaseMouseButton(int button);
+    static void SetPadAxis(PadAxis axis, float value);
 };
 
 }  // namespace engine

@@ -23,6 +23,16 @@ constexpr std::array<std::pair<std::string_view, KeyCode>, 7> kMoreF{{
     {"AndroidBack", KeyCode::AndroidBack}, {"Back", KeyCode::AndroidBack},
 }};
 
+constexpr std::array<std::pair<std::string_view, KeyCode>, 18> kPad{{
+    {"A", KeyCode::PadA}, {"B", KeyCode::PadB}, {"X", KeyCode::PadX}, {"Y", KeyCode::PadY},
+    {"Back", KeyCode::PadBack}, {"Start", KeyCode::PadStart},
+    {"LeftShoulder", KeyCode::PadLeftShoulder}, {"RightShoulder", KeyCode::PadRightShoulder},
+    {"Up", KeyCode::PadUp}, {"Down", KeyCode::PadDown}, {"Left", KeyCode::PadLeft}, {"Right", KeyCode::PadRight},
+    {"LeftTrigger", KeyCode::PadLeftTrigger}, {"RightTrigger", KeyCode::PadRightTrigger},
+    {"StickUp", KeyCode::PadStickUp}, {"StickDown", KeyCode::PadStickDown},
+    {"StickLeft", KeyCode::PadStickLeft}, {"StickRight", KeyCode::PadStickRight},
+}};
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -46,6 +56,13 @@ KeyCode KeyFromName(std::string_view name) {
         if (EqualNoCase(n, name)) return k;
     for (const auto& [n, k] : kMoreF)
         if (EqualNoCase(n, name)) return k;
+    if (name.size() > 3 && EqualNoCase(name.substr(0, 3), "Pad")) return PadKeyFromName(name.substr(3));
+    return KeyCode::None;
+}
+
+KeyCode PadKeyFromName(std::string_view name) {
+    for (const auto& [n, k] : kPad)
+        if (EqualNoCase(n, name)) return k;
     return KeyCode::None;
 }
 
@@ -57,6 +74,8 @@ std::string KeyName(KeyCode key) {
         if (k == key) return std::string(n);
     for (const auto& [n, k] : kMoreF)
         if (k == key) return std::string(n);
+    for (const auto& [n, k] : kPad)
+        if (k == key) return "Pad" + std::string(n);
     return key == KeyCode::None ? "None" : "Key" + std::to_string(v);
 }
 

@@ -1,11 +1,14 @@
 #include "engine/render/Texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
 std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+std::array<std::uint8_t, 4> ToBytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 }  // namespace
 
 Texture::Texture(int width, int height, Color fill)
@@ -30,9 +33,29 @@ Color Texture::GetPixel(int x, int y) const {
     return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
 }
 
+void Texture::FillRun(int y, int x0, int x1, Color c) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (y < 0 || y >= height_ || x0 >= x1) return;
+    const std::array<std::uint8_t, 4> bytes = ToBytes(c);
+    std::uint8_t* p = pixels_.data() + (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x0)) * 4;
+    // The first pixel, then the run doubled by copies of what is already written.
+    const size_t total = static_cast<size_t>(x1 - x0) * 4;
+    std::memcpy(p, bytes.data(), 4);
+    for (size_t done = 4; done < total;) {
+        const size_t n = std::min(done, total - done);
+        std::memcpy(p + done, p, n);
+        done += n;
+    }
+}
+
 void Texture::Fill(Color c) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) SetPixel(x, y, c);
+    const std::array<std::uint8_t, 4> bytes = ToBytes(c);
+    if (bytes[0] == bytes[1] && bytes[1] == bytes[2] && bytes[2] == bytes[3]) {
+        std::memset(pixels_.data(), bytes[0], pixels_.size());
+        return;
+    }
+    for (int y = 0; y < height_; ++y) FillRun(y, 0, width_, c);
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, std::string name) {

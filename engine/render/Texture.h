@@ -21,6 +21,9 @@ public:
     int height() const { return height_; }
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
+    // Sets pixels x0 .. x1 - 1 of row y to one colour (clipped to the texture): the bytes SetPixel
+    // writes, with the colour converted once.
+    void FillRun(int y, int x0, int x1, Color c);
     // Fills the whole texture with one colour.
     void Fill(Color c);
     void Apply() { ++version_; }

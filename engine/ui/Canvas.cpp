@@ -26,6 +26,17 @@ void Canvas::OnDisable() {
 }
 
 float Canvas::scaleFactor() const {
+    // Read at every layout query of every element below: computed again only when an input changed
+    // (a NaN input never compares equal, so it is computed, and warned about, as before).
+    const ScaleInputs in{Screen::width(), Screen::height(), referenceResolution, scaleMode, matchWidthOrHeight,
+                         constantScaleFactor};
+    if (in == scaleInputs_) return scale_;
+    scale_ = ComputeScaleFactor();
+    scaleInputs_ = in;
+    return scale_;
+}
+
+float Canvas::ComputeScaleFactor() const {
     const float sw = static_cast<float>(Screen::width());
     const float sh = static_cast<float>(Screen::height());
     Vec2 ref = referenceResolution;

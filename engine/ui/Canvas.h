@@ -50,7 +50,19 @@ protected:
     void OnDisable() override;
 
 private:
+    float ComputeScaleFactor() const;
+
     mutable bool warned_ = false;
+    // What the last scale factor was computed from, and the result.
+    struct ScaleInputs {
+        int screenW = -1, screenH = -1;
+        Vec2 reference{0, 0};
+        CanvasScaleMode mode = CanvasScaleMode::FitInside;
+        float match = 0, constant = 0;
+        bool operator==(const ScaleInputs&) const = default;
+    };
+    mutable ScaleInputs scaleInputs_;
+    mutable float scale_ = 1;
 };
 
 }  // namespace engine

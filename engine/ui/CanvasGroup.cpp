@@ -17,7 +17,7 @@ GroupState CanvasGroup::Apply(const GameObject& object, GroupState above) {
     for (int i = 0; i < object.componentCount(); ++i) {
         const Component* c = object.GetComponentAt(i);
         if (c->IsDestroyed()) continue;
-        if (const auto* g = dynamic_cast<const CanvasGroup*>(c); g && g->enabled()) above = above.Under(*g);
+        if (const auto* g = ComponentCast<CanvasGroup>(c); g && g->enabled()) above = above.Under(*g);
     }
     return above;
 }

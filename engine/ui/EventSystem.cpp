@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 
 bool HandlesPointers(const Component* c) {
-    return dynamic_cast<const IPointerDownHandler*>(c) || dynamic_cast<const IPointerUpHandler*>(c) ||
-           dynamic_cast<const IPointerClickHandler*>(c);
+    return ComponentCast<IPointerDownHandler>(c) || ComponentCast<IPointerUpHandler>(c) ||
+           ComponentCast<IPointerClickHandler>(c);
 }
 
 // The element itself or its nearest ancestor with a pointer handler component.
@@ -38,7 +38,7 @@ void Send(GameObject& target, F&& fn) {
     int count = 0;
     for (int i = 0; i < target.componentCount(); ++i) {
         Component* c = target.GetComponentAt(i);
-        if (!c || c->IsDestroyed() || !dynamic_cast<H*>(c)) continue;
+        if (!c || c->IsDestroyed() || !ComponentCast<H>(c)) continue;
         if (count < kInline) inlineList[static_cast<size_t>(count)] = Ref<Component>(c);
         else more.emplace_back(c);
         ++count;
@@ -46,7 +46,7 @@ void Send(GameObject& target, F&& fn) {
     for (int k = 0; k < count; ++k) {
         const Ref<Component>& r = k < kInline ? inlineList[static_cast<size_t>(k)] : more[static_cast<size_t>(k - kInline)];
         Component* c = r.Get();
-        if (c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+        if (c && c->isActiveAndEnabled()) fn(*ComponentCast<H>(c));
     }
 }
 

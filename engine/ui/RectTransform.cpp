@@ -63,7 +63,22 @@ Rect RectTransform::RectIn(Vec2 parentSize) const {
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-void RectTransform::Absorb() const { Sync(); }
+template <typename F>
+void RectTransform::Change(F&& change) {
+    if (DrivenByCanvas()) {
+        Sync();
+        change();
+        ++stamp_;
+        Sync();
+        return;
+    }
+    // Laying this element out moves nothing above it, so the parent's rectangle holds for both layouts.
+    const Rect parent = ParentRect();
+    LayOutIn(parent);
+    change();
+    ++stamp_;
+    LayOutIn(parent);
+}
 
 Vec2 RectTransform::anchoredPosition() const {
     Sync();
@@ -71,42 +86,26 @@ Vec2 RectTransform::anchoredPosition() const {
 }
 
 void RectTransform::SetAnchorMin(Vec2 v) {
-    Absorb();
-    anchorMin_ = v;
-    ++stamp_;
-    Sync();
+    Change([&] { anchorMin_ = v; });
 }
 void RectTransform::SetAnchorMax(Vec2 v) {
-    Absorb();
-    anchorMax_ = v;
-    ++stamp_;
-    Sync();
+    Change([&] { anchorMax_ = v; });
 }
 void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
-    Absorb();
-    anchorMin_ = min;
-    anchorMax_ = max;
-    ++stamp_;
-    Sync();
+    Change([&] {
+        anchorMin_ = min;
+        anchorMax_ = max;
+    });
 }
 void RectTransform::SetPivot(Vec2 v) {
-    Absorb();
-    pivot_ = v;
-    ++stamp_;
-    Sync();
+    Change([&] { pivot_ = v; });
 }
 void RectTransform::SetSizeDelta(Vec2 v) {
-    Absorb();
-    sizeDelta_ = v;
-    ++stamp_;
-    Sync();
+    Change([&] { sizeDelta_ = v; });
 }
 void RectTransform::SetSize(Vec2 s) { SetSizeDelta(s - ParentRect().size() * (anchorMax_ - anchorMin_)); }
 void RectTransform::SetAnchoredPosition(Vec2 v) {
-    Absorb();
-    anchoredPosition_ = v;
-    ++stamp_;
-    Sync();
+    Change([&] { anchoredPosition_ = v; });
 }
 
 Canvas* RectTransform::canvas() const {

@@ -78,7 +78,10 @@ public:
 private:
     Rect ParentRect() const;
     bool DrivenByCanvas() const;
-    void Absorb() const;  // takes over a direct move of the Transform before a setter changes the layout
+    // A setter's change: takes over a direct move of the Transform, applies `change`, bumps the
+    // stamp and lays the element out again, with the parent's rectangle found once.
+    template <typename F>
+    void Change(F&& change);
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};

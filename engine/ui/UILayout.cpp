@@ -80,20 +80,23 @@ void UILayout::CollectRoots(const Engine& engine) {
 
 void UILayout::Update(const Engine& engine) {
     CollectRoots(engine);
-    bool same = found_.size() == roots_.size();
-    for (size_t i = 0; same && i < found_.size(); ++i)
-        same = found_[i] == roots_[i].canvas && found_[i]->InstanceId() == roots_[i].id;
+    // The roots up to the first one that differs keep their layout; from there on it is built again.
+    size_t keep = 0;
+    while (keep < found_.size() && keep < roots_.size() && found_[keep] == roots_[keep].canvas &&
+           found_[keep]->InstanceId() == roots_[keep].id)
+        ++keep;
     changed_ = false;
-    for (size_t i = 0; same && i < roots_.size(); ++i) {
-        Root& r = roots_[i];
+    size_t refreshed = 0;
+    for (; refreshed < keep; ++refreshed) {
+        Root& r = roots_[refreshed];
         const GameObject& go = r.canvas->gameObject();
         const GroupState above = go.parent() ? CanvasGroup::Effective(*go.parent()) : GroupState{};
         const bool regrouped = above != r.above;
         r.above = above;
         r.canvas->Refresh();
-        same = Refresh(r.node, go, RootAbove(*r.canvas, above, regrouped), true);
+        if (!Refresh(r.node, go, RootAbove(*r.canvas, above, regrouped), true)) break;
     }
-    if (!same) Rebuild();
+    if (refreshed < roots_.size() || roots_.size() != found_.size()) Rebuild(refreshed);
     if (changed_) version_ = ++gLastVersion;
 }
 
@@ -102,12 +105,17 @@ UILayout::Above UILayout::RootAbove(const Canvas& canvas, GroupState above, bool
     return {canvas.CanvasToPixelMatrix(), Rect{0, 0, size.x, size.y}, above, true, regrouped};
 }
 
-void UILayout::Rebuild() {
-    roots_.clear();
-    nodes_.clear();
-    components_.clear();
-    items_.clear();
-    for (const Canvas* c : found_) {
+void UILayout::Rebuild(size_t from) {
+    if (from < roots_.size()) {
+        // Everything of the roots from `from` on lies past the nodes, components and items of those before.
+        const Node& first = nodes_[static_cast<size_t>(roots_[from].node)];
+        components_.resize(static_cast<size_t>(first.firstComponent));
+        items_.resize(static_cast<size_t>(first.firstItem));
+        nodes_.resize(static_cast<size_t>(roots_[from].node));
+        roots_.resize(from);
+    }
+    for (size_t i = roots_.size(); i < found_.size(); ++i) {
+        const Canvas* c = found_[i];
         const GameObject& go = c->gameObject();
         const GroupState above = go.parent() ? CanvasGroup::Effective(*go.parent()) : GroupState{};
         c->Refresh();
@@ -168,11 +176,11 @@ void UILayout::Build(const GameObject& go, const Above& above, const Canvas& can
         s.destroyed = c->IsDestroyed();
         s.enabled = c->enabled();
         if (!s.destroyed) {
-            if (!n.rect) n.rect = dynamic_cast<const RectTransform*>(c);
-            if (dynamic_cast<const Image*>(c)) s.kind = Kind::Image;
-            else if (dynamic_cast<const Text*>(c)) s.kind = Kind::Text;
-            else if (dynamic_cast<const Graphic*>(c)) s.kind = Kind::Graphic;
-            else if (const auto* g = dynamic_cast<const CanvasGroup*>(c)) {
+            if (!n.rect) n.rect = ComponentCast<RectTransform>(c);
+            if (ComponentCast<Image>(c)) s.kind = Kind::Image;
+            else if (ComponentCast<Text>(c)) s.kind = Kind::Text;
+            else if (ComponentCast<Graphic>(c)) s.kind = Kind::Graphic;
+            else if (const auto* g = ComponentCast<CanvasGroup>(c)) {
                 s.kind = Kind::Group;
                 s.alpha = g->alpha;
                 s.interactable = g->interactable;

@@ -95,7 +95,8 @@ private:
     };
 
     void CollectRoots(const Engine& engine);
-    void Rebuild();
+    // Builds the layout again for the root canvases from found_[from] on (those before it are kept).
+    void Rebuild(size_t from);
     void Build(const GameObject& go, const Above& above, const Canvas& canvas, bool isRoot);
     // false when the structure differs from the last build.
     bool Refresh(int index, const GameObject& go, const Above& above, bool isRoot);

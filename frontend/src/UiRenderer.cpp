@@ -1,5 +1,6 @@
 #include "UiRenderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -16,7 +17,10 @@ namespace frontend {
 namespace {
 
 // Styles: 0 a flat image; 1 a pressable button (rounded, lit from above, a darker lip at the
-// bottom); 2 text (coverage in alpha); 3 a soft shadow under a button.
+// bottom, a lighter rim along the top edge); 2 text (coverage in alpha); 3 a soft shadow under a
+// button or panel (its quad reaches uSoft pixels beyond the shape on every side); 4 a rounded
+// panel (a gentle light from above and the top rim); 5 a rounded flat shape. Shapes are signed
+// distances in pixels, so they stay sharp at every size.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -27,27 +31,39 @@ uniform vec4 uColor;
 uniform vec2 uSize;
 uniform int uStyle;
 uniform float uRadius;
+uniform float uSoft;
 float RoundBox(vec2 p, vec2 half_, float r) {
     vec2 q = abs(p) - half_ + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
     vec4 c = texture(uTex, vUv) * uColor;
-    if (uStyle == 1) {
+    if (uStyle == 1 || uStyle == 4 || uStyle == 5) {
         float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5, uRadius);
         float t = vLocal.y / max(uSize.y, 1.0);
-        c.rgb *= mix(0.82, 1.12, smoothstep(0.0, 1.0, t));
-        c.rgb *= vLocal.y < uSize.y * 0.1 ? 0.72 : 1.0;
-        c.rgb += vec3(0.12) * smoothstep(0.8, 1.0, t);
+        if (uStyle == 1) {
+            c.rgb *= mix(0.82, 1.12, smoothstep(0.0, 1.0, t));
+            c.rgb *= vLocal.y < uSize.y * 0.1 ? 0.72 : 1.0;
+            c.rgb += vec3(0.12) * smoothstep(0.8, 1.0, t);
+        } else if (uStyle == 4) {
+            c.rgb *= mix(0.9, 1.08, t);
+        }
+        if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * step(uSize.y * 0.6, vLocal.y));
         c.a *= clamp(0.5 - d, 0.0, 1.0);
     } else if (uStyle == 3) {
-        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5 - uRadius * 0.5, uRadius);
-        c = vec4(0.0, 0.0, 0.0, uColor.a * 0.35 * clamp(1.0 - d / max(uRadius, 1.0), 0.0, 1.0));
+        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5, uRadius);
+        c = vec4(0.0, 0.0, 0.0, uColor.a * 0.35 * (1.0 - smoothstep(-uSoft * 0.5, uSoft, d)));
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
 }
 )";
+
+// How much a held button shrinks and darkens while a finger is on it.
+constexpr float kPressedScale = 0.95f;
+constexpr float kPressedShade = 0.86f;
+// A button that cannot be pressed keeps this much of its colour's saturation.
+constexpr float kDisabledSaturation = 0.35f;
 
 engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
     const engine::Vec2 o = item.corners[0];
@@ -64,6 +80,7 @@ UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) 
         uSize_ = glGetUniformLocation(program_, "uSize");
         uStyle_ = glGetUniformLocation(program_, "uStyle");
         uRadius_ = glGetUniformLocation(program_, "uRadius");
+        uSoft_ = glGetUniformLocation(program_, "uSoft");
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     }
@@ -75,7 +92,36 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style) {
-    draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, style});
+    if (!pressed_) {
+        draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, soft_, style});
+        return;
+    }
+    // Inside a held button: drawn a little smaller about the button's centre, and darker.
+    Vert p[4];
+    for (int i = 0; i < 4; ++i) {
+        p[i] = v[i];
+        p[i].x = pressedCentre_.x + (v[i].x - pressedCentre_.x) * kPressedScale;
+        p[i].y = pressedCentre_.y + (v[i].y - pressedCentre_.y) * kPressedScale;
+    }
+    engine::Color c = color;
+    if (style != kShade) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
+    const float k = style == kText ? 1.0f : kPressedScale;  // a label's size is its texture's
+    draws_.push_back({quads_.Add(p), texture, c, w * k, h * k, radius_ * kPressedScale, soft_, style});
+}
+
+void UiRenderer::Shadow(const engine::UIDrawItem& item, float rw, float rh, float radius, float drop) {
+    // The shape's rectangle grown by the blur on every side and moved down; its own units keep
+    // the shape's origin, so the distance is measured from the shape itself.
+    const float soft = std::max(2.0f, drop * 1.6f);
+    const float fx = soft / std::max(rw, 1.0f), fy = soft / std::max(rh, 1.0f);
+    auto vert = [&](float ux, float uy) {
+        const engine::Vec2 p = At(item, ux, uy);
+        return Vert{p.x, p.y - drop, 0, 0, ux * rw, uy * rh};
+    };
+    const Vert s[4] = {vert(-fx, -fy), vert(-fx, 1 + fy), vert(1 + fx, 1 + fy), vert(1 + fx, -fy)};
+    radius_ = radius;
+    soft_ = soft;
+    Quad(s, cache_.white(), item.color, rw, rh, kShade);
 }
 
 void UiRenderer::DrawQuads() {
@@ -88,6 +134,7 @@ void UiRenderer::DrawQuads() {
         if (!last || d.w != last->w || d.h != last->h) glUniform2f(uSize_, d.w, d.h);
         if (!last || d.style != last->style) glUniform1i(uStyle_, d.style);
         if (!last || d.radius != last->radius) glUniform1f(uRadius_, d.radius);
+        if (!last || d.soft != last->soft) glUniform1f(uSoft_, d.soft);
         UiQuadBuffer::Draw(d.quad);
         last = &d;
     }
@@ -115,7 +162,21 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         quads_.Clear();
         draws_.clear();
 
+        pressed_ = nullptr;
+        // Buttons' rounding: about 2.5 % of the picture's width, never more than half the shape.
+        const float kitRadius = 0.025f * static_cast<float>(w);
         for (const engine::UIDrawItem& item : items) {
+            // A held button's own graphic and everything inside it are drawn pressed.
+            if (pressed_) {
+                const engine::GameObject* o = item.object;
+                while (o && o != pressed_) o = o->parent();
+                if (!o) pressed_ = nullptr;
+            }
+            const engine::Button* itemButton = item.image && item.object ? item.object->GetComponent<engine::Button>() : nullptr;
+            if (!pressed_ && itemButton && itemButton->isPressed() && itemButton->IsInteractable()) {
+                pressed_ = item.object;
+                pressedCentre_ = item.pixelRect.center();
+            }
             if (item.color.a <= 0.001f) continue;
             const float rw = glm::length(item.corners[3] - item.corners[0]);
             const float rh = glm::length(item.corners[1] - item.corners[0]);
@@ -156,7 +217,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                         continue;
                     }
                 }
-                const bool button = !tex && item.object && item.object->GetComponent<engine::Button>() != nullptr;
+                const bool button = !tex && itemButton != nullptr;
                 auto vert = [&](float fx, float fy) {
                     const engine::Vec2 p = At(item, fx, fy);
                     return Vert{p.x, p.y, u0 + (u1 - u0) * fx, v0 + (v1 - v0) * fy, fx * rw, fy * rh};
@@ -164,20 +225,22 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const Vert v[4] = {vert(region.x, region.y), vert(region.x, region.w), vert(region.z, region.w),
                                    vert(region.z, region.y)};
                 const GLuint texId = tex ? cache_.Texture(sp->texture) : cache_.white();
-                if (button) {
-                    const float radius = std::min({rw, rh}) * 0.22f;
+                engine::Color color = item.color;
+                if (button && !itemButton->IsInteractable()) {
+                    const float grey = 0.299f * color.r + 0.587f * color.g + 0.114f * color.b;
+                    color = {grey + (color.r - grey) * kDisabledSaturation, grey + (color.g - grey) * kDisabledSaturation,
+                             grey + (color.b - grey) * kDisabledSaturation, color.a};
+                }
+                const engine::ImageShape shape = tex ? engine::ImageShape::Rect : img.shape;
+                if (button || shape != engine::ImageShape::Rect) {
+                    const float radius = std::min({rw * 0.5f, rh * 0.5f, button ? std::max(kitRadius, std::min(rw, rh) * 0.22f) : kitRadius});
+                    // A soft shadow a little below buttons and panels, so that they stand off what is behind.
+                    if (button || shape == engine::ImageShape::Panel)
+                        Shadow(item, rw, rh, radius, std::max(2.0f, std::min(rh * 0.06f, 0.006f * static_cast<float>(h))));
                     radius_ = radius;
-                    // A soft shadow a little below the button, so that it stands off the panel.
-                    const float drop = std::max(2.0f, rh * 0.06f);
-                    Vert s[4];
-                    for (int i = 0; i < 4; ++i) {
-                        s[i] = v[i];
-                        s[i].y -= drop;
-                    }
-                    Quad(s, cache_.white(), item.color, rw, rh, kShade);
-                    Quad(v, texId, item.color, rw, rh, kPressable);
+                    Quad(v, texId, color, rw, rh, button ? kPressable : shape == engine::ImageShape::Panel ? kPanel : kRounded);
                 } else {
-                    Quad(v, texId, item.color, rw, rh, kFlat);
+                    Quad(v, texId, color, rw, rh, kFlat);
                 }
             } else if (item.text) {
                 const engine::Text& t = *item.text;

@@ -33,16 +33,18 @@ public:
 
 private:
     using Vert = UiQuadVertex;
-    enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3 };
+    enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3, kPanel = 4, kRounded = 5 };
     // Collects one quad; the frame's quads are uploaded together and drawn in order at the end.
     void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style);
     void DrawQuads();
+    // The soft shadow under a shape of the item's rectangle (rw x rh pixels), `drop` pixels below it.
+    void Shadow(const engine::UIDrawItem& item, float rw, float rh, float radius, float drop);
 
     struct QuadDraw {
         int quad;
         GLuint texture;
         engine::Color color;
-        float w, h, radius;
+        float w, h, radius, soft;
         Style style;
     };
 
@@ -50,10 +52,13 @@ private:
     TextCache text_;
     GLuint program_ = 0;
     UiQuadBuffer quads_;
-    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1;
+    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1, uSoft_ = -1;
     std::vector<QuadDraw> draws_;
     std::vector<DrawnLabel> labels_;
     float radius_ = 0;  // the rounding the next button quads get
+    float soft_ = 0;    // the blur of the next shadow quads
+    const engine::GameObject* pressed_ = nullptr;  // the held button being drawn, while inside it
+    engine::Vec2 pressedCentre_{0, 0};
     std::vector<engine::UIDrawItem> items_;  // the interface as last changed, copied into the same buffer
     std::uint64_t itemsVersion_ = 0;  // the draw list's version items_ holds
 };

@@ -70,10 +70,45 @@ engine::KeyCode KeyFor(SDL_Keycode k) {
     return KeyCode::None;
 }
 
+// A game controller's button as the engine's stand-in for it; None for the rest (the guide button,
+// the sticks' clicks, paddles).
+engine::KeyCode PadKeyFor(Uint8 button) {
+    using engine::KeyCode;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return KeyCode::PadA;
+        case SDL_CONTROLLER_BUTTON_B: return KeyCode::PadB;
+        case SDL_CONTROLLER_BUTTON_X: return KeyCode::PadX;
+        case SDL_CONTROLLER_BUTTON_Y: return KeyCode::PadY;
+        case SDL_CONTROLLER_BUTTON_BACK: return KeyCode::PadBack;
+        case SDL_CONTROLLER_BUTTON_START: return KeyCode::PadStart;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return KeyCode::PadLeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return KeyCode::PadRightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return KeyCode::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return KeyCode::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return KeyCode::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return KeyCode::PadRight;
+        default: return KeyCode::None;
+    }
+}
+
+// A controller's axis as the engine reads it (SDL's stick y grows downwards, the engine's upwards);
+// false for the right stick, which the game does not use.
+bool PadAxisFor(Uint8 axis, Sint16 raw, engine::PadAxis& out, float& value) {
+    value = std::max(static_cast<float>(raw) / 32767.0f, -1.0f);
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: out = engine::PadAxis::LeftX; return true;
+        case SDL_CONTROLLER_AXIS_LEFTY: out = engine::PadAxis::LeftY; value = -value; return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: out = engine::PadAxis::LeftTrigger; return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: out = engine::PadAxis::RightTrigger; return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 struct Window::InputState {
     std::map<SDL_FingerID, int> fingers;  // SDL finger -> engine finger id
+    std::map<SDL_JoystickID, SDL_GameController*> pads;  // the controllers opened for their events
     bool mouseDown = false;
     engine::ScreenCapture::Capturer previousCapturer;
     std::unique_ptr<RumbleInstallation> rumble;  // a window (not offscreen) vibrates through a game controller
@@ -186,6 +221,8 @@ void Window::Close() {
     pendingCaptures_.clear();
     if (window_) engine::ScreenCapture::SetCapturer(std::move(input_->previousCapturer));
     input_->previousCapturer = nullptr;
+    for (const auto& [id, pad] : input_->pads) SDL_GameControllerClose(pad);
+    input_->pads.clear();
     input_->rumble.reset();
     input_->clipboard.reset();
     if (context_) {
@@ -316,6 +353,38 @@ bool Window::PollEvents(engine::Engine& engine) {
             case SDL_KEYUP:
                 if (auto k = KeyFor(e.key.keysym.sym); k != engine::KeyCode::None) in.ReleaseKey(k);
                 break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) && SDL_IsGameController(e.cdevice.which))
+                    if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+                        input_->pads[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = input_->pads.find(e.cdevice.which); it != input_->pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    input_->pads.erase(it);
+                    // An unplugged controller lets go of everything it held.
+                    for (int k = static_cast<int>(engine::KeyCode::PadA); k <= static_cast<int>(engine::KeyCode::PadStickRight); ++k)
+                        if (in.GetKey(static_cast<engine::KeyCode>(k))) in.ReleaseKey(static_cast<engine::KeyCode>(k));
+                    for (engine::PadAxis a : {engine::PadAxis::LeftX, engine::PadAxis::LeftY, engine::PadAxis::LeftTrigger,
+                                              engine::PadAxis::RightTrigger})
+                        in.SetPadAxis(a, 0);
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (auto k = PadKeyFor(e.cbutton.button); k != engine::KeyCode::None) {
+                    if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                        in.PressKey(k);
+                    else
+                        in.ReleaseKey(k);
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                engine::PadAxis axis{};
+                float value = 0;
+                if (PadAxisFor(e.caxis.axis, e.caxis.value, axis, value)) in.SetPadAxis(axis, value);
+                break;
+            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;

@@ -233,7 +233,7 @@ TEST_F(CafeFlags, AHeadlessRunOnlyTracesWhatItIsAskedToOpen) {
     const char* path = std::getenv("PATH");
     ASSERT_EQ(::setenv("PATH", (bin.string() + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1), 0);
     const fs::path events = dir / "events.jsonl";
-    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "5", "--data-dir", (dir / "data").string(),
+    const Outcome r = Cafe({"--headless", "--monkey", "20000", "--seed", "8", "--data-dir", (dir / "data").string(),
                             "--events", events.string()});
     ASSERT_EQ(::setenv("PATH", path ? path : "/usr/bin:/bin", 1), 0);
     EXPECT_EQ(r.exitCode, 0) << r.err.substr(0, 500);
@@ -471,4 +471,85 @@ TEST_F(CafeFlags, TheBotKeepsEveryInvariantWithEitherProvider) {
                                 "--ad-pacing", "off", "--data-dir", (dir / provider).string()});
         EXPECT_EQ(r.exitCode, 0) << provider << ": " << r.err.substr(r.err.size() > 1500 ? r.err.size() - 1500 : 0);
     }
+}
+
+// A tuning file that cannot be taken: one line naming what is wrong (the key, when a value is),
+// exit code 2, nothing run.
+TEST_F(CafeFlags, ABadTuningFileIsOneLineNamingTheKey) {
+    const struct {
+        const char* text;
+        const char* named;
+    } cases[] = {
+        {R"({"gift": {"countMony": 5}})", "gift.countMony"},
+        {R"({"shops": {}})", "shops"},
+        {R"({"gift": 5})", "gift"},
+        {R"({"tutorial": {"levelsInRow": "2"}})", "tutorial.levelsInRow"},
+        {R"({"tutorial": {"enableTutorial": 1}})", "tutorial.enableTutorial"},
+        {R"({"round": {"percentForComplete": 90.5}})", "round.percentForComplete"},
+        {R"({"round": {"percentForComplete": 101}})", "round.percentForComplete"},
+        {R"({"ads": {"timeBetweenIntBanner": -1}})", "ads.timeBetweenIntBanner"},
+        {R"({"ads": {"maxInterstitialsPerSession": 1e9}})", "ads.maxInterstitialsPerSession"},
+        {R"({"cupShop": {"costLevels": [1, 2, 3]}})", "cupShop.costLevels"},
+        {R"({"improvements": {"stikers": [1, 2, 3, -4, 5, 6]}})", "improvements.stikers"},
+        {R"({"target": {"minCountLayers": 4, "maxCountLayers": 3}})", "target.maxCountLayers"},
+        {R"({"gift": {"countMoney": 5},})", "not JSON"},
+        {R"([1, 2])", "object"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = Write("tuning.json", c.text);
+        const Outcome r = Cafe(With(Headless(), {"--tuning", file.string()}));
+        ExpectOneShortLine(r, c.text);
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.text << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "data")) << c.text << ": the data folder is not made";
+    }
+    const Outcome missing = Cafe(With(Headless(), {"--tuning", (dir / "none.json").string()}));
+    ExpectOneShortLine(missing, "a missing file");
+}
+
+// The built-in values written by --print-tuning, given back as a tuning file, play the very same
+// game; prices of 1 buy every piece and design at the first visit of the menu.
+TEST_F(CafeFlags, ATuningFileChangesWhatTheGameDoesAndTheBuiltInOneChangesNothing) {
+    const Outcome printed = Cafe({"--print-tuning"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    json tuning = json::parse(printed.out, nullptr, false);
+    ASSERT_TRUE(tuning.is_object()) << printed.out;
+    const fs::path builtIn = Write("built-in.json", printed.out);
+    const std::vector<std::string> play = {"--autoplay", "2", "--events"};
+    const Outcome plain = Cafe(With(Headless(), With(play, {(dir / "plain.jsonl").string()})));
+    fs::remove_all(dir / "data");
+    const Outcome same = Cafe(With(Headless(), With(play, {(dir / "same.jsonl").string(), "--tuning", builtIn.string()})));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    ASSERT_EQ(same.exitCode, 0) << same.err;
+    EXPECT_EQ(plain.out, same.out);
+    auto slurp = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string trace = slurp(dir / "plain.jsonl");
+    EXPECT_FALSE(trace.empty());
+    EXPECT_EQ(trace, slurp(dir / "same.jsonl")) << "the built-in values as a file change no event";
+
+    // Without the tutorial the first won level leads to the menu, where the bot buys what it can.
+    auto run = [&](const json& _tuning, const char* _name) {
+        fs::remove_all(dir / "data");
+        const fs::path file = Write(_name, _tuning.dump());
+        const Outcome r = Cafe(With(Headless(), {"--autoplay", "2", "--tuning", file.string()}));
+        EXPECT_EQ(r.exitCode, 0) << _name << ": " << r.err;
+        return Summary(r.out);
+    };
+    json noTutorial = json::object();
+    noTutorial["tutorial"]["enableTutorial"] = false;
+    const json dear = run(noTutorial, "no-tutorial.json");
+    json cheap = noTutorial;
+    for (const char* line : {"furniture", "stikers"})
+        cheap["improvements"][line] = std::vector<int>(tuning["improvements"][line].size(), 1);
+    cheap["cupShop"]["costLevels"] = std::vector<int>(tuning["cupShop"]["costLevels"].size(), 1);
+    const json bought = run(cheap, "cheap.json");
+    const int designs = static_cast<int>(tuning["cupShop"]["costLevels"].size()) + 1;
+    EXPECT_EQ(bought["improvements"]["Furniture"], tuning["improvements"]["furniture"].size()) << bought;
+    EXPECT_EQ(bought["improvements"]["Stikers"], tuning["improvements"]["stikers"].size()) << bought;
+    EXPECT_EQ(bought["cupsOpened"], designs) << bought;
+    EXPECT_LT(dear["cupsOpened"].get<int>() + dear["improvements"]["Furniture"].get<int>() + dear["improvements"]["Stikers"].get<int>(),
+              designs + bought["improvements"]["Furniture"].get<int>() + bought["improvements"]["Stikers"].get<int>())
+        << "the built-in prices do not buy everything at once: " << dear;
 }

@@ -1,7 +1,7 @@
 // A script's fingers go where a person's would: the adverts on the screen take what lands on them
 // before the game sees it, as in the window, and a named object is pressed only where a finger would
 // reach it.
-#include "app/runner/FingerReach.h"
+#include "framework/ui/FingerReach.h"
 #include "app/runner/InputDriver.h"
 #include "app/runner/InputScript.h"
 

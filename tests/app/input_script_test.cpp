@@ -58,6 +58,16 @@ TEST(InputScript, BadLinesNameTheirLine) {
         {"1 resize 100x99999\n", "line 1: resize takes WxH"},
         {"1 resize 100\n", "line 1: resize takes WxH"},
         {"1 resize 100x100 5\n", "line 1: unexpected \"5\""},
+        // A controller's buttons and axes by their own lines; a keyboard line is not one of them.
+        {"1 pad-down Z\n", "line 1: unknown controller button \"Z\""},
+        {"1 pad-up Escape\n", "line 1: unknown controller button"},
+        {"1 key-down PadA\n", "line 1: \"PadA\" is a game controller's button: use pad-down"},
+        {"1 pad-axis RightX 0.5\n", "line 1: unknown controller axis \"RightX\""},
+        {"1 pad-axis LeftX\n", "line 1: pad-axis LeftX needs a value"},
+        {"1 pad-axis LeftX -1.5\n", "line 1: \"-1.5\" is not a value of LeftX (-1 to 1)"},
+        {"1 pad-axis LeftTrigger -0.1\n", "line 1: \"-0.1\" is not a value of LeftTrigger (0 to 1)"},
+        {"1 pad-axis LeftY nan\n", "line 1: \"nan\" is not a value"},
+        {"1 pad-axis LeftY 0.5 2\n", "line 1: unexpected \"2\""},
         // A name is echoed in the run's messages: control characters (a terminal's escapes) are refused.
         {"1 click a\x1b]0;title\x07\n", "line 1: the name \"a?]0;title?\" holds control characters"},
         {"1 down \x7f\n", "line 1: the name \"?\" holds control characters"},
@@ -116,9 +126,13 @@ TEST(InputScript, FormattedActionsParseBackTheSame) {
 
 TEST(InputScript, PointTouchesFocusAndResizeRoundTrip) {
     auto r = ParseInputScript("1 touch-down 3 10.5 20\n1.5 touch-move 3 11 21\n2 touch-up 3 12 22\n"
-                              "3 focus out\n3 focus in\n4 resize 720x1280\n");
+                              "3 focus out\n3 focus in\n4 resize 720x1280\n"
+                              "5 pad-down a\n5 pad-up LeftTrigger\n6 pad-axis LeftY -0.75\n");
     ASSERT_TRUE(r.ok()) << r.error;
-    ASSERT_EQ(r.actions.size(), 6u);
+    ASSERT_EQ(r.actions.size(), 9u);
+    EXPECT_EQ(r.actions[6].verb, ScriptVerb::PadDown);
+    EXPECT_EQ(r.actions[8].verb, ScriptVerb::PadAxis);
+    EXPECT_EQ(r.actions[8].x, -0.75);
     EXPECT_EQ(r.actions[0].verb, ScriptVerb::TouchDown);
     EXPECT_EQ(r.actions[0].finger, 3);
     EXPECT_EQ(r.actions[0].x, 10.5);
@@ -136,5 +150,6 @@ TEST(InputScript, PointTouchesFocusAndResizeRoundTrip) {
         EXPECT_EQ(b.x, a.x);
         EXPECT_EQ(b.y, a.y);
         EXPECT_EQ(b.width, a.width);
+        EXPECT_EQ(b.argument, a.argument);
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,6 +145,61 @@ TEST(InputKeys, NamesRoundTrip) {
     EXPECT_EQ(KeyFromName("Alpha7"), KeyCode::Alpha7);
     EXPECT_EQ(KeyFromName("back"), KeyCode::AndroidBack);
     EXPECT_EQ(KeyFromName("NoSuchKey"), KeyCode::None);
+    // A controller's buttons: by their whole names, and without "Pad" where only they are meant.
+    for (KeyCode k = KeyCode::PadA; k <= KeyCode::PadStickRight; k = static_cast<KeyCode>(static_cast<int>(k) + 1)) {
+        EXPECT_EQ(KeyFromName(KeyName(k)), k) << KeyName(k);
+        EXPECT_EQ(PadKeyFromName(KeyName(k).substr(3)), k) << KeyName(k);
+        EXPECT_TRUE(IsPadKey(k));
+    }
+    EXPECT_EQ(PadKeyFromName("lefttrigger"), KeyCode::PadLeftTrigger);
+    EXPECT_EQ(KeyFromName("PadBack"), KeyCode::PadBack);
+    EXPECT_EQ(PadKeyFromName("Escape"), KeyCode::None);
+    EXPECT_FALSE(IsPadKey(KeyCode::AndroidBack));
+}
+
+// A controller's axes read as buttons: pressed from half way, let go below the lower mark (so a
+// stick resting near the mark does not flicker), the stick's two directions apart, out-of-range
+// values held to the range.
+TEST(InputPad, AxesPressAndReleaseTheirButtonsWithALag) {
+    struct Case {
+        PadAxis axis;
+        float value;
+        std::vector<KeyCode> held;  // after the frame
+    };
+    const std::vector<Case> steps = {
+        {PadAxis::LeftTrigger, 0.4f, {}},
+        {PadAxis::LeftTrigger, 0.5f, {KeyCode::PadLeftTrigger}},
+        {PadAxis::LeftTrigger, 0.35f, {KeyCode::PadLeftTrigger}},  // between the marks: still held
+        {PadAxis::LeftTrigger, 0.2f, {}},
+        {PadAxis::RightTrigger, 7.0f, {KeyCode::PadRightTrigger}},
+        {PadAxis::RightTrigger, std::nanf(""), {}},
+        {PadAxis::LeftX, -0.9f, {KeyCode::PadStickLeft}},
+        {PadAxis::LeftX, 0.9f, {KeyCode::PadStickRight}},  // straight across: left goes, right comes
+        {PadAxis::LeftY, 1.0f, {KeyCode::PadStickRight, KeyCode::PadStickUp}},
+        {PadAxis::LeftX, 0.0f, {KeyCode::PadStickUp}},
+        {PadAxis::LeftY, -0.6f, {KeyCode::PadStickDown}},
+    };
+    Engine e;
+    const std::vector<KeyCode> all = {KeyCode::PadLeftTrigger, KeyCode::PadRightTrigger, KeyCode::PadStickUp,
+                                      KeyCode::PadStickDown, KeyCode::PadStickLeft, KeyCode::PadStickRight};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        Input::SetPadAxis(steps[i].axis, steps[i].value);
+        // A release and a press of the same button wait a frame each; two frames settle every step.
+        e.Step(0.016f);
+        e.Step(0.016f);
+        for (KeyCode k : all) {
+            const bool expected = std::find(steps[i].held.begin(), steps[i].held.end(), k) != steps[i].held.end();
+            EXPECT_EQ(Input::GetKey(k), expected) << KeyName(k);
+        }
+    }
+    // Focus lost: every held axis button goes up, and the axis presses again from rest.
+    Input::System()->ReleaseAll();
+    e.Step(0.016f);
+    EXPECT_FALSE(Input::GetKey(KeyCode::PadStickDown));
+    Input::SetPadAxis(PadAxis::LeftY, -0.6f);
+    e.Step(0.016f);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::PadStickDown));
 }
 
 }  // namespace

@@ -87,3 +87,31 @@ TEST(RenderMesh, StripesPutTheFirstBandAtTheBottom) {
 }
 
 }  // namespace
+
+// A run writes what SetPixel writes pixel by pixel, and only inside the texture: runs reaching past
+// an edge are cut there, rows outside it change nothing.
+TEST(RenderTexture, RunsMatchPixelByPixelWritesAndStayInside) {
+    const Color c(0.2f, 0.55f, 0.8f, 0.5f);
+    struct Case {
+        const char* name;
+        int y, x0, x1;
+        int from, to;  // the pixels of the row expected written
+    };
+    const Case cases[] = {
+        {"whole row", 2, 0, 7, 0, 7},    {"one pixel", 2, 3, 4, 3, 4},     {"odd length", 2, 1, 6, 1, 6},
+        {"past both ends", 2, -5, 40, 0, 7}, {"empty", 2, 4, 4, 0, 0},      {"backwards", 2, 5, 2, 0, 0},
+        {"row below", -1, 0, 7, 0, 0},   {"row above", 5, 0, 7, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Texture run(7, 5, Color::Clear());
+        Texture pixels(7, 5, Color::Clear());
+        run.FillRun(k.y, k.x0, k.x1, c);
+        for (int x = k.from; x < k.to; ++x) pixels.SetPixel(x, k.y, c);
+        EXPECT_EQ(run.pixels(), pixels.pixels()) << k.name;
+    }
+    Texture filled(3, 2, c);
+    Texture byPixel(3, 2, Color::Clear());
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) byPixel.SetPixel(x, y, c);
+    EXPECT_EQ(filled.pixels(), byPixel.pixels());
+}

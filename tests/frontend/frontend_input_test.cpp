@@ -96,4 +96,60 @@ TEST(FrontendInput, BackKeysReachTheGame) {
     window.Close();
 }
 
+// A game controller's events reach the game as its stand-ins: buttons by name, the left stick's y
+// turned to grow upwards, the triggers as buttons once pulled half way.
+TEST(FrontendInput, ControllerEventsReachTheGameAsTheirStandIns) {
+    frontend::WindowOptions o;
+    o.offscreen = true;
+    o.audio = false;
+    o.keepPrograms = false;
+    o.width = 270;
+    o.height = 480;
+    frontend::Window window;
+    ASSERT_TRUE(window.Open(o));
+    engine::Engine engine;
+    engine.Step(1.0f / 60.0f);
+    const struct {
+        Uint8 button;
+        engine::KeyCode key;
+    } buttons[] = {{SDL_CONTROLLER_BUTTON_A, engine::KeyCode::PadA}, {SDL_CONTROLLER_BUTTON_B, engine::KeyCode::PadB},
+                   {SDL_CONTROLLER_BUTTON_Y, engine::KeyCode::PadY}, {SDL_CONTROLLER_BUTTON_START, engine::KeyCode::PadStart},
+                   {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::KeyCode::PadLeft},
+                   {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, engine::KeyCode::PadRightShoulder}};
+    for (const auto& c : buttons) {
+        SCOPED_TRACE(engine::KeyName(c.key));
+        for (Uint32 type : {Uint32{SDL_CONTROLLERBUTTONDOWN}, Uint32{SDL_CONTROLLERBUTTONUP}}) {
+            SDL_Event e{};
+            e.type = type;
+            e.cbutton.type = type;
+            e.cbutton.button = c.button;
+            e.cbutton.state = type == SDL_CONTROLLERBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+            ASSERT_TRUE(window.PollEvents(engine));
+            engine.Step(1.0f / 60.0f);
+            EXPECT_TRUE(type == SDL_CONTROLLERBUTTONDOWN ? engine::Input::GetKeyDown(c.key) : engine::Input::GetKeyUp(c.key));
+        }
+    }
+    const struct {
+        Uint8 axis;
+        Sint16 value;
+        engine::KeyCode held;
+    } axes[] = {{SDL_CONTROLLER_AXIS_LEFTY, -32768, engine::KeyCode::PadStickUp},  // pushed away: up
+                {SDL_CONTROLLER_AXIS_LEFTX, 30000, engine::KeyCode::PadStickRight},
+                {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, engine::KeyCode::PadRightTrigger}};
+    for (const auto& c : axes) {
+        SCOPED_TRACE(engine::KeyName(c.held));
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = c.axis;
+        e.caxis.value = c.value;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        ASSERT_TRUE(window.PollEvents(engine));
+        engine.Step(1.0f / 60.0f);
+        EXPECT_TRUE(engine::Input::GetKey(c.held));
+    }
+    window.Close();
+}
+
 }  // namespace

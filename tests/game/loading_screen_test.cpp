@@ -190,6 +190,10 @@ TEST_F(StartToMain, TheLoadingScreenShowsTheRealLoadUntilMainReplacesIt) {
         EXPECT_LE(s->CurrentValueProgress() - shown, StartLoadingScreen::kMaxStep + 1e-6f);
         EXPECT_EQ(label, StartLoadingScreen::ProgressText(s->CurrentValueProgress()));
         EXPECT_FLOAT_EQ(fill, s->CurrentValueProgress());
+        // The drawn cup fills with coffee as the bar does.
+        const engine::GameObject* coffee = engine.Find("loading_coffee");
+        ASSERT_NE(coffee, nullptr);
+        EXPECT_FLOAT_EQ(coffee->GetComponent<engine::Image>()->fillAmount, s->CurrentValueProgress()) << "frame " << frames;
         shown = s->CurrentValueProgress();
         if (frames >= 2) targets.push_back(s->TargetValueProgress());
         labels.push_back(label);
@@ -208,6 +212,14 @@ TEST_F(StartToMain, TheLoadingScreenShowsTheRealLoadUntilMainReplacesIt) {
     EXPECT_NE(engine.FindFirstActive<GameManager>(), nullptr);
     stepped = Names(engine);
     draw = engine::Random::Value();
+    // Play opens from the loading screen's cream: a curtain over everything that takes no touches
+    // and is gone within half a second.
+    engine::GameObject* curtain = engine.Find("ui_curtain");
+    ASSERT_TRUE(curtain && curtain->activeInHierarchy());
+    EXPECT_GT(curtain->GetComponent<engine::Image>()->color.a, 0.8f);
+    EXPECT_FALSE(curtain->GetComponent<engine::Image>()->raycastTarget);
+    for (int i = 0; i < 30; ++i) engine.Step(kDt);
+    EXPECT_FALSE(curtain->activeInHierarchy());
     }
 
     // The same scene, object for object, as one built at once.

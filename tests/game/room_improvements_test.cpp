@@ -3,6 +3,8 @@
 // burst (and only its); after a restart the bought pieces stand there without any burst.
 #include "progression/improvements/SpawnerImprovementObjects.h"
 #include "scene/MainImprovements.h"
+#include "scene/MainSceneData.h"
+#include "scene/MainShop.h"
 
 #include "framework/save/SaveManager.h"
 
@@ -149,6 +151,28 @@ TEST(RoomLines, OneSaveKeyForBothLinesIsReported) {
     scenes::BuildImprovements(e, nullptr, "Same", "Same");
     EXPECT_TRUE(log.Contains("both lines save under one key \"ImproveSame\""));
     Brelk::Save::SaveManager::ResetSharedStateForTests();
+}
+
+// The scene data's price lists have one price per piece and per design after the first (a tuning
+// file must give lists of these lengths), and a tuning's prices reach the lines built.
+TEST(RoomImprovementPrices, OnePricePerStepAndTheTunedOnesReachTheLines) {
+    const MainSceneData::Balance& builtIn = MainSceneData::BuiltInBalance();
+    const scenes::ImprovementContent content = scenes::MainImprovementContent();
+    EXPECT_EQ(content.furniture.size(), builtIn.economy.furnitureCosts.size());
+    EXPECT_EQ(content.stikers.size(), builtIn.economy.stikersCosts.size());
+    EXPECT_EQ(static_cast<std::size_t>(scenes::CupDesignCount() - 1), builtIn.economy.cupCostLevels.size());
+
+    MainSceneData::Balance tuned = builtIn;
+    ASSERT_EQ(MainSceneData::ReadBalance(R"({"improvements": {"stikers": [7, 7, 7, 7, 7, 9]}})", tuned), "");
+    MainSceneData::SetBalance(tuned);
+    engine::Engine e;
+    const scenes::ImprovementLines lines = scenes::BuildImprovements(e, nullptr, "Furniture", "Stikers");
+    MainSceneData::SetBalance(builtIn);
+    ASSERT_TRUE(lines.stikers);
+    ASSERT_EQ(lines.stikers->objects.size(), 6u);
+    EXPECT_EQ(lines.stikers->objects[0].cost, 7);
+    EXPECT_EQ(lines.stikers->objects[5].cost, 9);
+    EXPECT_EQ(lines.furniture->objects[1].cost, builtIn.economy.furnitureCosts[1]);
 }
 
 }  // namespace

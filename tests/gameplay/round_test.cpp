@@ -151,6 +151,28 @@ TEST_F(RoundTest, ResultIconPaintsRowsInListOrderWithDiagonalStripes) {
     EXPECT_EQ(tex.GetPixel(10, 3).a, 0.0f) << "rows past the list stay unpainted";
 }
 
+// Icons are painted again into textures nobody holds any more: one still held (a result card shows
+// it) is never painted over, and a repainted one keeps no row of the drink it showed before.
+TEST_F(RoundTest, ResultIconsAreRepaintedOnlyWhenNobodyHoldsThem) {
+    const std::vector<IdListPtr> three = {Ids({kMilk}), Ids({kMilk, kSyrup}), Ids({kSyrup})};
+    const std::vector<IdListPtr> one = {Ids({kSyrup})};
+    auto held = level.gm->CreateFinalIconDrink(three);
+    const std::vector<std::uint8_t> heldPixels = held->texture->pixels();
+    const std::weak_ptr<engine::Texture> heldTexture = held->texture;
+    const std::uint64_t versionBefore = held->texture->version();
+
+    auto second = level.gm->CreateFinalIconDrink(one);
+    EXPECT_NE(second->texture, heldTexture.lock()) << "a held icon's texture is not reused";
+    EXPECT_EQ(held->texture->pixels(), heldPixels) << "a held icon is not painted over";
+
+    held.reset();
+    auto third = level.gm->CreateFinalIconDrink(one);
+    ASSERT_EQ(third->texture, heldTexture.lock()) << "a dropped icon's texture is painted again";
+    EXPECT_GT(third->texture->version(), versionBefore) << "a repainted icon is uploaded again";
+    EXPECT_EQ(third->texture->pixels(), second->texture->pixels()) << "the same drink, the same picture";
+    EXPECT_EQ(third->texture->GetPixel(10, 1).a, 0.0f) << "rows of the earlier drink are cleared";
+}
+
 TEST_F(RoundTest, ClearCompletedLevelsDataLeavesThreeUnplayedEntries) {
     level.gm->completedLevelsData.assign(1, GameManager::TotalLevelData{nullptr, 95});
     level.gm->ClearCompletedLevelsData();

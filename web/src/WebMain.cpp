@@ -207,6 +207,7 @@ void Start(int mounted) {
     // After the window, which installs its own (game controller) bridge.
     engine::JavaBridge::Install(std::make_unique<web::VibrateBridge>());
     web::InstallShareAndLinks();
+    web::InstallAnnouncer();
     g.engine.LoadScene(scenes::kStartScene);
     g.started = true;
 }

@@ -1,6 +1,7 @@
 #include "WebPlatform.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Announcer.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/ShareSheet.h"
 
@@ -29,6 +30,14 @@ EM_JS(int, js_url_parameter, (const char* name, char* out, int size), {
 
 EM_JS(void, js_language, (char* out, int size), {
     stringToUTF8((navigator.languages && navigator.languages[0]) || navigator.language || "", out, size);
+});
+
+// The page's live region (#announcer): a screen reader reads each new text in it once. The same text
+// twice in a row is said again: the region is emptied first and filled a moment later. The page keeps
+// every text said in window.cafe.announced (the browser test reads both).
+EM_JS(void, js_announce, (const char* text), {
+    const said = UTF8ToString(text);
+    if (window.cafe) window.cafe.announce(said);
 });
 
 // A hidden element whose padding is the safe-area insets (the page holds it: #safe-area).
@@ -237,6 +246,10 @@ void InstallShareAndLinks() {
                  request.title ? request.title->c_str() : nullptr, request.text ? request.text->c_str() : nullptr);
         return true;
     });
+}
+
+void InstallAnnouncer() {
+    engine::Announcer::SetSpeaker([](const std::string& text) { js_announce(text.c_str()); });
 }
 
 void MountPersistentFolder(const std::string& folder) { js_mount(folder.c_str()); }

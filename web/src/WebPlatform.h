@@ -48,6 +48,8 @@ std::optional<std::vector<int>> VibratePatternFor(const std::string& method, con
 // Installs the share sheet (the Web Share API with the file, else a download of it) and the URL
 // opener (a new tab).
 void InstallShareAndLinks();
+// Hands the game's announcements (engine::Announcer) to the page's live region.
+void InstallAnnouncer();
 
 // Mounts IndexedDB's file system at `folder` and loads what it holds; once it has, the browser calls
 // the program's exported cafe_web_mounted(ok), ok 0 when it did not work (the folder is then in

@@ -1,7 +1,8 @@
 // The web build in a real browser: headless Chromium on a phone's viewport, in each language, a new
-// player's first three days (the consent window answered by a touch; in English the first cup by a
-// touch, then the built-in player: the two tutorial days and a third from the menu), and the progress
-// they saved is there after a reload.
+// player's first three days (the consent window answered by a touch; then the first cup by a touch
+// in English, by keys in Russian, with the live region's announcements read during it; then the
+// built-in player: the two tutorial days and a third from the menu), and the progress they saved is
+// there after a reload.
 //
 //   node web/test/browser-test.js [build/web]
 //
@@ -105,6 +106,43 @@ async function firstCupByTouch(page) {
   return true;
 }
 
+// What the page's live region says (and said) for a screen reader.
+const liveRegion = (page) => page.evaluate(() => ({ now: document.getElementById("announcer").textContent,
+                                                    said: window.cafe.announced.slice() }));
+
+// The live region during the first cup: the order in words as it is set, the score once it is poured.
+async function announcedDuringTheFirstCup(page, lang, afterCup) {
+  const order = lang === "ru" ? "Чашка 1 из 3. Снизу вверх: кофе 100 %." : "Cup 1 of 3. From the bottom: coffee 100 %.";
+  const score = lang === "ru" ? "Чашка 1: 100 %. Отлично." : "Cup 1: 100 %. Well done.";
+  if (!afterCup) {
+    const shown = await until(async () => ((await liveRegion(page)).now === order ? true : null), 10000);
+    check(shown !== null, `[${lang}] the live region says the first cup's order (${JSON.stringify((await liveRegion(page)).now)})`);
+    return;
+  }
+  const heard = await until(async () => ((await liveRegion(page)).said.includes(score) ? true : null), 10000);
+  const region = await liveRegion(page);
+  check(heard !== null && region.said.indexOf(order) >= 0 && region.said.indexOf(order) < region.said.indexOf(score),
+        `[${lang}] the live region said the order, then the score (${JSON.stringify(region.said.slice(0, 4))})`);
+  check(await page.evaluate(() => {
+    const r = document.getElementById("announcer");
+    return r.getAttribute("aria-live") === "polite" && r.getAttribute("role") === "status";
+  }), `[${lang}] the announcements are a polite live region`);
+}
+
+// The first cup by keys: Tab shows the focus ring, holding 2 pours coffee until the cup is scored.
+async function firstCupByKeys(page, lang) {
+  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
+  await announcedDuringTheFirstCup(page, lang, false);
+  await page.keyboard.press("Tab");
+  const focused = await until(() => page.evaluate(() => window.cafe.trace.find((r) => r.type === "focus" && r.button) || null), 10000);
+  check(focused !== null, `[${lang}] Tab shows the focus ring (${focused ? focused.button : "no focus"})`);
+  await page.keyboard.down("2");
+  const scored = await until(() => page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-scored") || null), 90000);
+  await page.keyboard.up("2");
+  check(scored !== null && scored.percent >= 90, `[${lang}] holding the key 2 poured the first cup (${scored ? scored.percent : "not scored"} %)`);
+  await announcedDuringTheFirstCup(page, lang, true);
+}
+
 // One new player in `lang`: (in English, the first cup by touch), the built-in player plays the two
 // tutorial days and a third started from the menu, and a reload finds the level and money it left.
 // Only the English pass looks at the picture: the other draws at device scale 1, a ninth of the pixels.
@@ -134,7 +172,14 @@ async function playThreeDays(chromium, lang, byTouch) {
                consent.stored === (byTouch ? 1 : 0),
                `[${lang}] the consent window asked at the first start and a finger answered it (${JSON.stringify(consent)})`)) return;
     await sleep(500);  // its fade-out
-    if (byTouch && !(await firstCupByTouch(page))) return;
+    if (byTouch) {
+      await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
+      await announcedDuringTheFirstCup(page, lang, false);
+      if (!(await firstCupByTouch(page))) return;
+      await announcedDuringTheFirstCup(page, lang, true);
+    } else {
+      await firstCupByKeys(page, lang);
+    }
 
     // The built-in player plays on through its own fingers: the rest of the two tutorial days, then
     // a third day started from the menu. Polled from here: a long wait inside the page would time out.

@@ -1,4 +1,4 @@
-#include "app/runner/FingerReach.h"
+#include "framework/ui/FingerReach.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -27,12 +27,13 @@ bool Related(const engine::GameObject* hit, const engine::GameObject& go) { retu
 
 }  // namespace
 
-FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel) {
+FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel, bool cameraRay) {
     FingerReach r;
     if (const auto* network = engine.FindSystem<engine::AdNetwork>())
         r.advert = engine::AdvertTakes(*network, pixel, engine::Screen::width(), engine::Screen::height());
     if (r.advert) return r;
     if (auto* events = engine::EventSystem::Current()) r.element = events->RaycastUI(pixel);
+    if (!cameraRay) return r;
     engine::RaycastHit hit;
     if (engine::Camera* cam = engine::Camera::main(); cam && engine::Physics::Raycast(cam->ScreenPointToRay(pixel), hit))
         r.object = hit.gameObject;
@@ -60,10 +61,11 @@ std::string WhyAFingerCannotPress(engine::Engine& engine, const engine::GameObje
     const std::optional<engine::Vec2> point = PressPoint(go);
     if (!point) return go.activeInHierarchy() ? "it is off the screen" : "it is not active";
     if (at) *at = *point;
-    const FingerReach reach = ReachAt(engine, *point);
+    const bool element = go.GetComponent<engine::RectTransform>() != nullptr;
+    const FingerReach reach = ReachAt(engine, *point, !element);
     const std::string where = fmt::format("at {:.0f},{:.0f}", point->x, point->y);
     if (reach.advert) return "an advert is over it " + where;
-    if (go.GetComponent<engine::RectTransform>()) {
+    if (element) {
         if (Related(reach.element, go)) return {};
         return reach.element ? fmt::format("'{}' covers it {}", reach.element->Name(), where) : "nothing there takes a finger " + where;
     }

@@ -24,8 +24,9 @@ struct FingerReach {
     engine::GameObject* object = nullptr;   // the 3D object the main camera's ray hits
 };
 
-// What a finger at `pixel` (origin bottom-left, in engine::Screen's pixels) reaches.
-FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel);
+// What a finger at `pixel` (origin bottom-left, in engine::Screen's pixels) reaches; without
+// `cameraRay` the 3D object is not looked for (object stays none).
+FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel, bool cameraRay = true);
 
 // Where a finger presses an object: an interface element at the centre of the part of its rectangle
 // on the screen, a 3D object at its screen position; none when it is inactive or off the screen.

@@ -1,0 +1,175 @@
+// The interface kit as drawn: panels and buttons rounded with a soft shadow under them, a held
+// button drawn smaller and darker until it is let go, a button that cannot be pressed greyed; and
+// the kit's icons each drawn, each its own picture.
+#include "frontend/Window.h"
+
+#include "PixelProbe.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "scene/UiIcons.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using probe::Mean;
+using probe::MeanAround;
+
+constexpr engine::Color kBackdrop{0.95f, 0.9f, 0.82f, 1.0f};
+constexpr engine::Color kPanel{0.23f, 0.16f, 0.12f, 1.0f};
+
+class UiKitOffscreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frontend::WindowOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        o.width = 270;
+        o.height = 480;
+        o.keepPrograms = false;
+        ASSERT_TRUE(window.Open(o));
+        engine::GameObject* canvasGo = engine.CreateObject("canvas");
+        auto* canvas = canvasGo->AddComponent<engine::Canvas>();
+        canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+        canvas->constantScaleFactor = 1;
+        root = canvasGo;
+        engine::GameObject* back = Element("backdrop", {0, 0}, {270, 480});
+        back->AddComponent<engine::Image>()->color = kBackdrop;
+    }
+    void TearDown() override {
+        EXPECT_FALSE(log.Contains("GL error"));
+        window.Close();
+    }
+    // An element of `_size` pixels whose bottom-left corner is at `_at`.
+    engine::GameObject* Element(const std::string& _name, engine::Vec2 _at, engine::Vec2 _size) {
+        engine::GameObject* go = engine::CreateUIObject(engine, _name, root);
+        auto* r = go->GetComponent<engine::RectTransform>();
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta(_size);
+        r->SetAnchoredPosition(_at);
+        return go;
+    }
+    frontend::RgbaImage Frame() {
+        engine.Step(1.0f / 60.0f);
+        window.Render(engine);
+        return window.ReadPicture();
+    }
+    static float Luma(const Mean& _m) { return 0.299f * _m.r + 0.587f * _m.g + 0.114f * _m.b; }
+    static float Saturation(const Mean& _m) {
+        const float hi = std::max({_m.r, _m.g, _m.b}), lo = std::min({_m.r, _m.g, _m.b});
+        return hi - lo;
+    }
+
+    engine::LogCapture log;
+    engine::Engine engine;
+    frontend::Window window;
+    engine::GameObject* root = nullptr;
+};
+
+// Each shape by its corner (cut round, or square), and by what lies just under its bottom edge (a
+// shadow darker than the backdrop, or the backdrop itself).
+TEST_F(UiKitOffscreen, PanelsAreRoundedAndRaisedByTheirShape) {
+    struct Case {
+        engine::ImageShape shape;
+        bool button;
+        bool rounded, shadowed;
+    } cases[] = {{engine::ImageShape::Rect, false, false, false},
+                 {engine::ImageShape::Rounded, false, true, false},
+                 {engine::ImageShape::Panel, false, true, true},
+                 {engine::ImageShape::Rect, true, true, true}};
+    for (const Case& c : cases) {
+        engine::GameObject* go = Element("shape", {60, 200}, {150, 80});
+        auto* image = go->AddComponent<engine::Image>();
+        image->color = kPanel;
+        image->shape = c.shape;
+        if (c.button) go->AddComponent<engine::Button>()->targetGraphic = image;
+        const frontend::RgbaImage shown = Frame();
+        const std::string at = "shape " + std::to_string(static_cast<int>(c.shape)) + (c.button ? " (button)" : "");
+        const Mean corner = MeanAround(shown, {61, 278}, 0);
+        const Mean middle = MeanAround(shown, {135, 240}, 2);
+        EXPECT_LT(Luma(middle), 0.3f) << at;
+        EXPECT_EQ(Luma(corner) > 0.6f, c.rounded) << at << ": the corner reads " << Luma(corner);
+        const Mean under = MeanAround(shown, {135, 197}, 1);
+        const float backdrop = Luma({kBackdrop.r, kBackdrop.g, kBackdrop.b});
+        EXPECT_EQ(Luma(under) < backdrop - 0.04f, c.shadowed) << at << ": under it reads " << Luma(under);
+        engine.Destroy(go);
+        Frame();
+    }
+}
+
+TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGrey) {
+    engine::GameObject* go = Element("button", {60, 200}, {150, 80});
+    auto* image = go->AddComponent<engine::Image>();
+    image->color = engine::Color(0.95f, 0.66f, 0.23f, 1.0f);  // caramel
+    auto* button = go->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    const frontend::RgbaImage up = Frame();
+
+    engine::PointerEventData finger;
+    button->OnPointerDown(finger);
+    const frontend::RgbaImage held = Frame();
+    EXPECT_LT(Luma(MeanAround(held, {135, 240}, 2)), Luma(MeanAround(up, {135, 240}, 2)) - 0.05f) << "not darker while held";
+    // Smaller: fewer pixels of its own colour.
+    const auto ownPixels = [](const frontend::RgbaImage& _p) {
+        int n = 0;
+        for (int y = 190; y < 290; ++y)
+            for (int x = 50; x < 220; ++x) {
+                const auto c = _p.At(x, y);
+                if (c.r > c.g + 40 && c.g > c.b + 60) ++n;  // caramel, lit or shaded
+            }
+        return n;
+    };
+    EXPECT_LT(ownPixels(held), ownPixels(up) * 0.95) << "not smaller while held";
+
+    button->OnPointerUp(finger);
+    const frontend::RgbaImage released = Frame();
+    EXPECT_NEAR(Luma(MeanAround(released, {135, 240}, 2)), Luma(MeanAround(up, {135, 240}, 2)), 0.01f);
+
+    button->interactable = false;
+    const frontend::RgbaImage disabled = Frame();
+    EXPECT_LT(Saturation(MeanAround(disabled, {135, 240}, 2)), 0.6f * Saturation(MeanAround(up, {135, 240}, 2)));
+    // Nor does it press.
+    button->OnPointerDown(finger);
+    const frontend::RgbaImage stillGrey = Frame();
+    EXPECT_NEAR(Luma(MeanAround(stillGrey, {135, 240}, 2)), Luma(MeanAround(disabled, {135, 240}, 2)), 0.01f);
+}
+
+// The icons: each covers a fair part of its square, and no two are the same.
+TEST(UiIcons, EachIsDrawnAndItsOwn) {
+    using scenes::icons::Icon;
+    const Icon all[] = {Icon::Gift, Icon::Settings, Icon::View,  Icon::Cups,       Icon::Back,         Icon::Close,
+                        Icon::Share, Icon::Coin,    Icon::Tick,  Icon::LoadingCup, Icon::LoadingCoffee};
+    std::vector<std::vector<int>> masks;
+    for (const Icon icon : all) {
+        const auto sprite = scenes::icons::Make(icon, 48);
+        ASSERT_TRUE(sprite && sprite->texture);
+        const engine::Texture& t = *sprite->texture;
+        std::vector<int> mask;
+        int covered = 0;
+        for (int y = 0; y < t.height(); ++y)
+            for (int x = 0; x < t.width(); ++x) {
+                const bool on = t.GetPixel(x, y).a > 0.5f;
+                mask.push_back(on ? 1 : 0);
+                covered += on ? 1 : 0;
+            }
+        const float share = static_cast<float>(covered) / static_cast<float>(t.width() * t.height());
+        EXPECT_GT(share, 0.08f) << sprite->name;
+        EXPECT_LT(share, 0.99f) << sprite->name;
+        for (const std::vector<int>& other : masks) EXPECT_NE(mask, other) << sprite->name << " looks like another icon";
+        masks.push_back(std::move(mask));
+    }
+}
+
+}  // namespace
