@@ -2,7 +2,9 @@
 # Startup to the first presented frame, and peak memory: the game against the floor (a bare SDL2 +
 # OpenGL ES window that presents one frame), side by side; the game's first frame is its loading
 # screen, and beside it the time to the first frame of play (`cafe --until-play`: the start scene
-# has loaded "Main" and its first frame is presented). Builds nothing: build first (`make build`).
+# has loaded "Main" and its first frame is presented). The floor is also run drawing one triangle
+# (`cafe_floor --draw`), which shows what the driver's first shader draw alone costs.
+# Builds nothing: build first (`make build`).
 # Runs offscreen, so no display is needed.
 #
 # The game's command runs two frames, so the audio device (opened after the first) is opened and
@@ -19,6 +21,7 @@ runs=${1:-9}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build/release}
 floor="$build/frontend/cafe_floor --offscreen"
+drawn="$build/frontend/cafe_floor --offscreen --draw"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 game=${GAME:-"$build/app/cafe --offscreen --frames 2 --data-dir $data"}
@@ -57,27 +60,36 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # folder for every run, as a player's is), then `runs` rounds of one floor run and one game run,
 # so that a change in the machine's load touches both alike.
 ff=$(mktemp)
+df=$(mktemp)
 gf=$(mktemp)
 pf=$(mktemp)
-trap 'rm -rf "$data" "$ff" "$gf" "$pf"' EXIT
+trap 'rm -rf "$data" "$ff" "$df" "$gf" "$pf"' EXIT
 measure "$floor" >/dev/null
+measure "$drawn" >/dev/null
 measure "$game" >/dev/null
 measure "$play" >/dev/null
 for _ in $(seq "$runs"); do
   measure "$floor" >>"$ff"
+  measure "$drawn" >>"$df"
   measure "$game" >>"$gf"
   measure "$play" >>"$pf"
 done
 # Median wall time; the highest max RSS of the runs.
 summary() { echo "$(awk '{ print $1 }' "$1" | median) $(awk '{ print $2 }' "$1" | sort -n | tail -1)"; }
 read -r fw fr < <(summary "$ff")
+read -r dw dr < <(summary "$df")
 read -r gw gr < <(summary "$gf")
 read -r pw pr < <(summary "$pf")
 
 printf '%-8s %12s %14s\n' "" "median wall" "peak RSS"
 printf '%-8s %10.4f s %10.1f MiB\n' floor "$fw" "$(echo "$fr / 1024" | bc -l)"
+printf '%-8s %10.4f s %10.1f MiB   (the floor drawing one triangle: the first shader draw)\n' drawn "$dw" "$(echo "$dr / 1024" | bc -l)"
 printf '%-8s %10.4f s %10.1f MiB   (first frames: the loading screen, with the audio device)\n' game "$gw" "$(echo "$gr / 1024" | bc -l)"
 printf '%-8s %10.4f s %10.1f MiB   (first frame of play, after the loading screen)\n' play "$pw" "$(echo "$pr / 1024" | bc -l)"
 ratio=$(echo "if ($fw > 0) $gw / $fw else 0" | bc -l)
 extra=$(echo "($gr - $fr) / 1024" | bc -l)
 printf 'game / floor startup: %.2f x (target <= 1.5); memory above the floor: %.1f MiB (target <= 40)\n' "$ratio" "$extra"
+pratio=$(echo "if ($fw > 0) $pw / $fw else 0" | bc -l)
+pextra=$(echo "($pr - $fr) / 1024" | bc -l)
+dextra=$(echo "($dr - $fr) / 1024" | bc -l)
+printf 'play / floor: %.2f x (target <= 2); memory above the floor: %.1f MiB (target <= 25), of which the first shader draw %.1f MiB\n' "$pratio" "$pextra" "$dextra"

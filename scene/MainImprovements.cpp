@@ -14,6 +14,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Shader.h"
 #include "engine/render/Texture.h"
+#include "engine/tween/Tweens.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,18 +41,16 @@ constexpr float kFloorY = -1.2f;
 constexpr float kWallZ = 2.1f;
 constexpr float kStickerZ = 2.09f;  // just in front of the wall
 
-// Appearance bursts, in café colours.
-constexpr unsigned kCream = 0xFFF1D6;
+// Café colours. The bursts take the strong ones: on the cream wall the light ones hardly show.
 constexpr unsigned kCaramel = 0xE8A65A;
 constexpr unsigned kRose = 0xF4A3B4;
-constexpr unsigned kMint = 0x9FD8C0;
 constexpr unsigned kGold = 0xF2C14E;
-// Stronger ones for the pieces on the cream wall, where the light ones hardly show.
 constexpr unsigned kTeal = 0x2A9D8F;
 constexpr unsigned kDeepCaramel = 0xE08A1E;
 constexpr unsigned kBerry = 0xD64541;
 constexpr float kBurstSeconds = 1.2f;
 constexpr float kWallPlantScale = 0.65f;  // the plant on its wall ledge
+constexpr float kLampStandZ = 1.5f;       // the floor lamp, in front of the wall (its glow is on it)
 
 // Materials of the pieces.
 constexpr unsigned kTerracotta = 0xC0643C;
@@ -99,8 +98,102 @@ GameObject* Part(engine::Engine& _e, GameObject* _parent, const std::string& _na
 }
 
 std::shared_ptr<engine::Mesh> Box(float _x, float _y, float _z) { return engine::MeshBuilder::Box({_x, _y, _z}); }
+// A turned shape: the profile (radius, height) swept about Y.
+std::shared_ptr<engine::Mesh> Turned(std::vector<Vec2> _profile, int _segments = 28) {
+    return engine::MeshBuilder::Lathe({std::move(_profile), _segments});
+}
+// A ball of radius `_r` standing on its lowest point.
+std::shared_ptr<engine::Mesh> Ball(float _r, int _segments = 16) {
+    std::vector<Vec2> p;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = glm::radians(-90.0f + 22.5f * static_cast<float>(i));
+        p.push_back({std::cos(a) * _r, _r + std::sin(a) * _r});
+    }
+    return Turned(p, _segments);
+}
+
+// A leaf: a tapered blade `_length` long and `_width` wide growing along +Y from its stem end and
+// bending towards +Z by `_bend` degrees over its length, folded a little along its midrib; both sides
+// drawn. uv: u across (0..1), v along (0 at the stem).
+std::shared_ptr<engine::Mesh> Leaf(float _length, float _width, float _bend) {
+    constexpr int kSteps = 10;
+    engine::MeshBuilder b;
+    const float bend = glm::radians(_bend);
+    for (int side = 0; side < 2; ++side) {
+        const float facing = side == 0 ? 1.0f : -1.0f;  // the upper side faces -Z at the stem, the other +Z
+        const std::uint32_t first = static_cast<std::uint32_t>(b.vertexCount());
+        for (int i = 0; i <= kSteps; ++i) {
+            const float t = static_cast<float>(i) / kSteps;
+            const float a = bend * t;
+            // The midrib's point and its frame: along it, and the blade's normal.
+            const float r = bend > 1e-4f ? _length / bend : 0.0f;
+            const Vec3 mid = bend > 1e-4f ? Vec3(0, std::sin(a) * r, (1 - std::cos(a)) * r) : Vec3(0, t * _length, 0);
+            const Vec3 normal(0, -std::sin(a), std::cos(a));  // the blade's +Z side
+            const float half = 0.5f * _width * std::pow(std::sin(glm::pi<float>() * std::min(t * 1.08f, 1.0f)), 0.75f);
+            const float fold = half * 0.25f;  // the edges sit a little forward of the midrib
+            const Vec3 n = -normal * facing;
+            for (int k = 0; k < 3; ++k) {
+                const float x = (static_cast<float>(k) - 1.0f) * half;
+                const Vec3 pos = mid + Vec3(x, 0, 0) + normal * (k == 1 ? 0.0f : -fold);
+                const Vec3 tilt = glm::normalize(n + Vec3(k == 0 ? -0.3f : k == 2 ? 0.3f : 0.0f, 0, 0) * facing);
+                b.AddVertex(pos, tilt, {static_cast<float>(k) * 0.5f, t});
+            }
+        }
+        for (int i = 0; i < kSteps; ++i)
+            for (int k = 0; k < 2; ++k) {
+                const std::uint32_t a0 = first + static_cast<std::uint32_t>(i * 3 + k), a1 = a0 + 1, b0 = a0 + 3, b1 = a0 + 4;
+                if (side == 0) b.AddQuad(a0, b0, b1, a1);
+                else b.AddQuad(a0, a1, b1, b0);
+            }
+    }
+    return b.Build("leaf");
+}
+
+// A leaf's colours: green darkening to its edges, a light midrib and side veins.
+std::shared_ptr<engine::Texture> LeafTexture(unsigned _green) {
+    auto tex = std::make_shared<engine::Texture>(32, 64);
+    const Color base = Color::FromHex(_green), rib = Color::FromHex(0xCFE3A0);
+    for (int y = 0; y < tex->height(); ++y)
+        for (int x = 0; x < tex->width(); ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / 32.0f, v = (static_cast<float>(y) + 0.5f) / 64.0f;
+            const float across = std::abs(u - 0.5f) * 2;  // 0 at the midrib, 1 at the edge
+            Color c = engine::Lerp(base, Color(base.r * 0.72f, base.g * 0.78f, base.b * 0.7f), across * across);
+            const float vein = std::abs(std::fmod(v * 7.0f - across * 1.2f + 10.0f, 1.0f) - 0.5f);
+            if (vein < 0.07f && across > 0.08f && across < 0.85f) c = engine::Lerp(c, rib, 0.35f);
+            if (across < 0.07f) c = engine::Lerp(c, rib, 0.75f);
+            tex->SetPixel(x, y, c);
+        }
+    tex->name = "leaf";
+    tex->Apply();
+    return tex;
+}
+
+std::shared_ptr<engine::Material> TexturedMaterial(const std::string& _name, std::shared_ptr<engine::Texture> _texture) {
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find("Standard"), _name);
+    m->SetMainTexture(std::move(_texture));
+    return m;
+}
 std::shared_ptr<engine::Mesh> Cyl(float _radius, float _height, int _segments = 20) {
     return engine::MeshBuilder::Cylinder(_segments, _radius, _height);
+}
+
+// A warm glow for a wall: a radial fade, transparent, unlit.
+std::shared_ptr<engine::Material> GlowMaterial() {
+    constexpr int kSize = 64;
+    auto tex = std::make_shared<engine::Texture>(kSize, kSize, Color(1, 0.89f, 0.65f, 0));
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+            const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float a = 0.6f * (1 - r) * (1 - r);
+            tex->SetPixel(x, y, Color(1.0f, 0.95f, 0.78f, a));
+        }
+    tex->name = "lamp glow";
+    tex->Apply();
+    auto m = std::make_shared<engine::Material>(engine::Shader::Find("Unlit"), "lamp glow");
+    m->SetMainTexture(tex);
+    m->SetTransparent(true);
+    return m;
 }
 
 // ---------------------------------------------------------------- furniture
@@ -115,16 +208,20 @@ void BuildPlant(engine::Engine& _e, GameObject* _root) {
     Part(_e, _root, "pot", Cyl(0.28f, 0.5f), NewMaterial("plant pot", kTerracotta), {0, 0.25f, 0});
     Part(_e, _root, "pot_rim", Cyl(0.32f, 0.09f), NewMaterial("plant pot rim", 0xA85432), {0, 0.5f, 0});
     Part(_e, _root, "soil", engine::MeshBuilder::Disc(20, 0.27f), NewMaterial("plant soil", kSoil), {0, 0.55f, 0});
-    auto leaf = NewMaterial("plant leaf", kLeaf);
-    auto leafLight = NewMaterial("plant leaf light", kLeafLight);
-    for (int i = 0; i < 6; ++i) {
-        const float yaw = 60.0f * static_cast<float>(i) + 15.0f;
-        const float tilt = i % 2 ? 28.0f : 16.0f;
-        const float height = i % 2 ? 1.0f : 1.3f;
-        const float r = glm::radians(yaw);
-        const float out = std::sin(glm::radians(tilt)) * height * 0.5f;
-        Part(_e, _root, "leaf", Box(0.2f, height, 0.04f), i % 2 ? leafLight : leaf,
-             {std::sin(r) * out, 0.55f + height * 0.5f, std::cos(r) * out}, {tilt, yaw, 0});
+    // Curved leaves on stems, out of the soil in a loose ring, two greens, the inner ones taller.
+    auto leaf = TexturedMaterial("plant leaf", LeafTexture(kLeaf));
+    auto leafLight = TexturedMaterial("plant leaf light", LeafTexture(kLeafLight));
+    auto stem = NewMaterial("plant stem", 0x4F7A36);
+    for (int i = 0; i < 7; ++i) {
+        const float yaw = 51.4f * static_cast<float>(i) + 10.0f;
+        const bool inner = i % 2 == 0;
+        const float stemLength = inner ? 0.42f : 0.26f, tilt = inner ? 14.0f : 30.0f;
+        GameObject* shoot = _e.CreateObject("shoot", _root);
+        shoot->transform().SetLocalPosition({0, 0.53f, 0});
+        shoot->transform().SetLocalEulerAngles({tilt, yaw, 0});
+        Part(_e, shoot, "stem", Cyl(0.025f, stemLength, 8), stem, {0, stemLength * 0.5f, 0});
+        Part(_e, shoot, "leaf", Leaf(inner ? 0.75f : 0.6f, inner ? 0.34f : 0.3f, inner ? 70.0f : 85.0f), inner ? leaf : leafLight,
+             {0, stemLength - 0.02f, 0});
     }
 }
 
@@ -148,41 +245,83 @@ void BuildWallShelf(engine::Engine& _e, GameObject* _root) {
 
 void BuildFloorLamp(engine::Engine& _e, GameObject* _root) {
     auto metal = NewMaterial("lamp metal", kDarkMetal);
-    Part(_e, _root, "base", Cyl(0.3f, 0.06f), metal, {0, 0.03f, 0});
-    Part(_e, _root, "pole", Cyl(0.035f, 2.9f, 10), NewMaterial("lamp brass", kBrass), {0, 1.5f, 0});
-    Part(_e, _root, "shade", Cyl(0.42f, 0.5f), NewMaterial("lamp shade", kShade), {0, 3.05f, 0});
-    Part(_e, _root, "shade_band", Cyl(0.43f, 0.06f), NewMaterial("lamp band", kCaramel), {0, 2.85f, 0});
-    Part(_e, _root, "bulb", engine::MeshBuilder::Disc(20, 0.36f), NewMaterial("lamp bulb", kBulb, "Unlit"), {0, 2.79f, 0}, {180, 0, 0});
+    auto brass = NewMaterial("lamp brass", kBrass);
+    Part(_e, _root, "base", Turned({{0, 0}, {0.3f, 0}, {0.3f, 0.03f}, {0.22f, 0.08f}, {0.05f, 0.1f}, {0, 0.1f}}), metal, {});
+    Part(_e, _root, "pole", Cyl(0.035f, 2.7f, 10), brass, {0, 1.43f, 0});
+    Part(_e, _root, "collar", Turned({{0, 2.7f}, {0.07f, 2.72f}, {0.07f, 2.8f}, {0, 2.82f}}, 12), brass, {});
+    // A cone of a shade, open at both ends: cream outside, lit warm inside, a caramel trim at its hem.
+    const std::vector<Vec2> outside{{0.46f, 2.74f}, {0.4f, 2.95f}, {0.3f, 3.28f}};
+    Part(_e, _root, "shade", Turned(outside, 32), NewMaterial("lamp shade", kShade), {});
+    Part(_e, _root, "shade_inside", Turned({{0.29f, 3.27f}, {0.39f, 2.95f}, {0.45f, 2.75f}}, 32),
+         NewMaterial("lamp shade lit", 0xFFE2A6, "Unlit"), {});
+    Part(_e, _root, "shade_hem", Turned({{0.455f, 2.72f}, {0.475f, 2.72f}, {0.475f, 2.78f}, {0.455f, 2.78f}}, 32),
+         NewMaterial("lamp band", kCaramel), {});
+    Part(_e, _root, "bulb", Ball(0.1f, 14), NewMaterial("lamp bulb", kBulb, "Unlit"), {0, 2.74f, 0});
+    // Its light on the wall behind it: a warm glow, brightest by the shade.
+    GameObject* glow = Part(_e, _root, "glow", engine::MeshBuilder::Plane(2.4f, 2.0f), GlowMaterial(), {0, 2.9f, kWallZ - kLampStandZ - 0.015f},
+                            {-90, 0, 0});
+    glow->GetComponent<engine::MeshRenderer>()->castShadows = false;
+}
+
+// A bistro chair about its own origin, its back towards +X: a round seat with a cushion, four legs
+// splayed a little, a bent backrest on two posts.
+void BuildChair(engine::Engine& _e, GameObject* _chair, const std::shared_ptr<engine::Material>& _wood,
+                const std::shared_ptr<engine::Material>& _cushion) {
+    Part(_e, _chair, "seat", Turned({{0, 0.52f}, {0.27f, 0.52f}, {0.28f, 0.55f}, {0.27f, 0.58f}, {0, 0.58f}}), _wood, {});
+    Part(_e, _chair, "cushion", Turned({{0, 0.58f}, {0.24f, 0.58f}, {0.245f, 0.61f}, {0.2f, 0.64f}, {0, 0.65f}}), _cushion, {});
+    for (int i = 0; i < 4; ++i) {
+        const float a = glm::radians(45.0f + 90.0f * static_cast<float>(i));
+        Part(_e, _chair, "leg", Cyl(0.025f, 0.54f, 8), _wood, {std::cos(a) * 0.19f, 0.26f, std::sin(a) * 0.19f},
+             {-std::sin(a) * 6.0f, 0, std::cos(a) * 6.0f});
+    }
+    Part(_e, _chair, "ring", Turned({{0.15f, 0.2f}, {0.165f, 0.2f}, {0.165f, 0.22f}, {0.15f, 0.22f}}, 20), _wood, {});
+    for (float z : {-0.17f, 0.17f}) Part(_e, _chair, "post", Cyl(0.022f, 0.5f, 8), _wood, {0.22f, 0.82f, z}, {0, 0, -8});
+    engine::MeshBuilder rest;
+    rest.AddTorusArc({0.19f, 0.03f, glm::radians(20.0f), glm::radians(160.0f), 12, 8});
+    Part(_e, _chair, "backrest", rest.Build("backrest"), _wood, {0.255f, 1.0f, 0}, {0, 90, 0});
 }
 
 void BuildTableWithChairs(engine::Engine& _e, GameObject* _root) {
     auto metal = NewMaterial("table metal", kDarkMetal);
-    Part(_e, _root, "top", Cyl(0.55f, 0.07f, 28), NewMaterial("table top", kMarble), {0, 0.95f, 0});
+    Part(_e, _root, "top", Turned({{0, 0.91f}, {0.55f, 0.91f}, {0.57f, 0.94f}, {0.55f, 0.98f}, {0, 0.98f}}, 32),
+         NewMaterial("table top", kMarble), {});
     Part(_e, _root, "leg", Cyl(0.05f, 0.9f, 10), metal, {0, 0.47f, 0});
-    Part(_e, _root, "foot", Cyl(0.3f, 0.04f), metal, {0, 0.02f, 0});
+    Part(_e, _root, "foot", Turned({{0, 0}, {0.3f, 0}, {0.3f, 0.03f}, {0.08f, 0.08f}, {0, 0.08f}}), metal, {});
+    Part(_e, _root, "cup", Turned({{0, 0.98f}, {0.07f, 0.98f}, {0.085f, 1.1f}, {0.07f, 1.1f}, {0.06f, 1.0f}, {0, 1.0f}}, 16),
+         NewMaterial("table cup", 0x2A9D8F), {0.18f, 0, -0.1f});
     auto wood = NewMaterial("chair wood", kWalnut);
     auto cushion = NewMaterial("chair cushion", kCushionRed);
     for (float side : {-1.0f, 1.0f}) {
-        const float x = side * 0.9f;
-        Part(_e, _root, "chair_seat", Box(0.48f, 0.06f, 0.48f), wood, {x, 0.55f, 0});
-        Part(_e, _root, "chair_cushion", Box(0.42f, 0.06f, 0.42f), cushion, {x, 0.61f, 0});
-        Part(_e, _root, "chair_back", Box(0.06f, 0.6f, 0.48f), wood, {x + side * 0.21f, 0.88f, 0});
-        for (float dx : {-0.19f, 0.19f})
-            for (float dz : {-0.19f, 0.19f}) Part(_e, _root, "chair_leg", Box(0.05f, 0.54f, 0.05f), wood, {x + dx, 0.27f, dz});
+        GameObject* chair = _e.CreateObject("chair", _root);
+        chair->transform().SetLocalPosition({side * 0.9f, 0, 0});
+        chair->transform().SetLocalEulerAngles({0, side > 0 ? 0.0f : 180.0f, 0});
+        BuildChair(_e, chair, wood, cushion);
     }
 }
 
 void BuildWallClock(engine::Engine& _e, GameObject* _root) {
-    Part(_e, _root, "rim", Cyl(0.46f, 0.06f, 28), NewMaterial("clock rim", kWalnut), {0, 0, -0.03f}, {90, 0, 0});
-    Part(_e, _root, "face", Cyl(0.4f, 0.04f, 28), NewMaterial("clock face", kClockFace), {0, 0, -0.06f}, {90, 0, 0});
+    // Turned about the wall's normal: a rounded walnut rim around a cream face.
+    Part(_e, _root, "rim", Turned({{0.38f, 0}, {0.46f, 0}, {0.48f, 0.03f}, {0.46f, 0.07f}, {0.4f, 0.08f}, {0.38f, 0.06f}}, 36),
+         NewMaterial("clock rim", kWalnut), {0, 0, 0}, {-90, 0, 0});
+    Part(_e, _root, "face", Cyl(0.4f, 0.04f, 36), NewMaterial("clock face", kClockFace), {0, 0, -0.04f}, {90, 0, 0});
     auto ink = NewMaterial("clock ink", kDarkMetal);
-    for (int i = 0; i < 4; ++i) {
-        const float a = glm::radians(90.0f * static_cast<float>(i));
-        Part(_e, _root, "mark", Box(0.06f, 0.06f, 0.02f), ink, {std::cos(a) * 0.32f, std::sin(a) * 0.32f, -0.09f});
+    for (int i = 0; i < 12; ++i) {
+        const float a = glm::radians(30.0f * static_cast<float>(i));
+        const bool quarter = i % 3 == 0;
+        Part(_e, _root, "mark", Box(quarter ? 0.04f : 0.022f, quarter ? 0.09f : 0.05f, 0.01f), ink,
+             {std::sin(a) * 0.32f, std::cos(a) * 0.32f, -0.065f}, {0, 0, -30.0f * static_cast<float>(i)});
     }
-    Part(_e, _root, "hand_hour", Box(0.045f, 0.22f, 0.015f), ink, {0.06f, 0.07f, -0.1f}, {0, 0, -40});
-    Part(_e, _root, "hand_minute", Box(0.03f, 0.32f, 0.015f), ink, {-0.05f, 0.12f, -0.11f}, {0, 0, 25});
-    Part(_e, _root, "pin", Cyl(0.03f, 0.03f, 10), NewMaterial("clock pin", kCopper), {0, 0, -0.12f}, {90, 0, 0});
+    // Ten past ten: the hands turn about the face's middle (each box hangs from its pivot end).
+    auto hand = [&](const char* _name, float _length, float _width, float _angle, float _z, const std::shared_ptr<engine::Material>& _m) {
+        GameObject* pivot = _e.CreateObject(_name, _root);
+        pivot->transform().SetLocalPosition({0, 0, _z});
+        pivot->transform().SetLocalEulerAngles({0, 0, -_angle});
+        Part(_e, pivot, "blade", Box(_width, _length, 0.012f), _m, {0, _length * 0.5f - 0.04f, 0});
+    };
+    hand("hand_hour", 0.23f, 0.045f, 305.0f, -0.075f, ink);
+    hand("hand_minute", 0.33f, 0.03f, 60.0f, -0.088f, ink);
+    hand("hand_second", 0.34f, 0.012f, 160.0f, -0.1f, NewMaterial("clock second hand", kBerry));
+    Part(_e, _root, "pin", Cyl(0.03f, 0.03f, 10), NewMaterial("clock pin", kCopper), {0, 0, -0.11f}, {90, 0, 0});
 }
 
 void BuildBench(engine::Engine& _e, GameObject* _root) {
@@ -195,14 +334,36 @@ void BuildBench(engine::Engine& _e, GameObject* _root) {
         for (float z : {-0.2f, 0.2f}) Part(_e, _root, "bench_leg", Box(0.07f, 0.45f, 0.07f), wood, {x, 0.225f, z});
 }
 
+}  // namespace
+
+void BuildCake(engine::Engine& _e, GameObject* _parent, float _baseY, float _scale) {
+    GameObject* cake = _e.CreateObject("cake_layers", _parent);
+    cake->transform().SetLocalPosition({0, _baseY, 0});
+    cake->transform().SetLocalScale(Vec3(_scale));
+    auto sponge = NewMaterial("cake sponge", 0xF0CE98);
+    Part(_e, cake, "sponge_low", Turned({{0, 0}, {0.3f, 0}, {0.3f, 0.1f}, {0, 0.1f}}), sponge, {});
+    Part(_e, cake, "jam", Turned({{0, 0.1f}, {0.302f, 0.1f}, {0.302f, 0.125f}, {0, 0.125f}}), NewMaterial("cake jam", kBerry), {});
+    Part(_e, cake, "sponge_high", Turned({{0, 0.125f}, {0.3f, 0.125f}, {0.3f, 0.22f}, {0, 0.22f}}), sponge, {});
+    // The icing: over the top and a little down the side.
+    Part(_e, cake, "icing", Turned({{0.306f, 0.17f}, {0.312f, 0.23f}, {0.29f, 0.26f}, {0.2f, 0.265f}, {0, 0.265f}}),
+         NewMaterial("cake icing", 0xE8A0A8), {});
+    auto cream = NewMaterial("cake cream", kClockFace);
+    for (int i = 0; i < 8; ++i) {
+        const float a = glm::radians(45.0f * static_cast<float>(i));
+        Part(_e, cake, "piping", Ball(0.045f, 10), cream, {std::cos(a) * 0.22f, 0.25f, std::sin(a) * 0.22f});
+    }
+    Part(_e, cake, "cherry", Ball(0.06f, 14), NewMaterial("cake cherry", 0xC0282D), {0, 0.255f, 0});
+    Part(_e, cake, "cherry_stem", Cyl(0.008f, 0.09f, 6), NewMaterial("cake cherry stem", 0x4F7A36), {0.015f, 0.4f, 0}, {0, 0, -20});
+}
+
+namespace {
+
 void BuildCakeStand(engine::Engine& _e, GameObject* _root) {
     auto glaze = NewMaterial("cake stand glaze", kMarble);
-    Part(_e, _root, "foot", Cyl(0.2f, 0.04f), glaze, {0, 0.02f, 0});
-    Part(_e, _root, "stem", Cyl(0.05f, 0.3f, 10), NewMaterial("cake stand stem", kBrass), {0, 0.19f, 0});
-    Part(_e, _root, "plate", Cyl(0.4f, 0.04f, 28), glaze, {0, 0.36f, 0});
-    Part(_e, _root, "cake", Cyl(0.3f, 0.26f, 24), NewMaterial("cake sponge", kRose), {0, 0.51f, 0});
-    Part(_e, _root, "cream", Cyl(0.31f, 0.06f, 24), NewMaterial("cake cream", kClockFace), {0, 0.66f, 0});
-    Part(_e, _root, "cherry", Cyl(0.06f, 0.08f, 10), NewMaterial("cake cherry", kCushionRed), {0, 0.73f, 0});
+    Part(_e, _root, "stand", Turned({{0, 0}, {0.2f, 0}, {0.2f, 0.02f}, {0.07f, 0.06f}, {0.045f, 0.2f}, {0.07f, 0.3f}, {0.1f, 0.34f}, {0, 0.34f}}, 24),
+         NewMaterial("cake stand stem", kBrass), {});
+    Part(_e, _root, "plate", Turned({{0, 0.34f}, {0.4f, 0.35f}, {0.42f, 0.39f}, {0.39f, 0.39f}, {0, 0.37f}}, 32), glaze, {});
+    BuildCake(_e, _root, 0.37f, 1.0f);
 }
 
 // ---------------------------------------------------------------- stickers
@@ -402,38 +563,70 @@ struct StickerDesign {
     Vec2 center;  // on the wall
     Vec2 size;
     unsigned burstColor;
+    Vec2 burstFrom;  // from the centre: below it, so that the confetti flies up and out around it
     std::shared_ptr<engine::Texture> (*texture)();
 };
 
 // ---------------------------------------------------------------- the two lines
 
-// The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower.
+// The first three hang on the wall, clear of the menu's cards and buttons; the later ones stand lower
+// (the floor pieces' bursts start above them, over the counter, where the menu's cards leave room).
+// The stickers keep clear of the edges of the menu's view and of the room view (the room view looks
+// from the right: its left edge is nearer).
 const PieceDesign kFurniture[] = {
     {"furniture_plant", {-3.3f, 2.65f, kWallZ - 0.35f}, kTeal, 1.0f, {0, 0.7f, -0.2f}, BuildPlant},
     {"furniture_wall_shelf", {-2.9f, 4.1f, kWallZ}, kDeepCaramel, 1.0f, {0, 0.25f, -0.3f}, BuildWallShelf},
     {"furniture_clock", {2.9f, 5.35f, kWallZ}, kTerracotta, 1.0f, {0, 0, -0.2f}, BuildWallClock},
-    {"furniture_floor_lamp", {3.4f, 0.0f, 1.5f}, kGold, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
-    {"furniture_table", {-2.5f, kFloorY, -2.9f}, kCream, 1.1f, {0, 0.9f, 0}, BuildTableWithChairs},
-    {"furniture_bench", {2.8f, kFloorY, -2.7f}, kMint, 1.0f, {0, 0.7f, 0}, BuildBench},
-    {"furniture_cake_stand", {2.75f, 0.0f, 0.5f}, kRose, 0.8f, {0, 0.6f, 0}, BuildCakeStand},
+    {"furniture_floor_lamp", {3.4f, 0.0f, kLampStandZ}, kDeepCaramel, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
+    {"furniture_table", {-2.5f, kFloorY, -2.9f}, kBerry, 1.1f, {0.6f, 2.8f, 1.0f}, BuildTableWithChairs},
+    {"furniture_bench", {2.8f, kFloorY, -2.7f}, kTeal, 1.0f, {-0.6f, 2.8f, 1.0f}, BuildBench},
+    {"furniture_cake_stand", {2.75f, 0.0f, 0.5f}, kBerry, 0.9f, {-0.4f, 1.5f, 0}, BuildCakeStand},
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, HeartTexture},
-    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, StarTexture},
-    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, CoffeeCupTexture},
-    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kCaramel, CroissantTexture},
-    {"sticker_coffee_bean", {3.3f, 6.35f}, {0.5f, 0.66f}, kCaramel, CoffeeBeanTexture},
-    {"sticker_cafe", {-2.9f, 5.95f}, {1.6f, 0.8f}, kGold, CafeLetteringTexture},
+    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, HeartTexture},
+    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, StarTexture},
+    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, CoffeeCupTexture},
+    // (The gift button slides in over the right side, above the croissant: its burst starts to the left.)
+    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, CroissantTexture},
+    {"sticker_coffee_bean", {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, CoffeeBeanTexture},
+    {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, CafeLetteringTexture},
+};
+
+// A bought piece pops into place with its burst: each time its burst starts (a purchase, never the
+// load, which plays no effect) it grows from a little smaller, overshooting a touch.
+class PopWithBurst : public engine::Component {
+public:
+    engine::Ref<engine::ParticleSystem> burst;
+
+protected:
+    void Awake() override {
+        if (const engine::ParticleSystem* b = burst.Get()) seen_ = b->playCount();
+        full_ = transform().localScale();
+    }
+    void Update() override {
+        const engine::ParticleSystem* b = burst.Get();
+        if (!b || b->playCount() == seen_) return;
+        seen_ = b->playCount();
+        engine::Tweens::Kill(&gameObject());
+        transform().SetLocalScale(full_ * 0.7f);
+        engine::Tweens::Scale(transform(), full_, 0.35f).SetEase(engine::Ease::OutBack);
+    }
+
+private:
+    std::uint64_t seen_ = 0;
+    Vec3 full_{1, 1, 1};
 };
 
 // A one-shot burst on a child "effect" of `_piece`, `_offset` from it; its size follows its scale.
+// Every third piece of confetti is in an accent that stands apart from the main colour.
 engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3& _offset, unsigned _color, float _scale) {
     GameObject* go = _e.CreateObject("effect", _piece);
     go->transform().SetLocalPosition(_offset);
     go->transform().SetLocalScale(Vec3(_scale));
     return go->AddComponentWith<engine::ParticleSystem>([&](engine::ParticleSystem& _p) {
         _p.startColor = Color::FromHex(_color);
+        _p.accentColor = Color::FromHex(_color == kTeal ? kDeepCaramel : kTeal);
         _p.duration = kBurstSeconds;
         _p.loop = false;
     });
@@ -493,6 +686,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             piece->transform().SetPosition(design.position);
             design.build(_e, piece);
             engine::ParticleSystem* effect = Burst(_e, piece, design.burstOffset, design.burstColor, design.burstScale);
+            piece->AddComponentWith<PopWithBurst>([&](PopWithBurst& _p) { _p.burst = effect; });
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }
@@ -514,7 +708,9 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             auto* renderer = quad->GetComponent<engine::MeshRenderer>();
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
-            engine::ParticleSystem* effect = Burst(_e, piece, {0, 0, -0.2f}, design.burstColor, 1.0f);
+            engine::ParticleSystem* effect =
+                Burst(_e, piece, {design.burstFrom.x, design.burstFrom.y, -0.2f}, design.burstColor, 1.0f);
+            piece->AddComponentWith<PopWithBurst>([&](PopWithBurst& _p) { _p.burst = effect; });
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, StepCost(costs, i)});
         }

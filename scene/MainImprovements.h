@@ -44,4 +44,8 @@ struct ImprovementLines {
 ImprovementLines BuildImprovements(engine::Engine& _e, engine::GameObject* _room, const std::string& _furnitureKey,
                                    const std::string& _stikersKey);
 
+// A layered cake with cream, piping and a cherry, built under `_parent` standing at height `_baseY`,
+// `_scale` times its size on the cake stand (0.3 across).
+void BuildCake(engine::Engine& _e, engine::GameObject* _parent, float _baseY, float _scale);
+
 }  // namespace scenes

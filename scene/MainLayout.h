@@ -68,6 +68,11 @@ inline constexpr engine::Vec3 kWallSize{14.0f, 12.0f, 0.2f};
 // --- the machine ---
 inline constexpr engine::Vec3 kMachineBodyCenter{0.0f, 1.5f, 0.45f};
 inline constexpr engine::Vec3 kMachineBodySize{2.2f, 3.0f, 1.2f};
+// The bay the cup stands in: an opening in the body's front, wide and deep enough for the widest
+// design's far half (a cup wider than the body's face is deep would sink into it).
+inline constexpr float kMachineBayHalfWidth = 0.52f;
+inline constexpr float kMachineBayTop = 1.75f;
+inline constexpr float kMachineBayBackZ = 0.2f;
 inline constexpr engine::Vec3 kMachineHeadCenter{0.0f, 2.6f, -0.45f};
 inline constexpr engine::Vec3 kMachineHeadSize{2.2f, 0.9f, 0.9f};  // front face at z = -0.9
 inline constexpr engine::Vec3 kDripTrayCenter{0.0f, 0.05f, -0.55f};

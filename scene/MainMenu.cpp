@@ -166,7 +166,8 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
 
     GameObject* startObject = Anchored(_e, M::kButtonStart, screen, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
     engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
-    Label(_e, startObject, "День {0}", "Day {0}", 84)->gameObject().AddComponent<MenuDayLabel>();
+    // Espresso on the caramel button.
+    Label(_e, startObject, "День {0}", "Day {0}", 84, "label", C::kUiPanel)->gameObject().AddComponent<MenuDayLabel>();
     startObject->AddComponent<ShakeScale>();  // a slow breath that asks to be pressed
 
     engine::Button* cupShop = BuildButton(_e, screen, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},

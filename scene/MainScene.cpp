@@ -18,6 +18,7 @@
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
 
+#include "framework/access/TextScaler.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIDefaultAnimation.h"
@@ -34,10 +35,13 @@
 #include "gameplay/PlayerInput.h"
 #include "gameplay/TrayController.h"
 #include "progression/shop/ShopManager.h"
+#include "scene/MainImprovements.h"
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
 #include "screens/KeyFocus.h"
+#include "screens/LeftHand.h"
 #include "screens/CompleteWindow.h"
+#include "screens/DrinkHelpView.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
 #include "screens/LoseWindow.h"
@@ -86,6 +90,8 @@ public:
 constexpr float kDrinkCaptionGap = 32.0f;
 // Small enough that the three usually set at one size; a longer word shrinks to fit.
 constexpr int kDrinkCaptionSize = 28;
+// The colour-blind help's badge on a drink button (canvas units; about 28 px on a 390 px wide phone).
+constexpr engine::Vec2 kDrinkBadgeSize{64, 64};
 
 using engine::Color;
 using engine::GameObject;
@@ -153,9 +159,9 @@ GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _
 // A label in both languages: its Localizations puts the text of the language in force before the
 // first frame.
 void Label(engine::Engine& _e, GameObject* _parent, const MainTranslations::LabelText& _text, int _size,
-           engine::TextAnchor _align = engine::TextAnchor::MiddleCenter) {
+           engine::TextAnchor _align = engine::TextAnchor::MiddleCenter, unsigned _colorHex = C::kUiText) {
     GameObject* go = Stretched(_e, "label", _parent);
-    ui::AddText(go, _text.eng, _size, _align);
+    ui::AddText(go, _text.eng, _size, _align, _colorHex);
     ui::Localize(go, _text.rus, _text.eng);
 }
 
@@ -207,13 +213,24 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
         // The glass sides stay invisible while a cup is poured; they fade in as it leaves.
         if (_hiddenSides) side->material()->SetFloat("_Alpha", 0.0f);
         _c.hidenSidesCup.push_back(side);
+        // The design's front: its painted surface where it covers (glaze, paper, metal), glass where
+        // it is clear (at _Alpha); the transparent one fades in from nothing as a cup leaves.
+        const auto looks = CupDesignLooks(false);
         _c.normalMaterial = NewMaterial("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
+        _c.normalMaterial->SetColor(Color::FromHex(C::kCup));
+        _c.normalMaterial->SetFloat("_Alpha", 0.25f);
+        _c.normalMaterial->SetMainTexture(looks);
         _c.transparentMaterial = NewMaterial("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
+        _c.transparentMaterial->SetFloat("_Alpha", 0.25f);
+        _c.transparentMaterial->SetMainTexture(looks);
         if (_hiddenSides) {
             // The design's two halves, which the cup shop dresses: design 0 until it does.
             const CupDesignMeshes design = BuildCupDesign(0);
-            AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {NewMaterial("cup back", C::kCup)});
-            AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.normalMaterial})->castShadows = false;
+            auto backMaterial = NewMaterial("cup back", C::kCup);
+            backMaterial->SetMainTexture(looks);
+            AddMesh(_e.CreateObject(kCupBack, cupObject), design.back, {backMaterial});
+            // The front starts as it is while pouring (transparent); it fades in as a finished cup leaves.
+            AddMesh(_e.CreateObject(kCupFront, cupObject), design.front, {_c.transparentMaterial})->castShadows = false;
         }
         GameObject* base = Box(_e, "Saucer", cupObject, {0, 0, 0}, {L::kCupRadius * 3.2f, 0.03f, L::kCupRadius * 3.2f},
                                NewMaterial("saucer", C::kCup));
@@ -330,8 +347,15 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* room = _e.CreateObject("room");
     Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter));
     Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall));
-    for (float y : {L::kShelfMilkY, L::kShelfSyrupY})
-        Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, NewMaterial("shelf", C::kShelf));
+    // The boards cast no sun shadow: at this sun a board's shadow is a slab on the wall as tall as the
+    // board is deep. A soft shade under each grounds it instead.
+    const float wallFace = L::kWallCenter.z - L::kWallSize.z * 0.5f;
+    for (float y : {L::kShelfMilkY, L::kShelfSyrupY}) {
+        Box(_e, "shelf_board", room, {0, y - 0.04f, L::kShelfZ}, L::kShelfBoardSize, NewMaterial("shelf", C::kShelf))
+            ->GetComponent<engine::MeshRenderer>()
+            ->castShadows = false;
+        WallShade(_e, room, {0, y - 0.04f - L::kShelfBoardSize.y * 0.5f, wallFace}, L::kShelfBoardSize.x, 0.4f);
+    }
 
     // ---------------------------------------------------------------- camera views
     GameObject* views = _e.CreateObject("camera_views");
@@ -356,7 +380,19 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // The body's box is one surface: drawn with its four slots it would wear the last light's colour.
     // The slots only carry the lights (IndicatorLamps shows them); a shell of its own is what shows.
     bodyRenderer->SetEnabled(false);
-    AddMesh(_e.CreateObject("machine_body_shell", body), engine::MeshBuilder::Box(L::kMachineBodySize), {bodyMaterial});
+    {
+        // The shell: the body's box less the cup's bay, as four blocks (above, left, right, behind).
+        const Vec3 lo = L::kMachineBodyCenter - L::kMachineBodySize * 0.5f, hi = L::kMachineBodyCenter + L::kMachineBodySize * 0.5f;
+        const float w = L::kMachineBayHalfWidth, top = L::kMachineBayTop, back = L::kMachineBayBackZ;
+        GameObject* shell = _e.CreateObject("machine_body_shell", body);
+        auto block = [&](const char* _name, const Vec3& _lo, const Vec3& _hi, const std::shared_ptr<engine::Material>& _m) {
+            Box(_e, _name, shell, (_lo + _hi) * 0.5f, _hi - _lo, _m);
+        };
+        block("shell_top", {lo.x, top, lo.z}, hi, bodyMaterial);
+        block("shell_left", lo, {-w, top, hi.z}, bodyMaterial);
+        block("shell_right", {w, lo.y, lo.z}, {hi.x, top, hi.z}, bodyMaterial);
+        block("shell_bay", {-w, lo.y, back}, {w, top, hi.z}, NewMaterial("machine bay", C::kMachineHead));
+    }
     Box(_e, "machine_head", machineRoot, L::kMachineHeadCenter, L::kMachineHeadSize, NewMaterial("machine head", C::kMachineHead));
     Box(_e, "drip_tray", machineRoot, L::kDripTrayCenter, L::kDripTraySize, NewMaterial("metal", C::kMetal));
     GameObject* spout = Object(_e, "spout", machineRoot, L::kSpout + Vec3(0, 0.05f, 0));
@@ -446,7 +482,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* trayCupPlace = _e.CreateObject("tray_cup_place", trayObject);
     trayCupPlace->transform().SetLocalPosition({0, L::kTraySize.y, 0});
     GameObject* cake = Object(_e, "cake", trayObject, L::kTrayOut + Vec3(0.4f, L::kTraySize.y, 0.1f));
-    AddMesh(cake, StandingCylinder(0.16f, 0.18f), {NewMaterial("cake", C::kCake)});
+    BuildCake(_e, cake, 0.0f, 0.55f);  // the cake stand's cake, smaller
     cake->SetActive(false);
     trayObject->SetActive(false);
     auto* tray = trayRig->AddComponentWith<TrayController>([&](TrayController& _t) {
@@ -490,6 +526,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    ui->AddComponent<Brelk::Access::TextScaler>();  // large text, when the player asks for it
 
     GameObject* background = Stretched(_e, "ui_background", ui);
     Fill(background, Color::FromHex(C::kBackground, 0.0f), false);
@@ -502,6 +539,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const MainTranslations::LabelText drinkLabels[3] = {MainTranslations::kMilk, MainTranslations::kCoffee,
                                                         MainTranslations::kSyrup};
     PlayerInput* inputs[3] = {};
+    engine::Image* badges[3] = {};
     Vec2 pixels[3], sizes[3];
     for (size_t i = 0; i < 3; ++i) ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixels[i], sizes[i]);
     // Each caption keeps to its own button's column, a gap from its neighbours' (it shrinks to fit).
@@ -512,6 +550,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         inputs[i] = element->AddComponent<PlayerInput>();
         GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 40}, {captionWidth, 50});
         Label(_e, caption, drinkLabels[i], kDrinkCaptionSize);
+        // The colour-blind help's badge on the button: the symbol of the drink it pours now.
+        GameObject* badge = ui::Node(_e, "badge", element, {0, 0}, kDrinkBadgeSize);
+        badges[i] = badge->AddComponentWith<engine::Image>([](engine::Image& _i) { _i.raycastTarget = false; });
+        badge->SetActive(false);
     }
 
     std::vector<engine::Ref<engine::Button>> shelfMilk, shelfSyrup;
@@ -532,7 +574,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, targetButton, MainTranslations::kOrder, 44);
+    targetButton->AddComponent<LeftHandMirror>();
+    // Espresso words on the caramel buttons.
+    Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     // The top buttons keep clear of a display cut-out.
     GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
     gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
@@ -546,9 +590,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+    backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, backButton, MainTranslations::kBack, 44);
-    ui::AddIcon(_e, backButton, icons::Icon::Back);
+    Label(_e, backButton, MainTranslations::kBack, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
+    ui::AddIcon(_e, backButton, icons::Icon::Back, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);
     Fill(blackout, Color(0, 0, 0, 0.55f));
@@ -659,6 +704,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     // What a screen reader hears through the day.
     BuildAnnouncer(ui, gameManager, results.winObject, results.loseObject);
+
+    // The colour-blind help: the drinks' textures follow the switch, the buttons' badges the rack.
+    gameScreenObject->AddComponentWith<DrinkHelpView>([&](DrinkHelpView& _v) {
+        _v.rack = rack;
+        for (size_t i = 0; i < 3; ++i) _v.badges[i] = badges[i];
+        for (const MainSceneData::DrinkSpec& d : MainSceneData::Drinks()) _v.badgeSprites.push_back(MainSceneData::DrinkBadge(d));
+        _v.paint = [gm = engine::Ref<GameManager>(gameManager)](bool _help) {
+            if (GameManager* g = gm.Get()) MainSceneData::PaintDrinkCatalogue(g->layers, _help);
+        };
+    });
 
     // ---------------------------------------------------------------- the sounds (see the first step)
     const SoundBank::Bank bank = sounds->Take();

@@ -1,5 +1,6 @@
 #include "scene/MainShop.h"
 
+#include "scene/CupLooks.h"
 #include "scene/MainLayout.h"
 #include "scene/MainSceneData.h"
 #include "scene/SceneHelpers.h"
@@ -9,6 +10,7 @@
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/BackKeys.h"
+#include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
 #include "engine/core/Log.h"
@@ -73,8 +75,9 @@ constexpr Vec3 kBoardSize{4.1f, 0.08f, 0.9f};
 constexpr float kMarkerDepth = 0.3f;
 constexpr float kMarkerMargin = 0.4f;
 
-constexpr unsigned kNormalColor = 0xFBF4EA;  // glazed cream
-constexpr unsigned kLockedColor = 0x6F6259;
+// The looks are in the designs' texture: the materials only carry it.
+constexpr unsigned kNormalColor = 0xFFFFFF;
+constexpr unsigned kLockedColor = 0xFFFFFF;
 constexpr unsigned kMarkerColor = C::kUiAccent;
 constexpr unsigned kCheckColor = 0x7BC96F;
 
@@ -101,39 +104,42 @@ struct Handle {
 struct Band {  // a raised ring around the outside (a sleeve, a grip, a thread)
     float y0, y1, radius;
 };
+struct Straw {  // a tube standing in the cup
+    float radius = 0.0f, x = 0.0f, z = 0.0f, y0 = 0.0f, y1 = 0.0f;
+};
 struct Design {
     const char* name;
     std::vector<Vec2> outside;  // (radius, y), base to rim; the inside keeps the liquid's room
     float wall = kWall;
     Handle handle;
     std::vector<Band> bands;
+    Straw straw;
 };
 
 // Every design holds the liquid's column (radius L::kCupRadius, height L::kCupHeight) with room.
 const std::vector<Design>& Designs() {
     static const std::vector<Design> designs{
-        {"mug", {{0.40f, 0.0f}, {0.41f, 0.5f}, {0.41f, 1.0f}}, kWall, {true, 0.52f, 0.22f, 0.05f, 1.35f, 0.41f}, {}},
-        {"tall_glass", {{0.37f, 0.0f}, {0.40f, 0.7f}, {0.44f, 1.36f}}, 0.025f, {}, {}},
+        {"mug", {{0.40f, 0.0f}, {0.41f, 0.5f}, {0.41f, 1.0f}}, kWall, {true, 0.52f, 0.22f, 0.05f, 1.35f, 0.41f}, {}, {}},
+        {"tall_glass", {{0.37f, 0.0f}, {0.40f, 0.7f}, {0.44f, 1.36f}}, 0.025f, {}, {}, {}},
         {"paper_cup", {{0.37f, 0.0f}, {0.42f, 0.6f}, {0.47f, 1.12f}, {0.49f, 1.14f}, {0.49f, 1.17f}}, 0.02f, {},
-         {{0.34f, 0.78f, 0.47f}}},
+         {{0.34f, 0.78f, 0.47f}}, {}},
         {"tulip", {{0.37f, 0.0f}, {0.47f, 0.2f}, {0.52f, 0.45f}, {0.43f, 0.85f}, {0.42f, 1.0f}, {0.48f, 1.18f}},
-         0.025f, {}, {}},
+         0.025f, {}, {}, {}},
         {"cappuccino", {{0.37f, 0.0f}, {0.47f, 0.18f}, {0.56f, 0.55f}, {0.60f, 0.96f}}, kWall,
-         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}},
+         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}},
         {"espresso", {{0.47f, 0.0f}, {0.47f, 0.07f}, {0.40f, 0.14f}, {0.40f, 0.9f}, {0.43f, 0.97f}}, 0.05f,
-         {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}},
+         {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}, {}},
         {"jar", {{0.43f, 0.0f}, {0.45f, 0.05f}, {0.45f, 0.88f}, {0.39f, 1.0f}, {0.39f, 1.14f}}, kWall, {},
-         {{0.99f, 1.03f, 0.41f}, {1.07f, 1.11f, 0.41f}}},
+         {{0.99f, 1.03f, 0.41f}, {1.07f, 1.11f, 0.41f}}, {0.03f, 0.12f, 0.1f, 0.3f, 1.42f}},
         {"thermos", {{0.40f, 0.0f}, {0.40f, 1.38f}, {0.43f, 1.40f}, {0.43f, 1.48f}}, 0.035f, {},
-         {{0.40f, 0.48f, 0.43f}, {0.58f, 0.66f, 0.43f}, {0.76f, 0.84f, 0.43f}}},
+         {{0.40f, 0.48f, 0.43f}, {0.58f, 0.66f, 0.43f}, {0.76f, 0.84f, 0.43f}}, {}},
     };
     return designs;
 }
 
-// The closed outline of a walled vessel: up the outside, over the rim, down the inside to the floor.
-std::vector<Vec2> Outline(const Design& _d) {
-    std::vector<Vec2> p{{0.0f, 0.0f}};
-    for (const Vec2& q : _d.outside) p.push_back(q);
+// The inside of a walled vessel: from the outside's top over the rim, down the inside to the floor.
+std::vector<Vec2> InsideOutline(const Design& _d) {
+    std::vector<Vec2> p{_d.outside.back()};
     for (auto it = _d.outside.rbegin(); it != _d.outside.rend(); ++it) {
         const float y = it->y < _d.wall ? _d.wall : it->y;
         p.push_back({std::max(it->x - _d.wall, 0.0f), y});
@@ -143,11 +149,40 @@ std::vector<Vec2> Outline(const Design& _d) {
     return p;
 }
 
-void AddHalf(engine::MeshBuilder& _b, const Design& _d, float _from, float _to) {
-    _b.AddLathe({Outline(_d), 48, _from, _to});
+// Appends `_part` to `_to` with its uv replaced by `_uv(vertex)` (a place in the designs' texture).
+template <typename Uv>
+void AppendMapped(engine::MeshBuilder& _to, const engine::MeshBuilder& _part, Uv&& _uv) {
+    const std::shared_ptr<engine::Mesh> mesh = _part.Build();
+    if (!mesh) return;
+    const std::uint32_t first = static_cast<std::uint32_t>(_to.vertexCount());
+    for (const engine::Vertex& v : mesh->vertices()) _to.AddVertex(v.position, v.normal, _uv(v));
+    const auto& idx = mesh->indices();
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) _to.AddTriangle(first + idx[i], first + idx[i + 1], first + idx[i + 2]);
+}
+
+// A lathe from `_from` to `_to` (radians) whose outside wears the design's painted surface: around
+// by the turn, up by the height.
+void AddOutside(engine::MeshBuilder& _b, int _index, const std::vector<Vec2>& _profile, float _from, float _to, float _height) {
+    engine::MeshBuilder part;
+    part.AddLathe({_profile, 48, _from, _to});
+    AppendMapped(_b, part, [&](const engine::Vertex& _v) {
+        const float turn = (_from + _v.uv.x * (_to - _from)) / (2.0f * kPi);
+        return CupLookUv(_index, CupSurface::Outside, {turn, _v.position.y / _height});
+    });
+}
+
+void AddHalf(engine::MeshBuilder& _b, int _index, const Design& _d, float _from, float _to) {
+    const float height = _d.outside.back().y;
+    std::vector<Vec2> outside{{0.0f, 0.0f}};
+    outside.insert(outside.end(), _d.outside.begin(), _d.outside.end());
+    AddOutside(_b, _index, outside, _from, _to, height);
     for (const Band& band : _d.bands)
-        _b.AddLathe({{{band.radius - 0.03f, band.y0}, {band.radius, band.y0}, {band.radius, band.y1}, {band.radius - 0.03f, band.y1}},
-                     48, _from, _to});
+        AddOutside(_b, _index, {{band.radius - 0.03f, band.y0}, {band.radius, band.y0}, {band.radius, band.y1}, {band.radius - 0.03f, band.y1}},
+                   _from, _to, height);
+    engine::MeshBuilder inside;
+    inside.AddLathe({InsideOutline(_d), 48, _from, _to});
+    const Vec2 insideUv = CupLookUv(_index, CupSurface::Inside);
+    AppendMapped(_b, inside, [&](const engine::Vertex&) { return insideUv; });
 }
 
 // ---------------------------------------------------------------- small builders
@@ -162,9 +197,10 @@ engine::MeshRenderer* AddMesh(GameObject* _go, std::shared_ptr<engine::Mesh> _me
 
 
 
-void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size) {
+void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, const std::string& _eng, int _size,
+           unsigned _colorHex = C::kUiText) {
     GameObject* go = Stretched(_e, "label", _parent);
-    AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter);
+    AddText(go, _eng, _size, engine::TextAnchor::MiddleCenter, _colorHex);
     ui::Localize(go, _rus, _eng);
 }
 
@@ -195,14 +231,39 @@ CupDesignMeshes BuildCupDesign(int _index) {
     const Design& d = Designs()[static_cast<size_t>(_index)];
     CupDesignMeshes meshes;
     engine::MeshBuilder back, front;
-    AddHalf(back, d, 0.0f, kPi);
-    AddHalf(front, d, kPi, 2.0f * kPi);
-    if (d.handle.on)
-        back.AddTorusArc({d.handle.major, d.handle.minor, -d.handle.arc, d.handle.arc, 14, 10},
-                         {d.handle.x - d.handle.major * std::cos(d.handle.arc), d.handle.y, 0.0f});
+    AddHalf(back, _index, d, 0.0f, kPi);
+    AddHalf(front, _index, d, kPi, 2.0f * kPi);
+    if (d.handle.on) {
+        engine::MeshBuilder handle;
+        handle.AddTorusArc({d.handle.major, d.handle.minor, -d.handle.arc, d.handle.arc, 14, 10},
+                           {d.handle.x - d.handle.major * std::cos(d.handle.arc), d.handle.y, 0.0f});
+        const Vec2 uv = CupLookUv(_index, CupSurface::Handle);
+        AppendMapped(back, handle, [&](const engine::Vertex&) { return uv; });
+    }
+    if (d.straw.radius > 0) {
+        // Standing in the far half, so that it shows through a see-through front.
+        engine::MeshBuilder straw;
+        straw.AddLathe({{{d.straw.radius, d.straw.y0}, {d.straw.radius, d.straw.y1}, {0.0f, d.straw.y1}}, 12},
+                       {d.straw.x, 0.0f, d.straw.z});
+        const Vec2 uv = CupLookUv(_index, CupSurface::Extra);
+        AppendMapped(back, straw, [&](const engine::Vertex&) { return uv; });
+    }
     meshes.back = back.Build(std::string(d.name) + " back");
     meshes.front = front.Build(std::string(d.name) + " front");
     return meshes;
+}
+
+std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked) {
+    static const CupLookTextures painted = [] {
+        std::vector<CupLookShape> shapes;
+        for (const Design& d : Designs()) {
+            float radius = 0.0f;
+            for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
+            shapes.push_back({d.outside.back().y, radius});
+        }
+        return PaintCupLooks(shapes);
+    }();
+    return _locked ? painted.locked : painted.open;
 }
 
 ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {
@@ -211,10 +272,15 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
     for (size_t b = 0; b < kBoardTopY.size(); ++b) {
         GameObject* board = _e.CreateObject("board_" + std::to_string(b), shelf);
         board->transform().SetPosition({0.0f, kBoardTopY[b], kShelfZ});
-        AddMesh(board, engine::MeshBuilder::Box(kBoardSize), boardMaterial);
+        // No sun shadow (a wall-sized slab at this sun's angle): a soft shade under the board instead.
+        AddMesh(board, engine::MeshBuilder::Box(kBoardSize), boardMaterial)->castShadows = false;
+        WallShade(_e, shelf, {0.0f, kBoardTopY[b] - kBoardSize.y * 0.5f, L::kWallCenter.z - L::kWallSize.z * 0.5f}, kBoardSize.x,
+                  0.45f);
     }
     auto normal = NewMaterial("cup design", kNormalColor, "Cafe/ShopHighlight");
+    normal->SetMainTexture(CupDesignLooks(false));
     auto locked = NewMaterial("cup design locked", kLockedColor, "Cafe/ShopHighlight");
+    locked->SetMainTexture(CupDesignLooks(true));
     auto marker = NewMaterial("cup design selected", kMarkerColor, "Unlit");
     const auto markerMesh = engine::MeshBuilder::Disc(40, 0.5f);
 
@@ -305,7 +371,8 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
         _f.moveTime = 0.8f;
         _f.interval = 2.2f;
     });
-    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44);
+    // Espresso on the caramel button, as on the other caramel buttons (cream would be lost on it).
+    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44, C::kUiPanel);
     GameObject* coin = Anchored(_e, "coin", buy, {0.5f, 0.0f}, {-50, 24}, kCoinSize, {1.0f, 0.0f});
     coin->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.sprite = CoinSprite();
@@ -313,12 +380,13 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     });
     // Figures only: the same in both languages, written by the screen.
     engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
-                                 engine::TextAnchor::MiddleLeft);
+                                 engine::TextAnchor::MiddleLeft, C::kUiPanel);
     cost->font = ui::kFiguresFont;
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},
                                 {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+    back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
     ui::AddIcon(_e, back, icons::Icon::Back);

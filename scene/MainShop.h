@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Texture.h"
 
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ struct CupDesignMeshes {
 // The number of designs, and the meshes of design `_index` (design 0 for an unknown index).
 int CupDesignCount();
 CupDesignMeshes BuildCupDesign(int _index);
+// The painted surfaces the designs' uv point into: the open looks, or the locked ones (dimmed, with a
+// lock). Both painted together on first use, then shared for the rest of the run.
+std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked);
 
 // Builds the shelf under `_room` (the scene root when none) and the shop manager on "shop_manager",
 // dressing `_back` and `_front` (the player's cup's holders; either may be missing).

@@ -6,6 +6,7 @@
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
 #include "screens/BackKeys.h"
+#include "screens/LeftHand.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
 #include "services/sharing/ScreenShot.h"
@@ -71,9 +72,9 @@ engine::Text* AddText(GameObject* _go, const std::string& _text, int _size, unsi
 }
 
 // A label filling `_parent`, in Russian and English.
-engine::Text* Label(engine::Engine& _e, GameObject* _parent, Words _words, int _size) {
+engine::Text* Label(engine::Engine& _e, GameObject* _parent, Words _words, int _size, unsigned _colorHex = C::kUiText) {
     GameObject* go = Stretched(_e, "label", _parent);
-    engine::Text* text = AddText(go, _words.eng, _size);
+    engine::Text* text = AddText(go, _words.eng, _size, _colorHex);
     ui::Localize(go, _words.rus, _words.eng);
     return text;
 }
@@ -83,7 +84,8 @@ engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::
     GameObject* go = Anchored(_e, _name, _parent, _anchor, _offset, _size);
     engine::Image* graphic = Fill(go, Color::FromHex(_color, 0.95f));
     engine::Button* button = go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = graphic; });
-    Label(_e, go, _words, _fontSize);
+    // Espresso words on the caramel buttons, cream on the dark ones.
+    Label(_e, go, _words, _fontSize, _color == C::kUiAccent ? C::kUiPanel : C::kUiText);
     return button;
 }
 
@@ -108,8 +110,10 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
                                        kButtonSize, C::kUiPanel, kMenuWords, 52);
     engine::Button* share = BuildButton(_e, s, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
                                         kButtonSize, C::kUiAccent, kShareWords, 52);
+    // Mirrored with the corner buttons: for a left hand the two change sides.
+    for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();
     ui::AddIcon(_e, &menu->gameObject(), icons::Icon::Back);
-    ui::AddIcon(_e, &share->gameObject(), icons::Icon::Share);
+    ui::AddIcon(_e, &share->gameObject(), icons::Icon::Share, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
 
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
@@ -16,6 +17,12 @@ namespace scenes {
 // A new material of the named shader in one colour; an alpha below 1 makes it transparent.
 std::shared_ptr<engine::Material> NewMaterial(const std::string& _name, unsigned _hex,
                                               std::string_view _shader = "Standard", float _alpha = 1.0f);
+
+// A soft shade on the wall under a board that stands out of it (a little ambient occlusion instead of
+// the sun's long shadow): a quad `_width` wide and `_height` tall hanging from `_top` (its upper edge's
+// middle, on the wall's face, which faces -Z), darkest at the top. Casts no shadow.
+engine::GameObject* WallShade(engine::Engine& _e, engine::GameObject* _parent, const engine::Vec3& _top, float _width,
+                              float _height);
 
 // IndicatorLamps: shows the machine body's light slots on three small lamp renderers (a mesh has one
 // material per renderer, so the lights need objects of their own). Lamp i shows slot

@@ -9,9 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -559,58 +563,94 @@ Clip NotEnough(const std::string& name, int rate, int lift) {  // two falling no
     return buf.ToClip(name, 0.65f);
 }
 
-// The whole bank, or nothing once `_stop` reads true.
-std::optional<Bank> BuildUnlessStopped(int _sampleRate, const std::atomic<bool>* _stop) {
+// Every clip of the bank, one job each, in the bank's order: the clips played by name first (the
+// music, needed at the first cup's start, leads), then the clips of the manager's fields. Each job
+// depends on nothing but the rate, so any thread may make any of them, in any order.
+using Job = Clip (*)(int rate);
+constexpr Job kJobs[] = {
+    [](int r) { return Background(r); },
+    [](int r) { return Pouring(r); },
+    [](int r) { return Luck(r); },
+    [](int r) { return Fail(r); },
+    [](int r) { return Win(r); },
+    [](int r) { return SpawnBottles(r); },
+    [](int r) { return Bloop("ChangeMilk", r, 330.0, 1.6f, false); },
+    [](int r) { return Bloop("ChangeSyrup", r, 440.0, 1.7f, true); },
+    [](int r) { return Tap("TapButtonDrink", r, 700.0, 0.25f, 0.6f); },
+    [](int r) { return Start(r); },
+    [](int r) { return BuyStiker(r); },
+    [](int r) { return BuyFurniture(r); },
+    [](int r) { return Gift(r); },
+    [](int r) { return Whoosh("OpenSettings", r, true); },
+    [](int r) { return Whoosh("CloseSettings", r, false); },
+    [](int r) { return CheckBox(r); },
+    [](int r) { return Seal(r); },
+    [](int r) { return Arpeggio("SelectCup", r, {79, 84}, 0.07, Bell(0.3f, 0.2f, 0.4f), 0.3, 0.7f); },
+    [](int r) { return Tap("ShopTick", r, 1500.0, 0.15f, 0.5f); },
+    [](int r) { return ShopFinishTick(r); },
+    // The fields, in the order of Bank.
+    [](int r) { return Tap("TapButton", r, 1000.0, 0.2f, 0.55f); },
+    [](int r) { return ActionNotPossible(r); },
+    [](int r) { return Spent("SpentMoney", r, 0); },
+    [](int r) { return CoinsSpawn("SpawnMoney", r, 0); },
+    [](int r) { return Coin("AddCoin", r, 0); },
+    [](int r) { return NotEnough("NotEnoughMoney", r, 0); },
+    [](int r) { return Spent("SpentCrystal", r, 5); },
+    [](int r) { return CoinsSpawn("SpawnCrystal", r, 5); },
+    [](int r) { return Coin("AddCrystal", r, 5); },
+    [](int r) { return NotEnough("NotEnoughCrystal", r, 5); },
+};
+constexpr size_t kJobCount = std::size(kJobs);
+constexpr size_t kNamedJobs = 20;  // the clips played by name; the rest fill the fields
+
+int BankRate(int _sampleRate) { return std::max(8000, _sampleRate); }
+
+// Job `_index`, or nothing once `_stop` reads true (none: it runs to the end).
+Clip MakeClip(size_t _index, int _rate, const std::atomic<bool>* _stop) {
     const std::atomic<bool>* const outer = std::exchange(tStop, _stop);
     struct Restore {
         const std::atomic<bool>* previous;
         ~Restore() { tStop = previous; }
     } restore{outer};
-    const int rate = std::max(8000, _sampleRate);
-    Bank bank;
-    auto add = [&bank](Clip clip) {
-        if (!clip || StopAsked()) return;
-        std::string key = clip->name();
-        bank.sounds.push_back({std::move(key), std::move(clip)});
-    };
-    add(Background(rate));
-    add(Pouring(rate));
-    add(Luck(rate));
-    add(Fail(rate));
-    add(Win(rate));
-    add(SpawnBottles(rate));
-    add(Bloop("ChangeMilk", rate, 330.0, 1.6f, false));
-    add(Bloop("ChangeSyrup", rate, 440.0, 1.7f, true));
-    add(Tap("TapButtonDrink", rate, 700.0, 0.25f, 0.6f));
-    add(Start(rate));
-    add(BuyStiker(rate));
-    add(BuyFurniture(rate));
-    add(Gift(rate));
-    add(Whoosh("OpenSettings", rate, true));
-    add(Whoosh("CloseSettings", rate, false));
-    add(CheckBox(rate));
-    add(Seal(rate));
-    add(Arpeggio("SelectCup", rate, {79, 84}, 0.07, Bell(0.3f, 0.2f, 0.4f), 0.3, 0.7f));
-    add(Tap("ShopTick", rate, 1500.0, 0.15f, 0.5f));
-    add(ShopFinishTick(rate));
+    Clip clip = kJobs[_index](_rate);
+    return StopAsked() ? nullptr : clip;
+}
 
-    bank.tapButton = Tap("TapButton", rate, 1000.0, 0.2f, 0.55f);
-    bank.actionNotPossible = ActionNotPossible(rate);
-    bank.spentMoney = Spent("SpentMoney", rate, 0);
-    bank.spawnMoney = CoinsSpawn("SpawnMoney", rate, 0);
-    bank.addCoin = Coin("AddCoin", rate, 0);
-    bank.notEnoughMoney = NotEnough("NotEnoughMoney", rate, 0);
-    bank.spentCrystal = Spent("SpentCrystal", rate, 5);
-    bank.spawnCrystal = CoinsSpawn("SpawnCrystal", rate, 5);
-    bank.addCrystal = Coin("AddCrystal", rate, 5);
-    bank.notEnoughCrystal = NotEnough("NotEnoughCrystal", rate, 5);
-    if (StopAsked()) return std::nullopt;
+// The bank from every job's clip (each one made).
+Bank Assemble(std::vector<Clip> _clips) {
+    Bank bank;
+    for (size_t i = 0; i < kNamedJobs; ++i) {
+        std::string key = _clips[i]->name();
+        bank.sounds.push_back({std::move(key), std::move(_clips[i])});
+    }
+    Clip* fields[] = {&bank.tapButton,    &bank.actionNotPossible, &bank.spentMoney,   &bank.spawnMoney,
+                      &bank.addCoin,      &bank.notEnoughMoney,    &bank.spentCrystal, &bank.spawnCrystal,
+                      &bank.addCrystal,   &bank.notEnoughCrystal};
+    static_assert(std::size(fields) == kJobCount - kNamedJobs);
+    for (size_t i = kNamedJobs; i < kJobCount; ++i) *fields[i - kNamedJobs] = std::move(_clips[i]);
     return bank;
 }
 
 }  // namespace
 
-Bank Build(int _sampleRate) { return *BuildUnlessStopped(_sampleRate, nullptr); }
+// What the worker and the taker share: the jobs are handed out by `next`; a clip is kept only while
+// no stop was asked (under the lock, so that the taker, which asks for the stop first, sees every
+// clip the worker kept and makes the others itself).
+struct Synthesis::Shared {
+    explicit Shared(int _rate) : rate(_rate), clips(kJobCount) {}
+    const int rate;
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::vector<Clip> clips;  // under mutex
+};
+
+Bank Build(int _sampleRate) {
+    const int rate = BankRate(_sampleRate);
+    std::vector<Clip> clips(kJobCount);
+    for (size_t i = 0; i < kJobCount; ++i) clips[i] = MakeClip(i, rate, nullptr);
+    return Assemble(std::move(clips));
+}
 
 namespace {
 std::optional<Bank>& Prepared() {
@@ -646,9 +686,9 @@ bool WorkerThreadDefault() {
 #endif
 }
 
-Synthesis::Synthesis(int _sampleRate, bool _worker) : rate_(_sampleRate) {
+Synthesis::Synthesis(int _sampleRate, bool _worker) : shared_(std::make_shared<Shared>(BankRate(_sampleRate))) {
     if (Prepared() && PreparedRate() == _sampleRate) {
-        made_ = *Prepared();
+        prepared_ = *Prepared();
         return;
     }
 #if defined(CAFE_SOUND_THREAD) && !CAFE_SOUND_THREAD
@@ -656,9 +696,17 @@ Synthesis::Synthesis(int _sampleRate, bool _worker) : rate_(_sampleRate) {
 #endif
     if (!_worker || !engine::kThreadsAvailable) return;
     try {
-        worker_ = std::thread([this] {
+        // The worker holds the shared part itself: once the bank is taken it is let go, and ends
+        // at its next look at the stop flag without anyone waiting for it.
+        worker_ = std::thread([shared = shared_] {
             LowerThisThreadsPriority();
-            made_ = BuildUnlessStopped(rate_, &stop_);
+            while (!shared->stop.load(std::memory_order_relaxed)) {
+                const size_t i = shared->next.fetch_add(1);
+                if (i >= kJobCount) break;
+                Clip clip = MakeClip(i, shared->rate, &shared->stop);
+                const std::lock_guard<std::mutex> lock(shared->mutex);
+                if (clip && !shared->stop.load(std::memory_order_relaxed)) shared->clips[i] = std::move(clip);
+            }
         });
     } catch (const std::system_error&) {
         // No thread to be had: Take() synthesizes on the caller's thread instead.
@@ -670,15 +718,28 @@ Synthesis::~Synthesis() {
     if (worker_.joinable()) worker_.join();
 }
 
-void Synthesis::Stop() { stop_.store(true, std::memory_order_relaxed); }
+void Synthesis::Stop() { shared_->stop.store(true, std::memory_order_relaxed); }
 
 Bank Synthesis::Take() {
     if (taken_) return Bank{};
     taken_ = true;
-    if (worker_.joinable()) worker_.join();
-    // A worker stopped before the end has left nothing: made here, as without a worker.
-    if (!made_) return Build(rate_);
-    return std::move(*made_);
+    if (prepared_) return std::move(*prepared_);
+    // The jobs the worker has not started are made here, at this thread's priority, rather than
+    // waited for behind a worker that yields to everything else.
+    std::vector<Clip> clips(kJobCount);
+    for (size_t i = shared_->next.fetch_add(1); i < kJobCount; i = shared_->next.fetch_add(1))
+        clips[i] = MakeClip(i, shared_->rate, nullptr);
+    Stop();
+    {
+        const std::lock_guard<std::mutex> lock(shared_->mutex);
+        for (size_t i = 0; i < kJobCount; ++i)
+            if (!clips[i]) clips[i] = std::move(shared_->clips[i]);
+    }
+    // The worker's clip in progress, if any (or a clip it was stopped in): made here too.
+    for (size_t i = 0; i < kJobCount; ++i)
+        if (!clips[i]) clips[i] = MakeClip(i, shared_->rate, nullptr);
+    if (worker_.joinable()) worker_.detach();
+    return Assemble(std::move(clips));
 }
 
 void Apply(const Bank& _bank, Brelk::Audio::AudioManager& _manager) {

@@ -5,6 +5,7 @@
 #include "framework/audio/AudioManager.h"
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,12 +42,13 @@ void Prepare(int _sampleRate = kSampleRate);
 bool WorkerThreadDefault();
 
 // A bank being synthesized while the caller goes on: with a worker, the worker starts at
-// construction; without one, Take() synthesizes on the calling thread. Either way Take() returns
-// the same samples as Build(), so when the bank is taken never changes what a run does, only how
-// long Take() waits. Stop() (and the destructor) ask the worker to give up: its sample loops look
-// every few thousand samples, so a process quitting while it runs is not kept waiting, nor a core
-// kept busy; a Take() after a Stop() that cut the worker short synthesizes the bank itself.
-// All calls on one thread.
+// construction, clip after clip; without one, Take() synthesizes on the calling thread. Take()
+// makes the clips the worker has not made (it never waits behind a worker kept from running by a
+// busy machine) and lets the worker go. Either way Take() returns the same samples as Build(), so
+// when the bank is taken never changes what a run does, only how long Take() takes. Stop() (and
+// the destructor, which waits for a worker not let go) ask the worker to give up: its sample loops
+// look every few thousand samples, so a process quitting while it runs is not kept waiting, nor a
+// core kept busy. All calls on one thread.
 class Synthesis {
 public:
     explicit Synthesis(int _sampleRate = kSampleRate, bool _worker = WorkerThreadDefault());
@@ -55,16 +57,15 @@ public:
     Synthesis& operator=(const Synthesis&) = delete;
 
     void Stop();
-    // The bank, once: waits for the worker to finish, or synthesizes it now. Later calls return an
-    // empty bank.
+    // The bank, once: what the worker made and the rest made now. Later calls return an empty bank.
     Bank Take();
 
 private:
-    int rate_;
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
     bool taken_ = false;
-    std::atomic<bool> stop_{false};
-    std::optional<Bank> made_;  // written by the worker (none when it was stopped), read after joining it
-    std::thread worker_;        // none without a worker
+    std::optional<Bank> prepared_;  // the bank of Prepare(), when one was made at this rate
+    std::thread worker_;            // none without a worker, or once let go
 };
 
 // Writes the bank's clips and groups into the manager's scene fields.

@@ -15,6 +15,8 @@ namespace engine {
 class ParticleSystem : public Component {
 public:
     Color startColor = Color::White();
+    // A one-shot burst throws some of its particles in this colour too (none while its alpha is 0).
+    Color accentColor = Color::Clear();
     float duration = 5.0f;  // seconds of one run
     bool loop = true;
     // Starts playing when the component wakes (first active). Off by default: effects here are

@@ -7,7 +7,14 @@
 
 namespace engine {
 namespace {
-std::uint8_t ToByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+// 0..1 to 0..255, halves rounded up (what lround does with these non-negative values: the float
+// product plus one half is exact in double, and truncating it is rounding it), NaN as 0. Inline,
+// so that painting a texture pixel by pixel calls no library function.
+std::uint8_t ToByte(float v) {
+    if (!(v > 0.0f)) return 0;
+    const float scaled = std::min(v, 1.0f) * 255.0f;
+    return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(scaled) + 0.5));
+}
 std::array<std::uint8_t, 4> ToBytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 }  // namespace
 

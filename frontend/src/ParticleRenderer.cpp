@@ -24,25 +24,31 @@ uniform vec3 uRight;
 uniform vec3 uUp;
 out vec2 vCorner;
 out vec4 vColor;
+out float vOutline;
 void main() {
     vCorner = aCorner;
     vColor = aColor;
-    vec3 w = aCentre + (uRight * aCorner.x + uUp * aCorner.y) * (aSize * 0.5);
+    vOutline = aSize < 0.0 ? 1.0 : 0.0;  // a burst's pieces (given with a negative size) get a rim
+    vec3 w = aCentre + (uRight * aCorner.x + uUp * aCorner.y) * (abs(aSize) * 0.5);
     gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
-// A soft round dot with a lighter core.
+// A soft round dot with a lighter core; a burst's dots are crisper, with a darker rim of their own
+// colour, so that light colours still read on a light wall.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vCorner;
 in vec4 vColor;
+in float vOutline;
 out vec4 fragColor;
 void main() {
     float r = length(vCorner);
-    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+    float edge = mix(0.55, 0.82, vOutline);
+    float a = vColor.a * (1.0 - smoothstep(edge, 1.0, r));
     if (a <= 0.004) discard;
     vec3 c = mix(vColor.rgb, vec3(1.0), 0.25 * (1.0 - smoothstep(0.0, 0.45, r)));
+    c = mix(c, vColor.rgb * 0.55, vOutline * smoothstep(0.55, 0.75, r));
     fragColor = vec4(c, a);
 }
 )";
@@ -114,11 +120,14 @@ void SimulateParticles(const engine::ParticleSystem& system, std::vector<Particl
         const float grown = std::min(1.0f, k * 8.0f);
         const float shrink = k < 0.7f ? 1.0f : 1.0f - (k - 0.7f) / 0.3f;
         // A burst's pieces are big enough to read at a phone's size from across the room.
-        p.size = scale * (burst ? 0.3f + 0.25f * Noise(seed, key + 5) : 0.035f + 0.03f * Noise(seed, key + 5)) *
+        p.size = scale * (burst ? 0.36f + 0.3f * Noise(seed, key + 5) : 0.035f + 0.03f * Noise(seed, key + 5)) *
                  std::max(0.15f, grown * shrink);
-        // Most in the effect's own colour, so that a burst reads in it; every third one lighter.
-        const float light = i % 3 == 0 ? (burst ? 0.35f : 0.6f) : 0.15f * Noise(seed, key + 6);
-        p.color = engine::Color(base.r + (1 - base.r) * light, base.g + (1 - base.g) * light, base.b + (1 - base.b) * light,
+        // Most in the effect's own colour, so that a burst reads in it; every third one lighter, or in
+        // the burst's accent colour when it has one.
+        const bool accent = burst && i % 3 == 0 && system.accentColor.a > 0;
+        const engine::Color own = accent ? system.accentColor : base;
+        const float light = accent ? 0.0f : i % 3 == 0 ? (burst ? 0.35f : 0.6f) : 0.15f * Noise(seed, key + 6);
+        p.color = engine::Color(own.r + (1 - own.r) * light, own.g + (1 - own.g) * light, own.b + (1 - own.b) * light,
                                 base.a * std::min(1.0f, (1.0f - k) * 4.0f));
         out.push_back(p);
     }
@@ -170,6 +179,7 @@ void ParticleRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) 
     struct Span {
         std::size_t first = 0, count = 0;
         engine::Vec3 centre{0};
+        bool burst = false;
     };
     std::vector<Span> spans;
     particles_.clear();
@@ -179,6 +189,7 @@ void ParticleRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) 
         SimulateParticles(*s, particles_);
         span.count = particles_.size() - span.first;
         span.centre = s->gameObject().transform().position();
+        span.burst = !s->loop;
         if (span.count) spans.push_back(span);
     }
     if (spans.empty()) return;
@@ -215,7 +226,7 @@ void ParticleRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) 
                 const Particle& p = particles_[i];
                 for (const auto& c : kCorners)
                     verts_.push_back({p.position.x, p.position.y, p.position.z, c[0], c[1], p.color.r, p.color.g, p.color.b,
-                                      p.color.a, p.size});
+                                      p.color.a, span.burst ? -p.size : p.size});
             }
         }
         if (verts_.size() > capacity_) {

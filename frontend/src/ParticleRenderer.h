@@ -26,7 +26,8 @@ struct Particle {
 // looping) throws one burst of kBurstCount particles at Play that are all gone by the end of its
 // duration; a looping one keeps kStreamCount particles in flight, each thrown again when it dies.
 // They fly up and out from the system's object and fall; the object's world scale scales their
-// speed and size; their colours are its startColor, some of them lightened towards white. The same
+// speed and size; their colours are its startColor, some of them lightened towards white (or, in a
+// burst with an accentColor, every third one in that colour); a burst's dots have a darker rim. The same
 // state always gives the same particles (the pattern depends on the run's number and the object's
 // name).
 void SimulateParticles(const engine::ParticleSystem& system, std::vector<Particle>& out);
@@ -55,7 +56,7 @@ private:
         float x, y, z;     // the particle's centre
         float cx, cy;      // the corner, -1..1
         float r, g, b, a;  // colour
-        float size;        // diameter
+        float size;        // diameter; negative for a burst's particles (drawn with a rim)
     };
 
     GLuint program_ = 0;

@@ -74,6 +74,15 @@ bool CoversFully(ShaderKind kind, const engine::Material& m) {
     return kind == ShaderKind::Bottle && m.GetColor(engine::Material::kMainColor, engine::Color::White()).a >= 1.0f;
 }
 
+// Whether a blended slot draws nothing at all: every kind but the bottle's and the stream's scales
+// its alpha by its colour's, and the plain glass also by "_Alpha". A cup's front while it is poured
+// and its hidden glass sides are such slots; blending them in would change no pixel.
+bool DrawsNothing(ShaderKind kind, const engine::Material& m) {
+    if (kind == ShaderKind::Bottle || kind == ShaderKind::Pouring) return false;
+    if (m.GetColor(engine::Material::kMainColor, engine::Color::White()).a <= 0.0f) return true;
+    return kind == ShaderKind::CupSide && !m.mainTexture() && m.GetFloat("_Alpha", 1.0f) <= 0.0f;
+}
+
 std::vector<DrawItem> GatherDraws(engine::Engine& engine, GpuCache& cache) {
     std::vector<DrawItem> out;
     std::vector<SlotInfo> slots;
@@ -100,6 +109,7 @@ std::vector<DrawItem> GatherDraws(engine::Engine& engine, GpuCache& cache) {
         for (int i = 0; i < n; ++i) {
             const std::shared_ptr<engine::Material>& m = r->sharedMaterialAt(i);
             if (!m || !visible[static_cast<size_t>(i)]) continue;
+            if (slots[static_cast<size_t>(i)].transparent && DrawsNothing(kinds[static_cast<size_t>(i)], *m)) continue;
             out.push_back({r, gpu, m, kinds[static_cast<size_t>(i)], model, center, slots[static_cast<size_t>(i)].transparent});
         }
     }
@@ -175,7 +185,7 @@ void BindDraw(const SurfaceProgram& p, const DrawItem& d, GpuCache& cache, PassS
     SetColor(p.baseColor, base);
     const std::shared_ptr<engine::Texture> t0 = FirstTexture(d);
     std::shared_ptr<engine::Texture> t1;
-    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo) {
+    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo || d.kind == ShaderKind::Pouring) {
         t1 = m.GetTexture("_SecondTex");
         if (!t1) t1 = t0;
     }

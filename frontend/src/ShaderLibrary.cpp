@@ -185,12 +185,20 @@ vec4 SurfaceTopPlaneTwo() {
 }
 )";
 
+// Glass; with a texture, its alpha is how much a painted surface covers the glass (a glazed cup's
+// front is opaque, a clear glass's stays glass).
 const char* kCupSide = R"(
 vec4 SurfaceCupSide() {
     vec3 n = Normal();
     float f = Fresnel(n);
     vec3 c = Light(uBaseColor.rgb, n, 96.0, 0.9) + vec3(0.25) * f;
-    return vec4(c, clamp(uBaseColor.a * uAlpha * mix(0.16, 0.7, f), 0.0, 1.0));
+    float glass = uAlpha * mix(0.16, 0.7, f);
+#if HAS_TEX0
+    vec4 t = Tex0(vUv);
+    c = mix(c, Light(uBaseColor.rgb * t.rgb, n, 48.0, 0.3), t.a);
+    glass = mix(glass, 1.0, t.a);
+#endif
+    return vec4(c, clamp(uBaseColor.a * glass, 0.0, 1.0));
 }
 )";
 
@@ -207,6 +215,12 @@ vec4 SurfacePouring() {
     float wobble = 0.07 * sin(vUv.y * 18.0 + uTime * 9.0);
     float t = smoothstep(0.42, 0.58, vUv.x + wobble);
     vec4 c = mix(uColor1, uColor2, t);
+    if (kHasTex0 > 0.5) {
+        // The colour-blind help: the drinks' layer textures (12 tiles around, 6 up) drawn so that
+        // one symbol spans each half of the stream, flowing down.
+        vec2 uv = vec2(vUv.x * (2.0 / 12.0), fract(vUv.y * 3.0 + uTime * 0.8));
+        c = mix(texture(uTex0, uv), texture(uTex1, uv), t);
+    }
     float flow = 0.9 + 0.1 * sin(vUv.y * 40.0 + uTime * 25.0);
     vec3 n = Normal();
     return vec4(mix(c.rgb * flow, Light(c.rgb, n, 48.0, 0.4), 0.5) + vec3(0.15) * Fresnel(n), c.a);

@@ -17,10 +17,11 @@ namespace frontend {
 namespace {
 
 // Styles: 0 a flat image; 1 a pressable button (rounded, lit from above, a darker lip at the
-// bottom, a lighter rim along the top edge); 2 text (coverage in alpha); 3 a soft shadow under a
-// button or panel (its quad reaches uSoft pixels beyond the shape on every side); 4 a rounded
-// panel (a gentle light from above and the top rim); 5 a rounded flat shape. Shapes are signed
-// distances in pixels, so they stay sharp at every size.
+// bottom, a lighter rim along the top edge); 2 text (coverage in alpha); 4 a rounded panel (a gentle
+// light from above and the top rim); 5 a rounded flat shape. Shapes are signed distances in pixels
+// of the shape's own frame (vLocal, its origin at the shape's corner), so they stay sharp at every
+// size. With uDrop above 0 the same quad, grown by uSoft on every side and by uDrop more below, also
+// draws the shape's soft shadow under it: one draw for both.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -32,6 +33,7 @@ uniform vec2 uSize;
 uniform int uStyle;
 uniform float uRadius;
 uniform float uSoft;
+uniform float uDrop;
 float RoundBox(vec2 p, vec2 half_, float r) {
     vec2 q = abs(p) - half_ + r;
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
@@ -39,7 +41,8 @@ float RoundBox(vec2 p, vec2 half_, float r) {
 void main() {
     vec4 c = texture(uTex, vUv) * uColor;
     if (uStyle == 1 || uStyle == 4 || uStyle == 5) {
-        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5, uRadius);
+        vec2 p = vLocal - uSize * 0.5;
+        float d = RoundBox(p, uSize * 0.5, uRadius);
         float t = vLocal.y / max(uSize.y, 1.0);
         if (uStyle == 1) {
             c.rgb *= mix(0.82, 1.12, smoothstep(0.0, 1.0, t));
@@ -50,9 +53,12 @@ void main() {
         }
         if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * step(uSize.y * 0.6, vLocal.y));
         c.a *= clamp(0.5 - d, 0.0, 1.0);
-    } else if (uStyle == 3) {
-        float d = RoundBox(vLocal - uSize * 0.5, uSize * 0.5, uRadius);
-        c = vec4(0.0, 0.0, 0.0, uColor.a * 0.35 * (1.0 - smoothstep(-uSoft * 0.5, uSoft, d)));
+        if (uDrop > 0.0) {
+            float ds = RoundBox(p + vec2(0.0, uDrop), uSize * 0.5, uRadius);
+            float sa = uColor.a * 0.35 * (1.0 - smoothstep(-uSoft * 0.5, uSoft, ds));
+            float a = c.a + sa * (1.0 - c.a);
+            c = vec4(c.rgb * c.a / max(a, 0.0001), a);
+        }
     }
     if (c.a <= 0.002) discard;
     fragColor = c;
@@ -81,6 +87,7 @@ UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) 
         uStyle_ = glGetUniformLocation(program_, "uStyle");
         uRadius_ = glGetUniformLocation(program_, "uRadius");
         uSoft_ = glGetUniformLocation(program_, "uSoft");
+        uDrop_ = glGetUniformLocation(program_, "uDrop");
         glUseProgram(program_);
         glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
     }
@@ -91,37 +98,41 @@ UiRenderer::~UiRenderer() {
     if (program_) glDeleteProgram(program_);
 }
 
-void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style) {
+void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style,
+                      float drop) {
+    const float soft = drop > 0 ? soft_ : 0.0f;
     if (!pressed_) {
-        draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, soft_, style});
+        draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, soft, drop, style});
         return;
     }
-    // Inside a held button: drawn a little smaller about the button's centre, and darker.
+    // Inside a held button: drawn a little smaller about the button's centre, and darker. A shape's
+    // own frame shrinks with it (a label's size is its texture's).
+    const float k = style == kText ? 1.0f : kPressedScale;
     Vert p[4];
     for (int i = 0; i < 4; ++i) {
         p[i] = v[i];
         p[i].x = pressedCentre_.x + (v[i].x - pressedCentre_.x) * kPressedScale;
         p[i].y = pressedCentre_.y + (v[i].y - pressedCentre_.y) * kPressedScale;
+        p[i].lx *= k;
+        p[i].ly *= k;
     }
-    engine::Color c = color;
-    if (style != kShade) c = {c.r * kPressedShade, c.g * kPressedShade, c.b * kPressedShade, c.a};
-    const float k = style == kText ? 1.0f : kPressedScale;  // a label's size is its texture's
-    draws_.push_back({quads_.Add(p), texture, c, w * k, h * k, radius_ * kPressedScale, soft_, style});
+    const engine::Color c{color.r * kPressedShade, color.g * kPressedShade, color.b * kPressedShade, color.a};
+    draws_.push_back({quads_.Add(p), texture, c, w * k, h * k, radius_ * k, soft * k, drop * k, style});
 }
 
-void UiRenderer::Shadow(const engine::UIDrawItem& item, float rw, float rh, float radius, float drop) {
-    // The shape's rectangle grown by the blur on every side and moved down; its own units keep
-    // the shape's origin, so the distance is measured from the shape itself.
-    const float soft = std::max(2.0f, drop * 1.6f);
-    const float fx = soft / std::max(rw, 1.0f), fy = soft / std::max(rh, 1.0f);
+void UiRenderer::RaisedShape(const engine::UIDrawItem& item, float rw, float rh, GLuint texture, const engine::Color& color,
+                             Style style, float radius, float drop) {
+    // The shape's rectangle grown by the blur on every side and by the drop more below; its own frame
+    // keeps the shape's corner as origin, so the distances are measured from the shape itself.
+    soft_ = std::max(2.0f, drop * 1.6f);
+    const float fx = soft_ / std::max(rw, 1.0f), below = (soft_ + drop) / std::max(rh, 1.0f), above = soft_ / std::max(rh, 1.0f);
     auto vert = [&](float ux, float uy) {
         const engine::Vec2 p = At(item, ux, uy);
-        return Vert{p.x, p.y - drop, 0, 0, ux * rw, uy * rh};
+        return Vert{p.x, p.y, ux, uy, ux * rw, uy * rh};
     };
-    const Vert s[4] = {vert(-fx, -fy), vert(-fx, 1 + fy), vert(1 + fx, 1 + fy), vert(1 + fx, -fy)};
+    const Vert q[4] = {vert(-fx, -below), vert(-fx, 1 + above), vert(1 + fx, 1 + above), vert(1 + fx, -below)};
     radius_ = radius;
-    soft_ = soft;
-    Quad(s, cache_.white(), item.color, rw, rh, kShade);
+    Quad(q, texture, color, rw, rh, style, drop);
 }
 
 void UiRenderer::DrawQuads() {
@@ -135,6 +146,7 @@ void UiRenderer::DrawQuads() {
         if (!last || d.style != last->style) glUniform1i(uStyle_, d.style);
         if (!last || d.radius != last->radius) glUniform1f(uRadius_, d.radius);
         if (!last || d.soft != last->soft) glUniform1f(uSoft_, d.soft);
+        if (!last || d.drop != last->drop) glUniform1f(uDrop_, d.drop);
         UiQuadBuffer::Draw(d.quad);
         last = &d;
     }
@@ -234,11 +246,17 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 const engine::ImageShape shape = tex ? engine::ImageShape::Rect : img.shape;
                 if (button || shape != engine::ImageShape::Rect) {
                     const float radius = std::min({rw * 0.5f, rh * 0.5f, button ? std::max(kitRadius, std::min(rw, rh) * 0.22f) : kitRadius});
-                    // A soft shadow a little below buttons and panels, so that they stand off what is behind.
-                    if (button || shape == engine::ImageShape::Panel)
-                        Shadow(item, rw, rh, radius, std::max(2.0f, std::min(rh * 0.06f, 0.006f * static_cast<float>(h))));
-                    radius_ = radius;
-                    Quad(v, texId, color, rw, rh, button ? kPressable : shape == engine::ImageShape::Panel ? kPanel : kRounded);
+                    const Style style = button ? kPressable : shape == engine::ImageShape::Panel ? kPanel : kRounded;
+                    const bool whole = region.x <= 0 && region.y <= 0 && region.z >= 1 && region.w >= 1;
+                    // Buttons and panels stand off what is behind on a soft shadow a little below them,
+                    // drawn by the same quad (a part-filled one goes without).
+                    if (style != kRounded && whole) {
+                        RaisedShape(item, rw, rh, texId, color, style, radius,
+                                    std::max(2.0f, std::min(rh * 0.06f, 0.006f * static_cast<float>(h))));
+                    } else {
+                        radius_ = radius;
+                        Quad(v, texId, color, rw, rh, style);
+                    }
                 } else {
                     Quad(v, texId, color, rw, rh, kFlat);
                 }

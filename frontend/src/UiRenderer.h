@@ -33,18 +33,21 @@ public:
 
 private:
     using Vert = UiQuadVertex;
-    enum Style { kFlat = 0, kPressable = 1, kText = 2, kShade = 3, kPanel = 4, kRounded = 5 };
+    enum Style { kFlat = 0, kPressable = 1, kText = 2, kPanel = 4, kRounded = 5 };
     // Collects one quad; the frame's quads are uploaded together and drawn in order at the end.
-    void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style);
+    // `drop` above 0: a raised shape's quad, which draws its shadow too (RaisedShape).
+    void Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style, float drop = 0);
     void DrawQuads();
-    // The soft shadow under a shape of the item's rectangle (rw x rh pixels), `drop` pixels below it.
-    void Shadow(const engine::UIDrawItem& item, float rw, float rh, float radius, float drop);
+    // A button or panel over the item's whole rectangle (rw x rh pixels) with its soft shadow `drop`
+    // pixels below it, in one quad.
+    void RaisedShape(const engine::UIDrawItem& item, float rw, float rh, GLuint texture, const engine::Color& color, Style style,
+                     float radius, float drop);
 
     struct QuadDraw {
         int quad;
         GLuint texture;
         engine::Color color;
-        float w, h, radius, soft;
+        float w, h, radius, soft, drop;
         Style style;
     };
 
@@ -52,7 +55,7 @@ private:
     TextCache text_;
     GLuint program_ = 0;
     UiQuadBuffer quads_;
-    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1, uSoft_ = -1;
+    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1, uSoft_ = -1, uDrop_ = -1;
     std::vector<QuadDraw> draws_;
     std::vector<DrawnLabel> labels_;
     float radius_ = 0;  // the rounding the next button quads get

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace engine;
@@ -109,6 +110,22 @@ TEST(RenderTexture, RunsMatchPixelByPixelWritesAndStayInside) {
         for (int x = k.from; x < k.to; ++x) pixels.SetPixel(x, k.y, c);
         EXPECT_EQ(run.pixels(), pixels.pixels()) << k.name;
     }
+    // Channels round to the nearest byte, halves up, out-of-range and NaN values clamped.
+    const float kHalf = 0.5f / 255.0f;
+    const struct {
+        float value;
+        int byte;
+    } channels[] = {{0.0f, 0},        {-1.0f, 0},         {std::nanf(""), 0},  {kHalf, 1},
+                    {std::nextafter(kHalf, 0.0f), 0},   {100.5f / 255.0f, 101}, {1.0f, 255},
+                    {2.0f, 255},      {INFINITY, 255},    {254.49f / 255.0f, 254}};
+    for (const auto& ch : channels) {
+        Texture t(1, 1);
+        t.FillRun(0, 0, 1, Color(ch.value, 0, 0, 1));
+        EXPECT_EQ(t.pixels()[0], ch.byte) << ch.value;
+        t.SetPixel(0, 0, Color(ch.value, 0, 0, 1));
+        EXPECT_EQ(t.pixels()[0], ch.byte) << ch.value;
+    }
+
     Texture filled(3, 2, c);
     Texture byPixel(3, 2, Color::Clear());
     for (int y = 0; y < 2; ++y)

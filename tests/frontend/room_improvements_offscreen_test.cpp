@@ -76,6 +76,19 @@ void Keep(const frontend::RgbaImage& _picture, const std::string& _name) {
     return {p.x - _half, p.y - _half, 2 * _half, 2 * _half};
 }
 
+// The middle of a piece: the centre of the box around its meshes in the world.
+engine::Vec3 Middle(engine::GameObject& _piece) {
+    engine::Bounds world;
+    for (engine::MeshFilter* f : _piece.GetComponentsInChildren<engine::MeshFilter>(true)) {
+        if (!f->mesh()) continue;
+        const engine::Bounds b = f->mesh()->bounds();
+        for (int i = 0; i < 8; ++i)
+            world.Encapsulate(f->transform().TransformPoint({(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y,
+                                                             (i & 4) ? b.max.z : b.min.z}));
+    }
+    return world.center();
+}
+
 // The real "Main" scene at day 5 (every line on sale), with the given levels of both lines stored
 // before it loads; the camera at the menu's view or the room view.
 class ImprovedRoom : public ::testing::Test {
@@ -150,7 +163,7 @@ TEST_F(ImprovedRoom, EveryBoughtPieceChangesThePictureWhereItStands) {
     Keep(bareRoom, "bare_room");
     const engine::Camera* roomCamera = MainCamera();
     ASSERT_NE(roomCamera, nullptr);
-    // Where each piece stands in the room view (its burst marks its middle), before the camera moves.
+    // Where each piece stands in the room view, before the camera moves.
     struct Place {
         std::string name;
         engine::Rect room, menu;
@@ -158,14 +171,14 @@ TEST_F(ImprovedRoom, EveryBoughtPieceChangesThePictureWhereItStands) {
     std::vector<Place> places;
     for (SpawnerImprovementObjects* line : lines)
         for (const auto& step : line->objects)
-            places.push_back({step.showingObj->Name(), Around(*roomCamera, step.effect->gameObject().transform().position(), 4), {}});
+            places.push_back({step.showingObj->Name(), Around(*roomCamera, Middle(*step.showingObj), 4), {}});
     camera->MoveToMenu();
     const frontend::RgbaImage bareMenu = Picture(90);
     Keep(bareMenu, "bare_menu");
     size_t i = 0;
     for (SpawnerImprovementObjects* line : lines)
         for (const auto& step : line->objects)
-            places[i++].menu = Around(*MainCamera(), step.effect->gameObject().transform().position(), 4);
+            places[i++].menu = Around(*MainCamera(), Middle(*step.showingObj), 4);
 
     for (const Place& p : places) {
         const int inMenu = Differing(menu, bareMenu, p.menu), inRoom = Differing(room, bareRoom, p.room);
@@ -214,7 +227,7 @@ TEST_F(ImprovedRoom, TheFirstPiecesAppearInSightOfTheMenuWithAPlainBurst) {
             const frontend::RgbaImage bare = Picture(0);
             uiRoot->SetActive(true);
             // Near the piece only: a new caster moves the shadows' bounds, and so the shadows all over.
-            const engine::Rect near = Around(*MainCamera(), bought.effect->gameObject().transform().position(),
+            const engine::Rect near = Around(*MainCamera(), Middle(*bought.showingObj),
                                              0.1f * static_cast<float>(window.pictureHeight()));
             const int seen = Differing(shown, without, near), whole = Differing(bare, bareWithout, near);
             ASSERT_GT(whole, 0) << which;

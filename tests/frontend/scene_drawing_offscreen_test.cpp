@@ -1,6 +1,6 @@
 // How the scene pass saves work without changing the picture: the shadow map is drawn again only
-// when a caster or the light changed (and then shows the change), and a renderer's slots that a
-// later slot draws over are left out.
+// when a caster or the light changed (and then shows the change), a renderer's slots that a later
+// slot draws over are left out, and so are blended slots that draw nothing.
 #include "DemoScene.h"
 #include "frontend/Window.h"
 #include "frontend/src/SceneRenderer.h"
@@ -144,6 +144,52 @@ TEST_F(SceneDrawing, SlotsALaterSlotDrawsOverAreLeftOut) {
         r->SetSharedMaterials(c.all);
         EXPECT_EQ(Differing(Frame(), expected), 0) << c.name;
         EXPECT_EQ(window.sceneDrawCalls(), calls) << c.name;
+    }
+}
+
+// A blended slot whose every fragment has alpha 0 (a cup's front while it is poured, its hidden glass)
+// is left out; one that shows anything is drawn.
+TEST_F(SceneDrawing, BlendedSlotsThatDrawNothingAreLeftOut) {
+    scene = demo::BuildDemoScene(engine);
+    engine::GameObject* go = engine.CreateObject("front");
+    go->transform().SetPosition({0.0f, 1.2f, -0.5f});
+    go->AddComponent<engine::MeshFilter>()->SetMesh(engine::MeshBuilder::Cylinder(16, 0.3f, 0.6f));
+    auto* r = go->AddComponent<engine::MeshRenderer>();
+    auto painted = std::make_shared<engine::Texture>(4, 4, engine::Color(0.8f, 0.2f, 0.2f, 1.0f));
+    auto with = [](std::shared_ptr<engine::Material> _m, float _alpha, std::shared_ptr<engine::Texture> _t) {
+        _m->SetFloat("_Alpha", _alpha);
+        if (_t) _m->SetMainTexture(std::move(_t));
+        return _m;
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<engine::Material> material;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"a clear colour", Flat(0xFFFFFF, "Cafe/CupSide", 0.0f), false},
+        {"glass at _Alpha 0", with(Flat(0xFFFFFF, "Cafe/CupSide", 0.25f), 0.0f, nullptr), false},
+        {"a clear plain surface", Flat(0xFFFFFF, "Standard", 0.0f), false},
+        {"a painted front, clear", with(Flat(0xFFFFFF, "Cafe/CupSide", 0.0f), 0.25f, painted), false},
+        {"a painted front at _Alpha 0 (its paint shows)", with(Flat(0xFFFFFF, "Cafe/CupSide", 0.5f), 0.0f, painted), true},
+        {"a faint glass", Flat(0xFFFFFF, "Cafe/CupSide", 0.25f), true},
+    };
+    go->SetActive(false);
+    Frame();
+    Frame();  // the shadow map drawn: the frames compared draw the same map
+    const frontend::RgbaImage without = Frame();
+    const int calls = window.sceneDrawCalls();
+    go->SetActive(true);
+    for (const Case& c : cases) {
+        r->SetSharedMaterial(c.material);
+        const frontend::RgbaImage shown = Frame();
+        if (c.drawn) {
+            EXPECT_GT(Differing(shown, without), 0) << c.name;
+            EXPECT_GT(window.sceneDrawCalls(), calls) << c.name;
+        } else {
+            EXPECT_EQ(Differing(shown, without), 0) << c.name;
+            EXPECT_EQ(window.sceneDrawCalls(), calls) << c.name;
+        }
     }
 }
 
