@@ -62,12 +62,18 @@ async function openGame(page, url, timeoutMs = 60000) {
 async function answerConsent(page, button, timeoutMs = 30000) {
   await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "show"),
                              { timeout: timeoutMs });
-  await sleep(600);  // its fade-in, as a person waits for it
-  const at = await page.evaluate((name) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [name])), button);
-  if (!at) return { at: null };
-  await page.touchscreen.tap(at.x, at.y);
-  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
-                             { timeout: 5000 }).catch(() => {});
+  const hidden = () => page.evaluate(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"));
+  let at = null;
+  // A tap during its fade-in (slow frames on a loaded machine) does nothing: as a person would, the
+  // finger taps again a moment later, until the window goes.
+  for (let tries = 0; tries < 10 && !(await hidden()); ++tries) {
+    await sleep(600);
+    at = await page.evaluate((name) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [name])), button);
+    if (!at) return { at: null };
+    await page.touchscreen.tap(at.x, at.y);
+    await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
+                               { timeout: 1000 }).catch(() => {});
+  }
   return page.evaluate(() => ({
     hidden: window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
     answer: (window.cafe.trace.find((r) => r.type === "advert" && r.format === "consent") || {}).what || null,
