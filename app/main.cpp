@@ -420,10 +420,8 @@ int Run(int argc, char** argv) {
                    "a JSON file of tunable values (prices, rewards, the tutorial's thresholds, the gift timers, the "
                    "adverts' cool-down and pacing, the target drinks) over the built-in ones; --print-tuning "
                    "writes those in the same form");
-    app.add_flag_callback("--print-tuning", [] {
-        std::fputs(MainSceneData::BalanceText(MainSceneData::BuiltInBalance()).c_str(), stdout);
-        throw CLI::Success();
-    }, "print the built-in tunable values as a tuning file, and exit");
+    bool printTuning = false;
+    app.add_flag("--print-tuning", printTuning, "print the built-in tunable values as a tuning file, and exit");
     app.add_flag_callback("--version", [] {
         std::printf("cafe %s (commit %s, build id %s)\n", CAFE_VERSION, CAFE_COMMIT, engine::CrashReports::BuildId().c_str());
         throw CLI::Success();
@@ -435,6 +433,16 @@ int Run(int argc, char** argv) {
         // CLI11's message can hold what was typed: kept short and printable.
         (void)std::fprintf(stderr, "cafe: %s\n", cafe::Printable(e.what(), 100).c_str());
         return 2;
+    }
+    if (printTuning) {
+        const std::string text = MainSceneData::BalanceText(MainSceneData::BuiltInBalance());
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            (void)std::fprintf(stderr, "cafe: --print-tuning: the values could not be written to the standard output: %s\n",
+                               engine::ErrnoText(errno ? errno : EIO).c_str());
+            return 3;
+        }
+        return 0;
     }
     if (std::string error = ReadNumbers(app, opt); !error.empty()) {
         (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());

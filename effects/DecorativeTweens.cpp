@@ -1,5 +1,7 @@
 #include "effects/DecorativeTweens.h"
 
+#include "framework/access/Options.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
@@ -19,6 +21,16 @@ bool Positive(float _seconds, const engine::Component& _who, const char* _what, 
 }
 
 constexpr float kShakeTime = 2.0f;
+
+// Makes _c follow the reduce-motion choice from now on, and once now.
+template <typename C>
+void WatchMotionChoice(C& _c) {
+    engine::Ref<C> self(&_c);
+    Brelk::Access::Options::changed().Subscribe(_c, [self] {
+        if (C* c = self.Get()) c->FollowMotionChoice();
+    });
+    _c.FollowMotionChoice();
+}
 
 }  // namespace
 
@@ -74,9 +86,26 @@ void FlareMove::Start() {
 
 void LightRotate::Start() {
     if (!Positive(timeOneCircle, *this, "LightRotate", "timeOneCircle")) return;
+    start_ = transform().localEulerAngles();
+    WatchMotionChoice(*this);
+}
+
+void LightRotate::FollowMotionChoice() {
+    const bool still = Brelk::Access::Options::ReduceMotion();
+    if (still && running_) {
+        tween.Kill();
+        angle_ = 0.0f;
+        transform().SetLocalEulerAngles(start_);
+    } else if (!still && !running_) {
+        Run();
+    }
+    running_ = !still;
+}
+
+void LightRotate::Run() {
     // The turn is an angle added to the pose the object starts with, so it always makes one whole
     // turn, whatever Euler angles that pose reads as.
-    const engine::Vec3 start = transform().localEulerAngles();
+    const engine::Vec3 start = start_;
     engine::Ref<LightRotate> self(this);
     tween = engine::Tweens::To<float>(
         [self] {
@@ -94,6 +123,22 @@ void LightRotate::Start() {
 }
 
 void ShakeRotate::Start() {
+    rest_ = transform().localEulerAngles();
+    WatchMotionChoice(*this);
+}
+
+void ShakeRotate::FollowMotionChoice() {
+    const bool still = Brelk::Access::Options::ReduceMotion();
+    if (still && running_) {
+        sequence.Kill();
+        transform().SetLocalEulerAngles(rest_);
+    } else if (!still && !running_) {
+        Run();
+    }
+    running_ = !still;
+}
+
+void ShakeRotate::Run() {
     sequence = engine::Tweens::Sequence()
                    .Append(engine::Tweens::ShakeRotation(transform(), kShakeTime, {0, 0, 10}, 10, 90.0f, false))
                    .AppendInterval(std::max(interval, 0.0f));
@@ -101,6 +146,22 @@ void ShakeRotate::Start() {
 }
 
 void ShakeScale::Start() {
+    rest_ = transform().localScale();
+    WatchMotionChoice(*this);
+}
+
+void ShakeScale::FollowMotionChoice() {
+    const bool still = Brelk::Access::Options::ReduceMotion();
+    if (still && running_) {
+        sequence.Kill();
+        transform().SetLocalScale(rest_);
+    } else if (!still && !running_) {
+        Run();
+    }
+    running_ = !still;
+}
+
+void ShakeScale::Run() {
     sequence = engine::Tweens::Sequence()
                    .Append(engine::Tweens::ShakeScale(transform(), kShakeTime, {0.05f, 0.2f, 0}, 5, 0.0f, true))
                    .AppendInterval(std::max(interval, 0.0f));

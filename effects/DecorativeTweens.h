@@ -44,6 +44,10 @@ protected:
 
 // LightRotate: turns its own object a full turn about z in timeOneCircle seconds, linearly, for
 // ever: +360 degrees (counter-clockwise on screen), -360 when _isLeftToward.
+//
+// It and the two shakes below stand still while the player asks for reduced motion
+// (Brelk::Access::Options): they are not started, or are stopped and put back to the pose they
+// started from when the choice is made, and start again when it is taken back.
 class LightRotate : public engine::Component {
 public:
     bool _isLeftToward = false;
@@ -51,11 +55,17 @@ public:
 
     engine::Tween tween;
 
+    // Starts or stops the turn after the reduce-motion choice.
+    void FollowMotionChoice();
+
 protected:
     void Start() override;
 
 private:
+    void Run();
     float angle_ = 0.0f;  // degrees turned in the current cycle
+    engine::Vec3 start_{0.0f};
+    bool running_ = false;
 };
 
 // ShakeRotate: a 2 s rotation shake about z (strength 10 degrees, vibrato 10, randomness 90, no
@@ -66,8 +76,16 @@ public:
 
     engine::Sequence sequence;
 
+    // Starts or stops the shake after the reduce-motion choice.
+    void FollowMotionChoice();
+
 protected:
     void Start() override;
+
+private:
+    void Run();
+    engine::Vec3 rest_{0.0f};  // the pose the shake started from
+    bool running_ = false;
 };
 
 // ShakeScale: a 2 s scale shake (strength (0.05, 0.2, 0), vibrato 5, randomness 0, fading out),
@@ -78,6 +96,14 @@ public:
 
     engine::Sequence sequence;
 
+    // Starts or stops the shake after the reduce-motion choice.
+    void FollowMotionChoice();
+
 protected:
     void Start() override;
+
+private:
+    void Run();
+    engine::Vec3 rest_{0.0f};  // the pose the shake started from
+    bool running_ = false;
 };

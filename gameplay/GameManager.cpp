@@ -1,5 +1,7 @@
 #include "gameplay/GameManager.h"
 
+#include "framework/access/Options.h"
+
 #include "framework/audio/AudioManager.h"
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyManager.h"
@@ -159,12 +161,12 @@ void GameManager::PourStep() {
         const int count = static_cast<int>(tapIds->size());
         const float y = PouringHeight();
         if (count != lastCountLayers) {
-            if (machine) machine->SetColorPouring(main, second);
+            if (machine) SetStream(*machine, *tapIds, main, second);
             lastCountLayers = count;
         }
         if (!isPlayingSound) {
             if (machine) {
-                machine->SetColorPouring(main, second);
+                SetStream(*machine, *tapIds, main, second);
                 machine->ShowPouring(y);
             }
             isPlayingSound = true;
@@ -316,6 +318,18 @@ void GameManager::CompleteCup() {
     }
 }
 
+void GameManager::SetStream(MachineController& _machine, const IdList& _ids, const engine::Color& _main,
+                            const engine::Color& _second) const {
+    _machine.SetColorPouring(_main, _second);
+    if (!Brelk::Access::Options::ColourHelp() || _ids.empty()) {
+        _machine.SetPatternPouring(nullptr, nullptr);
+        return;
+    }
+    const LayerView* first = FindLayer(_ids[0]);
+    const LayerView* second = _ids.size() >= 2 ? FindLayer(_ids[1]) : nullptr;
+    _machine.SetPatternPouring(first ? first->drinkIcon : nullptr, second ? second->drinkIcon : nullptr);
+}
+
 std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vector<IdListPtr>& _coffeeValues) const {
     constexpr int kSize = 100;
     constexpr size_t kPoolSize = 16;  // the results of a day, and the windows still showing the last ones
@@ -331,6 +345,15 @@ std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vec
         if (iconPool.size() < kPoolSize) iconPool.push_back(sprite);
     }
     engine::Texture& texture = *sprite->texture;
+    // With the colour-blind help each drink's rows carry its symbol, in tiles of this many pixels.
+    constexpr int kSymbolTile = 25;
+    const bool help = Brelk::Access::Options::ColourHelp();
+    auto ink = [&](int _y, int _x, int _id) {
+        const LayerView* entry = FindLayer(_id);
+        const float u = static_cast<float>(_x % kSymbolTile) / kSymbolTile;
+        const float v = static_cast<float>(_y % kSymbolTile) / kSymbolTile;
+        if (entry && DrinkSymbols::Ink(entry->symbol, u, v)) texture.SetPixel(_x, _y, DrinkSymbols::InkFor(DrinkColor(_id)));
+    };
     int r = 0;
     int painted = 0;
     for (size_t i = 0; i < _coffeeValues.size() && i < static_cast<size_t>(kSize); ++i) {
@@ -339,6 +362,8 @@ std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vec
         const size_t count = ids ? ids->size() : 0;
         if (count == 1) {
             texture.FillRun(y, 0, kSize, DrinkColor((*ids)[0]));
+            if (help)
+                for (int x = 0; x < kSize; ++x) ink(y, x, (*ids)[0]);
         } else if (count == 2) {
             const engine::Color first = DrinkColor((*ids)[0]);
             const engine::Color second = DrinkColor((*ids)[1]);
@@ -348,6 +373,8 @@ std::shared_ptr<engine::Sprite> GameManager::CreateFinalIconDrink(const std::vec
                 int end = x + 1;
                 while (end < kSize && (98 - end + r) / 25 == band) ++end;
                 texture.FillRun(y, x, end, band % 2 == 0 ? first : second);
+                if (help)
+                    for (int k = x; k < end; ++k) ink(y, k, (*ids)[band % 2 == 0 ? 0 : 1]);
                 x = end;
             }
             r = r + 1 > 99 ? 0 : r + 1;
@@ -507,6 +534,11 @@ engine::Routine GameManager::NextCupAnimation(bool _showCake, std::function<void
 }
 
 void GameManager::ClearLevel() {
+    // The cup in progress ends here: a drink button still held as the game screen goes would go on
+    // pouring into the cup left behind and score it in the menu.
+    isGame = false;
+    isTapMilk = isTapCoffee = isTapSyrup = false;
+    if (MachineController* machine = machineController.Get()) machine->HidePouring();
     if (CoffeeController* c = targetCoffee.Get()) c->Clear();
     if (CoffeeController* c = currentCoffee.Get()) c->Clear();
     if (BottleManager* rack = bottleManager.Get()) {

@@ -2,6 +2,8 @@
 // against its target and leads to the next cup, the win window or the lose window.
 #pragma once
 
+#include "gameplay/DrinkSymbols.h"
+
 #include "framework/Singleton.h"
 #include "gameplay/CoffeeController.h"
 
@@ -44,6 +46,9 @@ public:
         EnTypeDrink typeDrink = EnTypeDrink::MILK;
         std::shared_ptr<engine::Texture> drinkIcon;
         BottleView bottleView;
+        // The drink's shape in the colour-blind help (its layers' texture carries it already; the
+        // result icon and the stream draw it from here).
+        DrinkSymbols::Symbol symbol = DrinkSymbols::Symbol::NONE;
     };
     // The result of one cup of the level: its picture and score (-1 not played, 100 skipped).
     struct TotalLevelData {
@@ -125,6 +130,9 @@ public:
     // --- round operations ---
     void CreateDrink();
     void CompleteCup();
+    // Colours the stream after the held drinks (and, with the colour-blind help, their symbols).
+    void SetStream(MachineController& _machine, const IdList& _ids, const engine::Color& _main,
+                   const engine::Color& _second) const;
     std::shared_ptr<engine::Sprite> CreateFinalIconDrink(const std::vector<IdListPtr>& _coffeeValues) const;
     void Win();
     void NextCup(bool _showCake);

@@ -59,6 +59,12 @@ void MachineController::SetColorPouring(const engine::Color& _mainColor, const e
     if (engine::ParticleSystem* e = effectWithColor.Get()) e->startColor = _mainColor;
 }
 
+void MachineController::SetPatternPouring(std::shared_ptr<engine::Texture> _main, std::shared_ptr<engine::Texture> _second) {
+    if (!pouringMaterial) return;
+    pouringMaterial->SetTexture("_SecondTex", _main ? (_second ? _second : _main) : nullptr);
+    pouringMaterial->SetMainTexture(std::move(_main));
+}
+
 void MachineController::ShowPouring(float _startPositionY) {
     engine::GameObject* stream = pouring.Get();
     if (!stream) return;

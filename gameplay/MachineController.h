@@ -50,6 +50,9 @@ public:
     // Swings the arrow to its pouring (true) or resting (false) angle; nothing when already commanded.
     void SetArrowState(bool _state);
     void SetColorPouring(const engine::Color& _mainColor, const engine::Color& _secondColor);
+    // The colour-blind help's stream: the drinks' layer textures (their symbols) flowing down the
+    // two halves of the stream, "_MainTex" and "_SecondTex"; none puts the plain colours back.
+    void SetPatternPouring(std::shared_ptr<engine::Texture> _main, std::shared_ptr<engine::Texture> _second);
     // The stream appears at upPositionY and drops to `_startPositionY`.
     void ShowPouring(float _startPositionY);
     // The stream follows the liquid surface; ignored while it drops or lifts.

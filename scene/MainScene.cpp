@@ -18,6 +18,7 @@
 #include "scene/SoundBank.h"
 #include "scene/Scenes.h"
 
+#include "framework/access/TextScaler.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/UIDefaultAnimation.h"
@@ -38,7 +39,9 @@
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
 #include "screens/KeyFocus.h"
+#include "screens/LeftHand.h"
 #include "screens/CompleteWindow.h"
+#include "screens/DrinkHelpView.h"
 #include "screens/FinishWindowAnimation.h"
 #include "screens/GameScreen.h"
 #include "screens/LoseWindow.h"
@@ -87,6 +90,8 @@ public:
 constexpr float kDrinkCaptionGap = 32.0f;
 // Small enough that the three usually set at one size; a longer word shrinks to fit.
 constexpr int kDrinkCaptionSize = 28;
+// The colour-blind help's badge on a drink button (canvas units; about 28 px on a 390 px wide phone).
+constexpr engine::Vec2 kDrinkBadgeSize{64, 64};
 
 using engine::Color;
 using engine::GameObject;
@@ -521,6 +526,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    ui->AddComponent<Brelk::Access::TextScaler>();  // large text, when the player asks for it
 
     GameObject* background = Stretched(_e, "ui_background", ui);
     Fill(background, Color::FromHex(C::kBackground, 0.0f), false);
@@ -533,6 +539,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     const MainTranslations::LabelText drinkLabels[3] = {MainTranslations::kMilk, MainTranslations::kCoffee,
                                                         MainTranslations::kSyrup};
     PlayerInput* inputs[3] = {};
+    engine::Image* badges[3] = {};
     Vec2 pixels[3], sizes[3];
     for (size_t i = 0; i < 3; ++i) ProjectedRect(buttons3d[i]->transform().position(), L::kButtonSize * 0.5f, pixels[i], sizes[i]);
     // Each caption keeps to its own button's column, a gap from its neighbours' (it shrinks to fit).
@@ -543,6 +550,10 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         inputs[i] = element->AddComponent<PlayerInput>();
         GameObject* caption = Anchored(_e, "caption", element, {0.5f, 1.0f}, {0, 40}, {captionWidth, 50});
         Label(_e, caption, drinkLabels[i], kDrinkCaptionSize);
+        // The colour-blind help's badge on the button: the symbol of the drink it pours now.
+        GameObject* badge = ui::Node(_e, "badge", element, {0, 0}, kDrinkBadgeSize);
+        badges[i] = badge->AddComponentWith<engine::Image>([](engine::Image& _i) { _i.raycastTarget = false; });
+        badge->SetActive(false);
     }
 
     std::vector<engine::Ref<engine::Button>> shelfMilk, shelfSyrup;
@@ -563,6 +574,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
+    targetButton->AddComponent<LeftHandMirror>();
     // Espresso words on the caramel buttons.
     Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     // The top buttons keep clear of a display cut-out.
@@ -578,6 +590,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+    backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     ui::AddIcon(_e, backButton, icons::Icon::Back, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
@@ -691,6 +704,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     // What a screen reader hears through the day.
     BuildAnnouncer(ui, gameManager, results.winObject, results.loseObject);
+
+    // The colour-blind help: the drinks' textures follow the switch, the buttons' badges the rack.
+    gameScreenObject->AddComponentWith<DrinkHelpView>([&](DrinkHelpView& _v) {
+        _v.rack = rack;
+        for (size_t i = 0; i < 3; ++i) _v.badges[i] = badges[i];
+        for (const MainSceneData::DrinkSpec& d : MainSceneData::Drinks()) _v.badgeSprites.push_back(MainSceneData::DrinkBadge(d));
+        _v.paint = [gm = engine::Ref<GameManager>(gameManager)](bool _help) {
+            if (GameManager* g = gm.Get()) MainSceneData::PaintDrinkCatalogue(g->layers, _help);
+        };
+    });
 
     // ---------------------------------------------------------------- the sounds (see the first step)
     const SoundBank::Bank bank = sounds->Take();

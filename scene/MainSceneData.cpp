@@ -2,6 +2,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
+#include "gameplay/DrinkSymbols.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -23,48 +24,75 @@ engine::Color Shade(const engine::Color& _c, float _k) {
 }
 
 // The texture drawn on cup layers: the drink's colour mapped over the whole cup height, slightly darker
-// at the bottom, with a soft wave so that neighbouring layers read apart.
-std::shared_ptr<engine::Texture> LayerTexture(const DrinkSpec& _drink) {
-    constexpr int kW = 16;
-    constexpr int kH = 128;
+// at the bottom, with a soft wave so that neighbouring layers read apart; with the help, the drink's
+// symbol in every tile.
+std::string LayerName(const DrinkSpec& _drink, bool _help) { return _drink.name + (_help ? " layer with its symbol" : " layer"); }
+std::string LabelName(const DrinkSpec& _drink, bool _help) { return _drink.name + (_help ? " label with its symbol" : " label"); }
+
+void PaintLayer(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
+    _tex.name = LayerName(_drink, _help);
+    const int w = _tex.width(), h = _tex.height();
     const engine::Color base = engine::Color::FromHex(_drink.colorHex);
-    auto tex = std::make_shared<engine::Texture>(kW, kH, base);
-    tex->name = _drink.name + " layer";
-    for (int y = 0; y < kH; ++y) {
-        const float v = static_cast<float>(y) / static_cast<float>(kH - 1);
-        for (int x = 0; x < kW; ++x) {
-            const float wave = 0.03f * std::sin((static_cast<float>(x) / kW + v * 3.0f) * 6.2831853f);
-            tex->SetPixel(x, y, Shade(base, 0.85f + 0.2f * v + wave));
+    const engine::Color ink = DrinkSymbols::InkFor(base);
+    const float tileW = static_cast<float>(w) / kLayerTilesAround, tileH = static_cast<float>(h) / kLayerTilesUp;
+    for (int y = 0; y < h; ++y) {
+        const float v = static_cast<float>(y) / static_cast<float>(h - 1);
+        for (int x = 0; x < w; ++x) {
+            const float wave = 0.03f * std::sin((static_cast<float>(x) / w + v * 3.0f) * 6.2831853f);
+            const float tu = std::fmod((static_cast<float>(x) + 0.5f) / tileW, 1.0f);
+            const float tv = std::fmod((static_cast<float>(y) + 0.5f) / tileH, 1.0f);
+            const bool inked = _help && DrinkSymbols::Ink(_drink.symbol, tu, tv);
+            _tex.SetPixel(x, y, inked ? ink : Shade(base, 0.85f + 0.2f * v + wave));
         }
     }
-    tex->Apply();
-    return tex;
+    _tex.Apply();
 }
 
 // The bottle label: a cream card with a band of the drink's colour and a darker rim; milks get a round
-// mark, syrups a diamond, coffee a bean-like oval.
-std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink) {
-    constexpr int kS = 32;
+// mark, syrups a diamond, coffee a bean-like oval. With the help, the mark gives way to a disc of the
+// drink's colour carrying its symbol, as large as the label allows.
+void PaintLabel(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
+    _tex.name = LabelName(_drink, _help);
+    const int n = _tex.width();
+    const float k = static_cast<float>(n) / 32.0f;  // the label is drawn on a 32-unit grid
     const engine::Color paper = engine::Color::FromHex(0xF6EBD9);
     const engine::Color base = engine::Color::FromHex(_drink.colorHex);
     const engine::Color rim = Shade(base, 0.6f);
-    auto tex = std::make_shared<engine::Texture>(kS, kS, paper);
-    tex->name = _drink.name + " label";
-    for (int y = 0; y < kS; ++y) {
-        for (int x = 0; x < kS; ++x) {
-            const float dx = static_cast<float>(x) - 15.5f;
-            const float dy = static_cast<float>(y) - 15.5f;
+    const engine::Color ink = DrinkSymbols::InkFor(base);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float gx = (static_cast<float>(x) + 0.5f) / k, gy = (static_cast<float>(y) + 0.5f) / k;
+            const float dx = gx - 16.0f;
+            const float dy = gy - 16.0f;
             bool mark = false;
             switch (_drink.type) {
                 case Type::MILK: mark = dx * dx + dy * dy < 64.0f; break;
                 case Type::SYRUP: mark = std::abs(dx) + std::abs(dy) < 9.0f; break;
                 case Type::COFFEE: mark = dx * dx / 36.0f + dy * dy / 81.0f < 1.0f; break;
             }
-            if (y < 2 || y >= kS - 2) tex->SetPixel(x, y, rim);
-            else if (y < 6 || y >= kS - 6 || mark) tex->SetPixel(x, y, base);
+            engine::Color c = paper;
+            if (gy < 2.0f || gy >= 30.0f) c = rim;
+            else if (_help) {
+                if (dx * dx + dy * dy < 13.0f * 13.0f)
+                    c = DrinkSymbols::Ink(_drink.symbol, gx / 32.0f, gy / 32.0f) ? ink : base;
+            } else if (gy < 6.0f || gy >= 26.0f || mark) {
+                c = base;
+            }
+            _tex.SetPixel(x, y, c);
         }
     }
-    tex->Apply();
+    _tex.Apply();
+}
+
+std::shared_ptr<engine::Texture> LayerTexture(const DrinkSpec& _drink, bool _help) {
+    auto tex = std::make_shared<engine::Texture>(kLayerTextureWidth, kLayerTextureHeight, engine::Color::White());
+    PaintLayer(*tex, _drink, _help);
+    return tex;
+}
+
+std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink, bool _help) {
+    auto tex = std::make_shared<engine::Texture>(kLabelTextureSize, kLabelTextureSize, engine::Color::White());
+    PaintLabel(*tex, _drink, _help);
     return tex;
 }
 
@@ -72,34 +100,72 @@ std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink) {
 
 const std::vector<DrinkSpec>& Drinks() {
     // Warm café palette; ids 0 (coffee), 1 and 2 (milks) and 10 (a syrup) are used by the tutorial.
+    // Symbols: one of its own per drink, given so that drinks whose colours come close (for any kind
+    // of colour vision: the milks among themselves, coffee beside chocolate and cherry, oat milk
+    // beside vanilla) have the most different shapes.
+    using S = DrinkSymbols::Symbol;
     static const std::vector<DrinkSpec> drinks = {
-        {"Coffee", Type::COFFEE, 0x5B3A29},          // 0
-        {"Milk", Type::MILK, 0xFFF8EC},              // 1
-        {"Cream", Type::MILK, 0xF3E2C3},             // 2
-        {"Oat milk", Type::MILK, 0xE4D2AE},          // 3
-        {"Almond milk", Type::MILK, 0xEFD9C1},       // 4
-        {"Coconut milk", Type::MILK, 0xFAF3E3},      // 5
-        {"Caramel", Type::SYRUP, 0xC8782A},          // 6
-        {"Vanilla", Type::SYRUP, 0xF2D58A},          // 7
-        {"Hazelnut", Type::SYRUP, 0x9A6233},         // 8
-        {"Cherry", Type::SYRUP, 0xB3263A},           // 9
-        {"Chocolate", Type::SYRUP, 0x6E3B22},        // 10
-        {"Mint", Type::SYRUP, 0x7FC3A0},             // 11
+        {"Coffee", Type::COFFEE, 0x5B3A29, S::PILLAR},       // 0
+        {"Milk", Type::MILK, 0xFFF8EC, S::CHEVRON},          // 1
+        {"Cream", Type::MILK, 0xF3E2C3, S::CROSS},           // 2
+        {"Oat milk", Type::MILK, 0xE4D2AE, S::TWO_DOTS},     // 3
+        {"Almond milk", Type::MILK, 0xEFD9C1, S::RING},      // 4
+        {"Coconut milk", Type::MILK, 0xFAF3E3, S::TRIANGLE}, // 5
+        {"Caramel", Type::SYRUP, 0xC8782A, S::DIAMOND},      // 6
+        {"Vanilla", Type::SYRUP, 0xF2D58A, S::PLUS},         // 7
+        {"Hazelnut", Type::SYRUP, 0x9A6233, S::SQUARE},      // 8
+        {"Cherry", Type::SYRUP, 0xB3263A, S::FRAME},         // 9
+        {"Chocolate", Type::SYRUP, 0x6E3B22, S::BAR},        // 10
+        {"Mint", Type::SYRUP, 0x7FC3A0, S::DOT},             // 11
     };
     return drinks;
 }
 
-std::vector<GameManager::LayerView> BuildDrinkCatalogue() {
+std::vector<GameManager::LayerView> BuildDrinkCatalogue(bool _help) {
     std::vector<GameManager::LayerView> catalogue;
     for (const DrinkSpec& d : Drinks()) {
         GameManager::LayerView entry;
         entry.typeDrink = d.type;
-        entry.drinkIcon = LayerTexture(d);
+        entry.drinkIcon = LayerTexture(d, _help);
         entry.bottleView.color = engine::Color::FromHex(d.colorHex);
-        entry.bottleView.icon = LabelTexture(d);
+        entry.bottleView.icon = LabelTexture(d, _help);
+        entry.symbol = d.symbol;
         catalogue.push_back(std::move(entry));
     }
     return catalogue;
+}
+
+void PaintDrinkCatalogue(std::vector<GameManager::LayerView>& _catalogue, bool _help) {
+    const std::vector<DrinkSpec>& drinks = Drinks();
+    for (size_t i = 0; i < _catalogue.size() && i < drinks.size(); ++i) {
+        // A texture's name says how it is painted: one already so is left alone.
+        engine::Texture* layer = _catalogue[i].drinkIcon.get();
+        if (layer && layer->name != LayerName(drinks[i], _help)) PaintLayer(*layer, drinks[i], _help);
+        engine::Texture* label = _catalogue[i].bottleView.icon.get();
+        if (label && label->name != LabelName(drinks[i], _help)) PaintLabel(*label, drinks[i], _help);
+    }
+}
+
+std::shared_ptr<engine::Sprite> DrinkBadge(const DrinkSpec& _drink) {
+    constexpr int kS = 64;
+    auto tex = std::make_shared<engine::Texture>(kS, kS, engine::Color::Clear());
+    tex->name = _drink.name + " badge";
+    const engine::Color base = engine::Color::FromHex(_drink.colorHex);
+    const engine::Color ink = DrinkSymbols::InkFor(base);
+    const engine::Color rim = engine::Color::FromHex(0x2B1A10);
+    for (int y = 0; y < kS; ++y)
+        for (int x = 0; x < kS; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kS, v = (static_cast<float>(y) + 0.5f) / kS;
+            const float r = std::hypot(u - 0.5f, v - 0.5f);
+            if (r >= 0.5f) continue;
+            // A thin dark rim keeps a light drink's disc apart from a light button.
+            tex->SetPixel(x, y, r > 0.45f ? rim : DrinkSymbols::Ink(_drink.symbol, u, v) ? ink : base);
+        }
+    tex->Apply();
+    auto sprite = engine::Sprite::Create(tex, tex->name);
+    sprite->width = static_cast<float>(kS);
+    sprite->height = static_cast<float>(kS);
+    return sprite;
 }
 
 namespace {
@@ -224,15 +290,35 @@ std::string BalanceText(const Balance& _balance) {
 }
 
 std::string ReadBalance(std::string_view _text, Balance& _balance) {
+    // A key given twice in one object is refused (the parser alone would keep the last one).
+    std::vector<std::vector<std::string>> open;  // the keys of each object being read
+    std::vector<std::string> path;               // the keys leading to it
+    std::string twice;
+    const auto noKeyTwice = [&](int _depth, nlohmann::json::parse_event_t _event, nlohmann::json& _parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (_event == Event::object_start) open.emplace_back();
+        else if (_event == Event::object_end && !open.empty()) open.pop_back();
+        else if (_event == Event::key && !open.empty() && twice.empty()) {
+            const std::string key = _parsed.get<std::string>();
+            std::vector<std::string>& keys = open.back();
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                twice = _depth > 1 && !path.empty() ? path.back() + "." + key : key;
+            }
+            keys.push_back(key);
+            if (_depth == 1) path.assign(1, key);
+        }
+        return true;
+    };
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(_text);
+        j = nlohmann::json::parse(_text, noKeyTwice);
     } catch (const nlohmann::json::parse_error& e) {
         // The library's message without its "[json.exception.parse_error.101] " tag.
         std::string_view what = e.what();
         if (const auto tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
         return fmt::format("not JSON: {}", what);
     }
+    if (!twice.empty()) return fmt::format("{}: given twice", twice);
     if (!j.is_object()) return "must be a JSON object of sections";
     Balance read = _balance;
     std::vector<Field> fields = Fields(read);

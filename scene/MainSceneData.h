@@ -21,15 +21,36 @@ struct DrinkSpec {
     std::string name;
     GameManager::EnTypeDrink type;
     unsigned colorHex;
+    DrinkSymbols::Symbol symbol;  // its shape in the colour-blind help, one of its own per drink
 };
 
 // The drinks in catalogue order (index = drink id).
 const std::vector<DrinkSpec>& Drinks();
 
-// The catalogue with a generated layer texture and bottle label for each drink. Every call makes new
-// texture assets, owned by the returned entries.
-std::vector<GameManager::LayerView> BuildDrinkCatalogue();
+// The catalogue with a generated layer texture and bottle label for each drink, painted plain or,
+// with `_help`, with the drink's symbol. Every call makes new texture assets, owned by the returned
+// entries.
+std::vector<GameManager::LayerView> BuildDrinkCatalogue(bool _help = false);
+
+// Paints the catalogue's layer textures and bottle labels again, in place (plain, or with the
+// symbols), so that every layer, stream and bottle showing them changes with them. Entries beyond
+// the scene's drinks, or without textures, are left alone.
+void PaintDrinkCatalogue(std::vector<GameManager::LayerView>& _catalogue, bool _help);
+
+// The badge of a drink on its machine button in the colour-blind help: a disc of its colour with
+// its symbol. A new sprite per call.
+std::shared_ptr<engine::Sprite> DrinkBadge(const DrinkSpec& _drink);
+
+// Sizes of the drinks' textures. A layer's texture spans the cup's height (the layer shows its own
+// slice) and its circumference; its symbols sit in kLayerTilesAround x kLayerTilesUp tiles.
+inline constexpr int kLayerTextureWidth = 128;
+inline constexpr int kLayerTextureHeight = 256;
+inline constexpr int kLayerTilesAround = 12;
+inline constexpr int kLayerTilesUp = 6;
+inline constexpr int kLabelTextureSize = 64;
 // Builds the catalogue now and keeps it: every later Apply shares its textures (see DrawArtAhead).
+// A game that repaints them for the colour-blind help repaints them for the games after it too,
+// so each game's DrinkHelpView paints them after its own choice as it starts.
 void DrawCatalogueAhead();
 
 // Tuning values of the scene for the round controller, the cups and the rack.

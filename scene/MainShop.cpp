@@ -10,6 +10,7 @@
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/BackKeys.h"
+#include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
 #include "engine/core/Log.h"
@@ -385,6 +386,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},
                                 {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+    back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
     ui::AddIcon(_e, back, icons::Icon::Back);

@@ -6,6 +6,7 @@
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
 #include "screens/BackKeys.h"
+#include "screens/LeftHand.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
 #include "services/sharing/ScreenShot.h"
@@ -109,6 +110,8 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
                                        kButtonSize, C::kUiPanel, kMenuWords, 52);
     engine::Button* share = BuildButton(_e, s, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
                                         kButtonSize, C::kUiAccent, kShareWords, 52);
+    // Mirrored with the corner buttons: for a left hand the two change sides.
+    for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();
     ui::AddIcon(_e, &menu->gameObject(), icons::Icon::Back);
     ui::AddIcon(_e, &share->gameObject(), icons::Icon::Share, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
 

@@ -55,6 +55,10 @@ constexpr const char* kButtonRate = "button_rate";
 constexpr const char* kButtonMoreGames = "button_more_games";
 constexpr const char* kButtonPrivacyPolicy = "button_privacy_policy";
 constexpr const char* kButtonAdsConsent = "button_ads_personalised";
+constexpr const char* kButtonColourHelp = "button_colour_help";
+constexpr const char* kButtonReduceMotion = "button_reduce_motion";
+constexpr const char* kButtonTextSize = "button_text_size";
+constexpr const char* kButtonLeftHand = "button_left_hand";
 constexpr const char* kConsentWindow = "window_consent";
 constexpr const char* kButtonConsentYes = "button_consent_personalised";
 constexpr const char* kButtonConsentNo = "button_consent_non_personalised";
@@ -70,6 +74,10 @@ constexpr Texts kMusic{"Музыка", "Music"};
 constexpr Texts kVibrate{"Вибрация", "Vibration"};
 constexpr Texts kShadows{"Тени", "Shadows"};
 constexpr Texts kAdsConsent{"Реклама по интересам", "Personalised adverts"};
+constexpr Texts kColourHelp{"Помощь с цветами", "Colour-blind help"};
+constexpr Texts kReduceMotion{"Меньше движения", "Reduce motion"};
+constexpr Texts kTextSize{"Крупный текст", "Large text"};
+constexpr Texts kLeftHand{"Под левую руку", "Left hand"};
 constexpr Texts kConsentTitle{"Реклама и данные", "Adverts and data"};
 constexpr Texts kConsentText{"Игра бесплатна благодаря рекламе./nПодбирать рекламу/nпо вашим интересам?",
                              "The game is free thanks to adverts./nMay we choose adverts/nto match your interests?"};
@@ -88,18 +96,26 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-constexpr Vec2 kSettingsCardSize{860, 1360};
-constexpr Vec2 kSettingsTitlePos{0, 580};
+// The settings card sits a little low, between the top bar and the advert banner.
+constexpr Vec2 kSettingsCardPos{0, -40};
+constexpr Vec2 kSettingsCardSize{860, 1480};
+constexpr Vec2 kSettingsTitlePos{0, 690};
+constexpr Vec2 kSettingsTitleSize{760, 80};
 constexpr Vec2 kTitleSize{760, 120};
-constexpr float kSwitchRowsY[5] = {450, 320, 190, 60, -70};
-constexpr Vec2 kSwitchRowSize{760, 120};
+// Rows 112 apart, 110 tall: a 48 px finger target on a 390 x 844 phone.
+constexpr float kSwitchRowsY[9] = {588, 476, 364, 252, 140, 28, -84, -196, -308};
+constexpr Vec2 kSwitchRowSize{760, 110};
 constexpr Vec2 kSwitchLabelPos{-130, 0};
 constexpr Vec2 kSwitchLabelSize{460, 100};
 constexpr Vec2 kSwitchIconPos{250, 0};
 constexpr Vec2 kSwitchIconSize{180, 90};
-constexpr float kLinksY[3] = {-210, -330, -450};
+// Rating and more games side by side, the privacy policy below them.
+constexpr Vec2 kRatePos{-175, -430};
+constexpr Vec2 kMoreGamesPos{175, -430};
+constexpr Vec2 kHalfLinkSize{330, 110};
+constexpr Vec2 kPrivacyPos{0, -542};
 constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -590};
+constexpr Vec2 kSettingsClosePos{0, -665};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -178,9 +194,10 @@ Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _windo
 }
 
 // A switch drawn as a rounded track with its knob: on to the right on a green track, off to the left
-// on a grey one.
-std::shared_ptr<engine::Sprite> SwitchSprite(bool _on) {
-    return icons::Switch(_on, Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor), Color::FromHex(C::kUiText));
+// on a grey one; half-way (the vibration's light strength) the knob stands in the middle of a green
+// track.
+std::shared_ptr<engine::Sprite> SwitchSprite(bool _on, bool _half = false) {
+    return icons::Switch(_on, Color::FromHex(_on ? kSwitchOnColor : kSwitchOffColor), Color::FromHex(C::kUiText), 64, _half);
 }
 
 using ui::CoinSprite;
@@ -249,22 +266,27 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         engine::Log::Info("BuildSettingsWindow: no light '{}'; the shadow switch only stores the choice", kMainLight);
 
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
-    GameObject* card = Node(_e, "card", window, {0, 0}, kSettingsCardSize);
+    GameObject* card = Node(_e, "card", window, kSettingsCardPos, kSettingsCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kSettingsTitlePos, kTitleSize, kSettingsTitle, 80);
+    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, 64);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
     const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
     const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
-    engine::Button* rate = CaptionButton(_e, card, kButtonRate, {0, kLinksY[0]}, kLinkSize, C::kUiAccent, kRate, 50, C::kUiPanel);
-    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, {0, kLinksY[1]}, kLinkSize, C::kUiAccent, kMoreGames, 50,
+    const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, kSwitchRowsY[5], kLeftHand);
+    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[6], kColourHelp);
+    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[7], kReduceMotion);
+    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[8], kTextSize);
+    engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, 42, C::kUiPanel);
+    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, 42,
                                          C::kUiPanel);
-    engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, {0, kLinksY[2]}, kLinkSize, C::kUiAccent, kPrivacy,
+    engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, kPrivacyPos, kLinkSize, C::kUiAccent, kPrivacy,
                                             42, C::kUiPanel);
     Brelk::UI::UtilitCloseWindow* close = CloseButton(_e, window, card, kButtonCloseSettings, kSettingsClosePos);
 
     const std::shared_ptr<engine::Sprite> on = SwitchSprite(true), off = SwitchSprite(false);
+    const std::shared_ptr<engine::Sprite> half = SwitchSprite(true, true);
     auto* settings = window->AddComponentWith<SettingsWindow>([&](SettingsWindow& _s) {
         _s.buttonSound = sound.button;
         _s.iconSound = sound.icon;
@@ -278,6 +300,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconVibrate = vibrate.icon;
         _s.vibrateOn = on;
         _s.vibrateOff = off;
+        _s.vibrateLight = half;
         _s.buttonShadow = shadow.button;
         _s.mainLight = light;
         _s.enabledShadowsType = enabled;
@@ -288,6 +311,18 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
         _s.iconAdsConsent = adsConsent.icon;
         _s.adsConsentOn = on;
         _s.adsConsentOff = off;
+        _s.buttonColourHelp = colourHelp.button;
+        _s.iconColourHelp = colourHelp.icon;
+        _s.buttonReduceMotion = reduceMotion.button;
+        _s.iconReduceMotion = reduceMotion.icon;
+        _s.buttonTextSize = textSize.button;
+        _s.iconTextSize = textSize.icon;
+        _s.optionOn = on;
+        _s.optionOff = off;
+        _s.buttonLeftHand = leftHand.button;
+        _s.iconLeftHand = leftHand.icon;
+        _s.leftHandOn = on;
+        _s.leftHandOff = off;
         _s.buttonRate = rate;
         _s.buttonMoreGames = more;
         _s.linkMoreGamesAndroid = kLinkMoreGames;

@@ -201,17 +201,17 @@ std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
     return paint.Finish("icon");
 }
 
-std::shared_ptr<engine::Sprite> Switch(bool _on, Color _track, Color _knob, int _height) {
+std::shared_ptr<engine::Sprite> Switch(bool _on, Color _track, Color _knob, int _height, bool _half) {
     Painter paint(_height, 2);
     const Shape track = [](Vec2 p) { return Box(p, {0, 0}, {1.96f, 0.96f}, 0.96f); };
     paint.Layer(track, _track);
     // A darker inner edge along the track's top, as if it were sunk into the row.
     paint.Layer([&](Vec2 p) { return std::max(std::abs(track(p) + 0.06f) - 0.05f, 0.2f - p.y); }, Color(0, 0, 0, 0.18f));
-    const Vec2 at{_on ? 1.0f : -1.0f, 0.0f};
+    const Vec2 at{_half ? 0.0f : _on ? 1.0f : -1.0f, 0.0f};
     paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(0, -0.1f), 0.78f); }, Color(0, 0, 0, 0.25f));  // the knob's shadow
     paint.Layer([&](Vec2 p) { return Circle(p, at, 0.76f); }, _knob);
     paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(-0.22f, 0.28f), 0.2f); }, Color(1, 1, 1, 0.45f));
-    return paint.Finish(_on ? "switch_on" : "switch_off");
+    return paint.Finish(_half ? "switch_half" : _on ? "switch_on" : "switch_off");
 }
 
 }  // namespace scenes::icons

@@ -28,6 +28,8 @@ std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size = 96);
 
 // A switch twice as wide as high: a rounded track of `_track` with its knob of `_knob`, at the right
 // when on, the left when off.
-std::shared_ptr<engine::Sprite> Switch(bool _on, engine::Color _track, engine::Color _knob, int _height = 64);
+// `_half`: the knob in the middle of the track (a choice between off and on).
+std::shared_ptr<engine::Sprite> Switch(bool _on, engine::Color _track, engine::Color _knob, int _height = 64,
+                                       bool _half = false);
 
 }  // namespace scenes::icons

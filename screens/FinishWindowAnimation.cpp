@@ -1,5 +1,6 @@
 #include "screens/FinishWindowAnimation.h"
 
+#include "framework/access/Options.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/vibrate/VibrateManager.h"
 #include "progression/localisation/LocalizationBase.h"
@@ -74,8 +75,18 @@ void FinishWindowAnimation::Init(const std::vector<GameManager::TotalLevelData>&
     for (size_t i = 0; i < cups; ++i) {
         const int percent = _completedLevelsData[i].percent;
         const float start = animationTimePercent * static_cast<float>(i);
-        if (percent >= 0) {
+        if (percent >= 0 && Brelk::Access::Options::ReduceMotion()) {
+            // Reduced motion: the counters stand at their values at once, in their final colours.
+            counters[i] = percent;
+            if (engine::Text* label = PercentLabel(i)) {
+                label->text = std::to_string(percent) + "%";
+                label->color = percent < GameManager::Instance()->percentForComplete ? loseColor : winColor;
+            }
+            SetTotalMoney(counters[0] + counters[1] + counters[2]);
+        } else if (percent >= 0) {
             StartCounter(i, percent, start);
+        } else if (i > 0 && Brelk::Access::Options::ReduceMotion()) {
+            ShowClose(i);
         } else if (i > 0) {
             // The first cup is always played; a record saying otherwise leaves its label empty.
             engine::Tweens::Sequence().AppendInterval(start).AppendCallback([this, i] { ShowClose(i); }).SetTarget(this);
@@ -122,6 +133,16 @@ void FinishWindowAnimation::OnEnable() {
         else open.Join(_tween);
         first = false;
     };
+    if (Brelk::Access::Options::ReduceMotion()) {
+        // Reduced motion: the card and the buttons stand where the drop-in would leave them.
+        if (engine::RectTransform* card = background.Get()) {
+            card->SetAnchoredPosition({0.0f, 0.0f});
+            card->gameObject().transform().SetLocalEulerAngles({0.0f, 0.0f, kCardTilt});
+        }
+        for (engine::RectTransform* button : {buttonLeft.Get(), buttonRight.Get()})
+            if (button) button->SetAnchoredPosition({button->anchoredPosition().x, defaultButtonsPosY});
+        return;
+    }
     if (engine::RectTransform* card = background.Get()) {
         card->SetAnchoredPosition({0.0f, kCardDropY});
         engine::Transform& t = card->gameObject().transform();

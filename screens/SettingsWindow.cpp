@@ -1,7 +1,9 @@
 #include "screens/SettingsWindow.h"
 
+#include "screens/LeftHand.h"
 #include "services/ads/AdConsent.h"
 
+#include "framework/access/Options.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/save/SaveManager.h"
 #include "framework/vibrate/VibrateManager.h"
@@ -46,6 +48,10 @@ void SettingsWindow::Awake() {
     Subscribe(*this, buttonVibrate, &SettingsWindow::ButtonVibrate);
     Subscribe(*this, buttonShadow, &SettingsWindow::ButtonShadow);
     Subscribe(*this, buttonAdsConsent, &SettingsWindow::ButtonAdsConsent);
+    Subscribe(*this, buttonColourHelp, &SettingsWindow::ButtonColourHelp);
+    Subscribe(*this, buttonReduceMotion, &SettingsWindow::ButtonReduceMotion);
+    Subscribe(*this, buttonTextSize, &SettingsWindow::ButtonTextSize);
+    Subscribe(*this, buttonLeftHand, &SettingsWindow::ButtonLeftHand);
     UpdateButtonsView();
 }
 
@@ -79,14 +85,48 @@ void SettingsWindow::OnEnable() {
 void SettingsWindow::UpdateButtonsView() {
     ShowIcon(iconSound, AudioManager::GetStateSound(), soundOn, soundOff);
     ShowIcon(iconMusic, AudioManager::GetStateMusic(), musicOn, musicOff);
-    ShowIcon(iconVibrate, Brelk::Vibrate::VibrateManager::Instance()->IsVibrate(), vibrateOn, vibrateOff);
+    using Brelk::Vibrate::Strength;
+    const Strength strength = Brelk::Vibrate::VibrateManager::Instance()->GetStrength();
+    ShowIcon(iconVibrate, strength != Strength::OFF, strength == Strength::LIGHT && vibrateLight ? vibrateLight : vibrateOn,
+             vibrateOff);
     ShowIcon(iconShadow, IsShadowOn(), shadowOn, shadowOff);
     ShowIcon(iconAdsConsent, AdConsent::Personalised(), adsConsentOn, adsConsentOff);
+    ShowIcon(iconLeftHand, LeftHand::IsOn(), leftHandOn, leftHandOff);
+    using Brelk::Access::Options;
+    ShowIcon(iconColourHelp, Options::ColourHelp(), optionOn, optionOff);
+    ShowIcon(iconReduceMotion, Options::ReduceMotion(), optionOn, optionOff);
+    ShowIcon(iconTextSize, Options::GetTextSize() == Brelk::Access::TextSize::LARGE, optionOn, optionOff);
+}
+
+void SettingsWindow::ButtonColourHelp() {
+    AudioManager::Play("CheckBox");
+    Brelk::Access::Options::SetColourHelp(!Brelk::Access::Options::ColourHelp());
+    UpdateButtonsView();
+}
+
+void SettingsWindow::ButtonReduceMotion() {
+    AudioManager::Play("CheckBox");
+    Brelk::Access::Options::SetReduceMotion(!Brelk::Access::Options::ReduceMotion());
+    UpdateButtonsView();
+}
+
+void SettingsWindow::ButtonTextSize() {
+    using Brelk::Access::TextSize;
+    AudioManager::Play("CheckBox");
+    const bool large = Brelk::Access::Options::GetTextSize() == TextSize::LARGE;
+    Brelk::Access::Options::SetTextSize(large ? TextSize::NORMAL : TextSize::LARGE);
+    UpdateButtonsView();
 }
 
 void SettingsWindow::ButtonAdsConsent() {
     AudioManager::Play("CheckBox");
     AdConsent::Set(AdConsent::Personalised() ? AdConsent::Answer::NonPersonalised : AdConsent::Answer::Personalised);
+    UpdateButtonsView();
+}
+
+void SettingsWindow::ButtonLeftHand() {
+    AudioManager::Play("CheckBox");
+    LeftHand::Set(!LeftHand::IsOn());
     UpdateButtonsView();
 }
 
@@ -104,7 +144,7 @@ void SettingsWindow::ButtonMusic() {
 
 void SettingsWindow::ButtonVibrate() {
     AudioManager::Play("CheckBox");
-    Brelk::Vibrate::VibrateManager::Instance()->ChangeVibrate();
+    Brelk::Vibrate::VibrateManager::Instance()->NextStrength();
     UpdateButtonsView();
 }
 

@@ -1,4 +1,5 @@
-// The settings window: four switches (sound, music, vibration, shadows) and three links (rate the
+// The settings window: switches (sound, music, vibration with its strength, shadows, personalised
+// adverts, colour-blind help, reduce motion, large text) and three links (rate the
 // game in the store, more games, the privacy policy); and the component that gives the scene's main
 // light the stored shadow choice at start.
 #pragma once
@@ -32,6 +33,8 @@ public:
     engine::Ref<engine::Button> buttonVibrate;
     engine::Ref<engine::Image> iconVibrate;
     std::shared_ptr<engine::Sprite> vibrateOn, vibrateOff;
+    // The icon at light strength (missing: the on icon).
+    std::shared_ptr<engine::Sprite> vibrateLight;
     engine::Ref<engine::Button> buttonShadow;
     engine::Ref<engine::Light> mainLight;
     engine::LightShadows enabledShadowsType = engine::LightShadows::Soft;  // the mode when switched on
@@ -41,6 +44,19 @@ public:
     engine::Ref<engine::Button> buttonAdsConsent;
     engine::Ref<engine::Image> iconAdsConsent;
     std::shared_ptr<engine::Sprite> adsConsentOn, adsConsentOff;
+    // The player's comfort and colour-vision choices (Brelk::Access::Options); on/off icons, the text
+    // size's "on" being large text.
+    engine::Ref<engine::Button> buttonColourHelp;
+    engine::Ref<engine::Image> iconColourHelp;
+    engine::Ref<engine::Button> buttonReduceMotion;
+    engine::Ref<engine::Image> iconReduceMotion;
+    engine::Ref<engine::Button> buttonTextSize;
+    engine::Ref<engine::Image> iconTextSize;
+    std::shared_ptr<engine::Sprite> optionOn, optionOff;
+    // The left-hand choice (LeftHand.h): the bottom corner buttons change sides.
+    engine::Ref<engine::Button> buttonLeftHand;
+    engine::Ref<engine::Image> iconLeftHand;
+    std::shared_ptr<engine::Sprite> leftHandOn, leftHandOff;
     engine::Ref<engine::Button> buttonRate;
     engine::Ref<engine::Button> buttonMoreGames;
     std::string linkMoreGamesAndroid;
@@ -62,10 +78,15 @@ public:
     void UpdateButtonsView();
     void ButtonSound();
     void ButtonMusic();
+    // Steps the vibration's strength: normal, light, off, normal again.
     void ButtonVibrate();
+    void ButtonColourHelp();
+    void ButtonReduceMotion();
+    void ButtonTextSize();
     void ButtonShadow();
     // Personalised adverts on or off (an unanswered consent counts as off).
     void ButtonAdsConsent();
+    void ButtonLeftHand();
     void ButtonRate();
     void ButtonMoreGame();
     void ButtonPrivacyPolicy();

@@ -7,6 +7,8 @@ PACKAGES=(
   cmake ninja-build g++ make pkg-config
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
+  # CIEDE2000 colour differences in the drinks' colour-vision test.
+  liblcms2-dev
   # The balance lab's test reads its report back as XML.
   libxml2-dev
   libsdl2-dev libsdl2-ttf-dev libgles-dev libegl-dev libstb-dev fonts-dejavu-core

@@ -17,6 +17,7 @@
 #include "gameplay/TutorialManager.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/CompleteWindow.h"
+#include "screens/LeftHand.h"
 #include "screens/LoseWindow.h"
 #include "scene/MainAds.h"
 #include "scene/MainLayout.h"
@@ -280,6 +281,27 @@ const std::vector<Shot>& Shots() {
                  s.Run(0.3);
                  return true;
              }});
+        add({.name = "settings_by_keys", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the settings window reached by keys: the focus ring on the left-hand switch",
+             .drive = [](Stage& s) {
+                 if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8)) return false;
+                 for (const char* key : {"DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow"}) {
+                     s.input.KeyDown(key);
+                     s.Run(0.05);
+                     s.input.KeyUp(key);
+                     s.Run(0.05);
+                 }
+                 s.Run(0.3);
+                 return true;
+             }});
+        add({.name = "left_hand", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .caption = "the left-hand switch on: the order button in the bottom right corner",
+             .drive = [](Stage& s) {
+                 LeftHand::Set(true);
+                 if (!s.ToPlay()) return false;
+                 s.Run(1.0);
+                 return true;
+             }});
         add({.name = "menu_gift", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
              .caption = "the menu with the gift button slid in",
              .drive = [](Stage& s) {
@@ -301,6 +323,37 @@ const std::vector<Shot>& Shots() {
         add({.name = "not_enough_money", .day = 5, .money = 0, .furniture = 3, .stickers = 2, .cupsOpened = 2,
              .caption = "the not-enough-money window after a tap on a room piece",
              .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonImproveFurniture, M::kNotEnoughMoneyWindow, 0.8); }});
+        // The player's options: the colour-blind help's symbols and large text (with reduced motion).
+        add({.name = "colour_help", .day = 7, .money = 300, .stored = {{"ColourHelp", 1}},
+             .caption = "the colour-blind help: a symbol on the target's layers, every bottle and the machine's buttons",
+             .drive = [](Stage& s) {
+                 if (!s.ToPlay()) return false;
+                 s.Run(1.0);
+                 return true;
+             }});
+        add({.name = "colour_help_target", .day = 7, .money = 300, .stored = {{"ColourHelp", 1}},
+             .caption = "the colour-blind help on the order seen close",
+             .drive = [](Stage& s) {
+                 if (!s.ToPlay()) return false;
+                 s.Run(1.0);
+                 if (!s.Tap(MainLayout::kButtonTargetDrink)) return false;
+                 s.Run(1.2);
+                 return true;
+             }});
+        add({.name = "large_text_settings", .day = 5, .money = 420, .furniture = 3, .stickers = 2, .cupsOpened = 2,
+             .stored = {{"TextSize", 1}, {"ReduceMotion", 1}, {"ColourHelp", 1}},
+             .caption = "the settings window with large text",
+             .drive = [](Stage& s) { return ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8); }});
+        add({.name = "large_text_win", .day = 3, .money = 150, .furniture = 1,
+             .stored = {{"TextSize", 1}, {"ReduceMotion", 1}, {"ColourHelp", 1}},
+             .caption = "a day won with large text, reduced motion and the help's symbols on the cup icons",
+             .drive = [](Stage& s) {
+                 if (!s.ToPlay()) return false;
+                 if (!s.PlayUntil([&] { return s.WindowUp(s.Game() ? s.Game()->winWindow.Get() : nullptr); }, 120.0))
+                     return s.Fail("the day was not won");
+                 s.Run(1.0);
+                 return true;
+             }});
         return v;
     }();
     return shots;
@@ -316,6 +369,7 @@ Taken TakeShot(const Shot& _shot, const Language& _language, const Shape& _shape
     store->SetInt(p + "ImproveFurniture", _shot.furniture);
     store->SetInt(p + "ImproveStikers", _shot.stickers);
     for (int id = 1; id < _shot.cupsOpened; ++id) store->SetInt(p + ShopManager::ItemKey(id), 1);
+    for (const auto& [key, value] : _shot.stored) store->SetInt(p + key, value);
     engine::PlayerPrefs::Install(store);
     Brelk::Save::SaveManager::ResetSharedStateForTests();
     // What the shot changes of the process's settings, given back at its end.

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cafe::gallery {
@@ -38,6 +39,8 @@ struct Shot {
     int stickers = 0;
     int cupsOpened = 1;
     bool askConsent = false;  // no stored answer: the consent window comes up
+    // Further stored settings, key (without the project's prefix) and value: the player's options.
+    std::vector<std::pair<std::string, int>> stored = {};
     std::string caption;      // what the picture shows, for the index
     // Drives the game to the picture; false when it could not get there (the reason is logged).
     std::function<bool(Stage&)> drive;

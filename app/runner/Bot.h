@@ -12,6 +12,7 @@
 
 namespace engine {
 class Engine;
+class GameObject;
 }
 class GameManager;
 

@@ -1,5 +1,6 @@
 #include "framework/currency/CurrencyAnimation.h"
 
+#include "framework/access/Options.h"
 #include "framework/vibrate/VibrateManager.h"
 
 #include "engine/core/Engine.h"
@@ -65,6 +66,8 @@ void CurrencyAnimation::SpawnIcon(const engine::GameObject& _start) {
 
     const float d1 = engine::Random::Range(spawnTime - deviationTime, spawnTime + deviationTime);
     const float d2 = engine::Random::Range(flyTime - deviationTime, flyTime + deviationTime);
+    // Reduced motion: shorter flights (drawn as usual, so the random sequence stays the same).
+    const float shorten = Access::Options::ReduceMotion() ? kReducedMotionShare : 1.0f;
     const engine::Vec2 p = engine::Random::InsideUnitCircle();
     const engine::Vec3 burst{from.x + p.x * circleRadius, from.y + p.y * circleRadius, 0.0f};
     const engine::Vec3 to = finish ? finish->transform().position() : from;
@@ -72,9 +75,9 @@ void CurrencyAnimation::SpawnIcon(const engine::GameObject& _start) {
     const engine::Ref<CurrencyAnimation> self(this);
     const engine::Ref<engine::GameObject> iconRef(icon);
     engine::Tweens::Sequence()
-        .Append(engine::Tweens::Move(t, burst, d1))
-        .Join(engine::Tweens::Scale(t, 1.0f, d1))
-        .Append(engine::Tweens::Move(t, to, d2))
+        .Append(engine::Tweens::Move(t, burst, d1 * shorten))
+        .Join(engine::Tweens::Scale(t, 1.0f, d1 * shorten))
+        .Append(engine::Tweens::Move(t, to, d2 * shorten))
         .SetTarget(icon)
         .OnComplete([self, iconRef] {
             CurrencyAnimation* animation = self.Get();

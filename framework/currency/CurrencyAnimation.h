@@ -48,6 +48,8 @@ public:
     float spawnTime = 0.5f;
     float flyTime = 0.5f;
     float deviationTime = 0.1f;
+    // The share of both durations a flight takes while the player asks for reduced motion.
+    static constexpr float kReducedMotionShare = 0.4f;
 
     // Raised once when a burst starts.
     engine::Signal<> OnSpawnViewCurrency;

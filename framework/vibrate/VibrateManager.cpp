@@ -1,6 +1,7 @@
 #include "framework/vibrate/VibrateManager.h"
 
 #include "engine/core/Log.h"
+#include "framework/access/Options.h"
 #include "framework/save/SaveManager.h"
 #include "framework/vibrate/VibrationAndroid.h"
 
@@ -27,23 +28,35 @@ void VibrateManager::VibratePeek() { Instance()->VibratePeekLocal(); }
 void VibrateManager::VibrateNope() { Instance()->VibrateNopeLocal(); }
 
 void VibrateManager::VibratePopLocal() {
-    if (!isVibrate_) return;
-    SendToBridge("VibratePop", [] { VibrationAndroid::Vibrate(std::int64_t{55}, std::int32_t{75}); });
+    if (!IsVibrate()) return;
+    SendToBridge("VibratePop", [this] { VibrationAndroid::Vibrate(std::int64_t{Scaled(55)}, std::int32_t{Scaled(75)}); });
 }
 
 void VibrateManager::VibratePeekLocal() {
-    if (!isVibrate_) return;
-    SendToBridge("VibratePeek", [] { VibrationAndroid::Vibrate(std::int64_t{70}, std::int32_t{140}); });
+    if (!IsVibrate()) return;
+    SendToBridge("VibratePeek", [this] { VibrationAndroid::Vibrate(std::int64_t{Scaled(70)}, std::int32_t{Scaled(140)}); });
 }
 
 void VibrateManager::VibrateNopeLocal() {
-    if (!isVibrate_) return;
-    SendToBridge("VibrateNope", [] { VibrationAndroid::Vibrate({20, 20, 20}, {50, 50, 50}, -1); });
+    if (!IsVibrate()) return;
+    const std::int32_t a = Scaled(50);
+    SendToBridge("VibrateNope", [a] { VibrationAndroid::Vibrate({20, 20, 20}, {a, a, a}, -1); });
 }
 
-void VibrateManager::ChangeVibrate() {
-    isVibrate_ = !isVibrate_;
-    Save::SaveManager::SetKey(kVibrateKey, isVibrate_ ? 1 : 0);
+void VibrateManager::ChangeVibrate() { SetStrength(IsVibrate() ? Strength::OFF : Strength::NORMAL); }
+
+void VibrateManager::SetStrength(Strength _strength) {
+    strength_ = _strength;
+    Save::SaveManager::SetKey(kStrengthKey, static_cast<int>(_strength));
+    Save::SaveManager::SetKey(kVibrateKey, IsVibrate() ? 1 : 0);
+}
+
+void VibrateManager::NextStrength() {
+    switch (strength_) {
+        case Strength::NORMAL: SetStrength(Strength::LIGHT); break;
+        case Strength::LIGHT: SetStrength(Strength::OFF); break;
+        case Strength::OFF: SetStrength(Strength::NORMAL); break;
+    }
 }
 
 void VibrateManager::Awake() {
@@ -51,7 +64,11 @@ void VibrateManager::Awake() {
     if (stored != 0 && stored != 1)
         engine::Log::Warning("VibrateManager: stored \"{}\" is {}, not 1 or 0; vibration stays off until switched",
                              kVibrateKey, stored);
-    isVibrate_ = stored == 1;
+    const Strength fromSwitch = stored == 1 ? Strength::NORMAL : Strength::OFF;
+    strength_ = static_cast<Strength>(
+        Access::Options::ReadChoice(kStrengthKey, static_cast<int>(fromSwitch), 3, "VibrateManager"));
+    // Where the two disagree on whether it vibrates at all, the switch decides.
+    if ((strength_ == Strength::OFF) != (fromSwitch == Strength::OFF)) strength_ = fromSwitch;
 }
 
 void VibrateManager::OnApplicationPause(bool _paused) {

@@ -185,7 +185,7 @@ void BindDraw(const SurfaceProgram& p, const DrawItem& d, GpuCache& cache, PassS
     SetColor(p.baseColor, base);
     const std::shared_ptr<engine::Texture> t0 = FirstTexture(d);
     std::shared_ptr<engine::Texture> t1;
-    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo) {
+    if (d.kind == ShaderKind::LayerTwo || d.kind == ShaderKind::TopPlaneTwo || d.kind == ShaderKind::Pouring) {
         t1 = m.GetTexture("_SecondTex");
         if (!t1) t1 = t0;
     }

@@ -215,6 +215,12 @@ vec4 SurfacePouring() {
     float wobble = 0.07 * sin(vUv.y * 18.0 + uTime * 9.0);
     float t = smoothstep(0.42, 0.58, vUv.x + wobble);
     vec4 c = mix(uColor1, uColor2, t);
+    if (kHasTex0 > 0.5) {
+        // The colour-blind help: the drinks' layer textures (12 tiles around, 6 up) drawn so that
+        // one symbol spans each half of the stream, flowing down.
+        vec2 uv = vec2(vUv.x * (2.0 / 12.0), fract(vUv.y * 3.0 + uTime * 0.8));
+        c = mix(texture(uTex0, uv), texture(uTex1, uv), t);
+    }
     float flow = 0.9 + 0.1 * sin(vUv.y * 40.0 + uTime * 25.0);
     vec3 n = Normal();
     return vec4(mix(c.rgb * flow, Light(c.rgb, n, 48.0, 0.4), 0.5) + vec3(0.15) * Fresnel(n), c.a);

@@ -121,6 +121,7 @@ struct SignalCase {
     void (*send)();
     const char* method;
     JavaArgs args;
+    Brelk::Vibrate::Strength strength = Brelk::Vibrate::Strength::NORMAL;
 };
 void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
@@ -128,7 +129,7 @@ class VibrateSignal : public Vibrate, public ::testing::WithParamInterface<Signa
 
 TEST_P(VibrateSignal, ReachesThePluginWithTypedArguments) {
     const SignalCase& c = GetParam();
-    MakeManager();
+    MakeManager()->SetStrength(c.strength);
     c.send();
     const std::vector<Call> instance = CallsNamed("Instance");
     ASSERT_EQ(instance.size(), 1u);
@@ -146,7 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
         SignalCase{"pop", &VibrateManager::VibratePop, "VibrateOneShot", {std::int64_t{55}, std::int32_t{75}}},
         SignalCase{"peek", &VibrateManager::VibratePeek, "VibrateOneShot", {std::int64_t{70}, std::int32_t{140}}},
         SignalCase{"nope", &VibrateManager::VibrateNope, "VibratePattern",
-                   {std::vector<std::int64_t>{20, 20, 20}, std::vector<std::int32_t>{50, 50, 50}, std::int32_t{-1}}}),
+                   {std::vector<std::int64_t>{20, 20, 20}, std::vector<std::int32_t>{50, 50, 50}, std::int32_t{-1}}},
+        // Light strength: half the amplitude, and half the one-shot beat.
+        SignalCase{"pop_light", &VibrateManager::VibratePop, "VibrateOneShot", {std::int64_t{27}, std::int32_t{37}},
+                   Brelk::Vibrate::Strength::LIGHT},
+        SignalCase{"peek_light", &VibrateManager::VibratePeek, "VibrateOneShot", {std::int64_t{35}, std::int32_t{70}},
+                   Brelk::Vibrate::Strength::LIGHT},
+        SignalCase{"nope_light", &VibrateManager::VibrateNope, "VibratePattern",
+                   {std::vector<std::int64_t>{20, 20, 20}, std::vector<std::int32_t>{25, 25, 25}, std::int32_t{-1}},
+                   Brelk::Vibrate::Strength::LIGHT}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Vibrate, TheSwitchComesFromTheStoreAndIsOnAtFirstLaunch) {
@@ -163,6 +172,42 @@ TEST_F(Vibrate, TheSwitchComesFromTheStoreAndIsOnAtFirstLaunch) {
         EXPECT_EQ(manager->IsVibrate(), c.on) << (c.stored ? *c.stored : -1);
         EXPECT_EQ(log.Contains("not 1 or 0"), c.warned) << (c.stored ? *c.stored : -1);
         EXPECT_EQ(SaveManager::HasKey("Vibrate"), c.stored.has_value()) << "reading writes nothing";
+        engine.DestroyImmediate(&manager->gameObject());
+    }
+}
+
+// The strength comes from "VibrateStrength"; absent, from the switch; a value that is no strength is
+// refused with a warning (and left stored); where the two disagree on off, the switch decides.
+TEST_F(Vibrate, TheStrengthComesFromTheStoreAndRefusesWhatIsNoStrength) {
+    using Brelk::Vibrate::Strength;
+    struct Case {
+        std::optional<int> vibrate;
+        std::optional<int> strength;
+        Strength expected;
+        bool warned;
+    } cases[] = {
+        {std::nullopt, std::nullopt, Strength::NORMAL, false},
+        {0, std::nullopt, Strength::OFF, false},
+        {1, 1, Strength::LIGHT, false},
+        {0, 0, Strength::OFF, false},
+        {1, 3, Strength::NORMAL, true},
+        {0, -1, Strength::OFF, true},
+        {1, 0, Strength::NORMAL, false},  // the switch says on
+        {0, 1, Strength::OFF, false},     // the switch says off
+    };
+    for (const Case& c : cases) {
+        if (c.vibrate) SaveManager::SetKey("Vibrate", *c.vibrate);
+        else SaveManager::DeleteKey("Vibrate");
+        if (c.strength) SaveManager::SetKey("VibrateStrength", *c.strength);
+        else SaveManager::DeleteKey("VibrateStrength");
+        engine::LogCapture log;
+        VibrateManager* manager = MakeManager();
+        const std::string what = std::to_string(c.vibrate.value_or(-9)) + "/" + std::to_string(c.strength.value_or(-9));
+        EXPECT_EQ(manager->GetStrength(), c.expected) << what;
+        EXPECT_EQ(log.Contains("refused"), c.warned) << what;
+        if (c.strength) {
+            EXPECT_EQ(SaveManager::GetKey("VibrateStrength", -9), *c.strength) << "reading writes nothing";
+        }
         engine.DestroyImmediate(&manager->gameObject());
     }
 }

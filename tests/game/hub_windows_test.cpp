@@ -3,6 +3,7 @@
 // room's light and the three links.
 #include "gameplay/TestLevel.h"
 
+#include "framework/access/Options.h"
 #include "framework/audio/AudioManager.h"
 #include "framework/currency/Currency.h"
 #include "framework/currency/CurrencyManager.h"
@@ -279,6 +280,8 @@ struct SwitchCase {
     bool (*isOn)(const engine::Engine&);
     // The switch's icon shows its on sprite.
     bool (*iconOn)(const SettingsWindow&);
+    // Its state at the first start.
+    bool startsOn = true;
 };
 std::ostream& operator<<(std::ostream& _os, const SwitchCase& _c) { return _os << _c.button; }
 
@@ -286,32 +289,36 @@ class SettingsSwitches : public HubWindows, public ::testing::WithParamInterface
 
 TEST_P(SettingsSwitches, EachSwitchIsStoredAndReadAgainAtTheNextStart) {
     const SwitchCase& c = GetParam();
+    const bool first = c.startsOn;
     Open(M::kSettingsWindow);
     Steps(6);
+    EXPECT_EQ(c.isOn(*game), first);
+    EXPECT_EQ(c.iconOn(*Settings()), first);
     const size_t sounds = gameplay_test::SoundsPlayed().size();
     Press(c.button);
     const std::vector<std::string> played = gameplay_test::SoundsPlayed();
     ASSERT_GT(played.size(), sounds);
     EXPECT_EQ(played[sounds], "CheckBox") << "the click sounds even when it switches the sound off";
-    EXPECT_FALSE(c.isOn(*game));
-    EXPECT_FALSE(c.iconOn(*Settings()));
+    EXPECT_EQ(c.isOn(*game), !first);
+    EXPECT_EQ(c.iconOn(*Settings()), !first);
     Steps(2);
-    EXPECT_EQ(store->GetInt(Stored(c.key)).value_or(-1), 0);
+    EXPECT_EQ(store->GetInt(Stored(c.key)).value_or(-1), first ? 0 : 1);
 
     Start();
-    EXPECT_FALSE(c.isOn(*game)) << "read again at the start";
+    EXPECT_EQ(c.isOn(*game), !first) << "read again at the start";
     Open(M::kSettingsWindow);
     Steps(6);
-    EXPECT_FALSE(c.iconOn(*Settings()));
+    EXPECT_EQ(c.iconOn(*Settings()), !first);
     Press(c.button);
-    EXPECT_TRUE(c.isOn(*game));
-    EXPECT_TRUE(c.iconOn(*Settings()));
+    EXPECT_EQ(c.isOn(*game), first);
+    EXPECT_EQ(c.iconOn(*Settings()), first);
     Steps(2);
-    EXPECT_EQ(store->GetInt(Stored(c.key)).value_or(-1), 1);
+    EXPECT_EQ(store->GetInt(Stored(c.key)).value_or(-1), first ? 1 : 0);
     Start();
-    EXPECT_TRUE(c.isOn(*game));
+    EXPECT_EQ(c.isOn(*game), first);
 }
 
+using Brelk::Access::Options;
 INSTANTIATE_TEST_SUITE_P(
     Switches, SettingsSwitches,
     ::testing::Values(
@@ -319,12 +326,46 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const SettingsWindow& _s) { return _s.iconSound->sprite == _s.soundOn; }},
         SwitchCase{"button_music", "Music", [](const engine::Engine&) { return Brelk::Audio::AudioManager::GetStateMusic(); },
                    [](const SettingsWindow& _s) { return _s.iconMusic->sprite == _s.musicOn; }},
-        SwitchCase{"button_vibrate", "Vibrate",
-                   [](const engine::Engine&) { return Brelk::Vibrate::VibrateManager::Instance()->IsVibrate(); },
-                   [](const SettingsWindow& _s) { return _s.iconVibrate->sprite == _s.vibrateOn; }},
         SwitchCase{"button_shadow", "Shadow",
                    [](const engine::Engine& _e) { return SunOf(_e)->shadows == engine::LightShadows::Soft; },
-                   [](const SettingsWindow& _s) { return _s.iconShadow->sprite == _s.shadowOn; }}));
+                   [](const SettingsWindow& _s) { return _s.iconShadow->sprite == _s.shadowOn; }},
+        SwitchCase{"button_colour_help", "ColourHelp", [](const engine::Engine&) { return Options::ColourHelp(); },
+                   [](const SettingsWindow& _s) { return _s.iconColourHelp->sprite == _s.optionOn; }, false},
+        SwitchCase{"button_reduce_motion", "ReduceMotion", [](const engine::Engine&) { return Options::ReduceMotion(); },
+                   [](const SettingsWindow& _s) { return _s.iconReduceMotion->sprite == _s.optionOn; }, false},
+        SwitchCase{"button_text_size", "TextSize",
+                   [](const engine::Engine&) { return Options::GetTextSize() == Brelk::Access::TextSize::LARGE; },
+                   [](const SettingsWindow& _s) { return _s.iconTextSize->sprite == _s.optionOn; }, false}));
+
+// The vibration row steps through normal, light and off; the strength and the plain switch are both
+// stored, and a start reads them again.
+TEST_F(HubWindows, TheVibrationRowStepsThroughItsStrengths) {
+    using Brelk::Vibrate::Strength;
+    using Brelk::Vibrate::VibrateManager;
+    struct Step {
+        Strength strength;
+        int storedSwitch;
+        bool (*icon)(const SettingsWindow&);
+    };
+    const Step steps[] = {
+        {Strength::LIGHT, 1, [](const SettingsWindow& _s) { return _s.iconVibrate->sprite == _s.vibrateLight; }},
+        {Strength::OFF, 0, [](const SettingsWindow& _s) { return _s.iconVibrate->sprite == _s.vibrateOff; }},
+        {Strength::NORMAL, 1, [](const SettingsWindow& _s) { return _s.iconVibrate->sprite == _s.vibrateOn; }},
+    };
+    EXPECT_EQ(VibrateManager::Instance()->GetStrength(), Strength::NORMAL);
+    for (const Step& step : steps) {
+        Open(M::kSettingsWindow);
+        Steps(6);
+        Press("button_vibrate");
+        EXPECT_EQ(VibrateManager::Instance()->GetStrength(), step.strength);
+        EXPECT_TRUE(step.icon(*Settings()));
+        Steps(2);
+        EXPECT_EQ(store->GetInt(Stored("VibrateStrength")).value_or(-1), static_cast<int>(step.strength));
+        EXPECT_EQ(store->GetInt(Stored("Vibrate")).value_or(-1), step.storedSwitch);
+        Start();
+        EXPECT_EQ(VibrateManager::Instance()->GetStrength(), step.strength) << "read again at the start";
+    }
+}
 
 TEST_F(HubWindows, TheShadowSwitchChangesTheLightAtOnceAndAtStart) {
     Open(M::kSettingsWindow);

@@ -1,0 +1,75 @@
+#include "screens/LeftHand.h"
+
+#include "framework/save/SaveManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Engine.h"
+
+#include <cstdint>
+#include "engine/ui/RectTransform.h"
+
+namespace LeftHand {
+namespace {
+// The choice as read in a frame: every mirror asks each frame, the store is read once a frame.
+struct Known {
+    const engine::Engine* engine = nullptr;
+    std::uint64_t frame = 0;
+    bool on = false;
+    bool warned = false;  // a bad stored value was logged (once until a good one is read)
+};
+Known& Cache() {
+    static Known known;
+    return known;
+}
+}  // namespace
+
+bool IsOn() {
+    Known& known = Cache();
+    const engine::Engine* e = engine::Engine::Current();
+    const std::uint64_t frame = e ? e->time().frameCount : 0;
+    if (!e || known.engine != e || known.frame != frame) {
+        using Stored = Brelk::Save::SaveManager::StoredInt;
+        const Stored stored = Brelk::Save::SaveManager::ReadInt(kKey);
+        const bool good = stored.kind == Stored::Kind::Absent ||
+                          (stored.kind == Stored::Kind::Integer && (stored.value == 0 || stored.value == 1));
+        if (!good && !known.warned) {
+            engine::Log::Warning("LeftHand: stored \"{}\" is not 1 or 0; read as off", kKey);
+            known.warned = true;
+        }
+        if (good) known.warned = false;
+        known.engine = e;
+        known.frame = frame;
+        known.on = stored.kind == Stored::Kind::Integer && stored.value == 1;
+    }
+    return known.on;
+}
+
+void Set(bool _on) {
+    Brelk::Save::SaveManager::SetKey(kKey, _on ? 1 : 0);
+    Cache().on = _on;
+}
+
+}  // namespace LeftHand
+
+void LeftHandMirror::Awake() {
+    if (const auto* r = gameObject().GetComponent<engine::RectTransform>()) {
+        anchorMin_ = r->anchorMin();
+        anchorMax_ = r->anchorMax();
+        pivot_ = r->pivot();
+        offset_ = r->anchoredPosition();
+    }
+    Follow();
+}
+
+void LeftHandMirror::Follow() {
+    const bool want = LeftHand::IsOn();
+    if (want == mirrored_) return;
+    auto* r = gameObject().GetComponent<engine::RectTransform>();
+    if (!r) return;
+    mirrored_ = want;
+    const auto flip = [want](engine::Vec2 _v) { return want ? engine::Vec2(1.0f - _v.x, _v.y) : _v; };
+    r->SetAnchors(flip(anchorMin_), flip(anchorMax_));
+    r->SetPivot(flip(pivot_));
+    r->SetAnchoredPosition(want ? engine::Vec2(-offset_.x, offset_.y) : offset_);
+}
