@@ -1,7 +1,8 @@
 // The web build in a real browser: headless Chromium on a phone's viewport, in each language, a new
-// player's first three days (the first cup by a touch in English, by keys in Russian, with the live
-// region's announcements read during it; then the built-in player: the two tutorial days and a third
-// from the menu), and the progress they saved is there after a reload.
+// player's first three days (the consent window answered by a touch; then the first cup by a touch
+// in English, by keys in Russian, with the live region's announcements read during it; then the
+// built-in player: the two tutorial days and a third from the menu), and the progress they saved is
+// there after a reload.
 //
 //   node web/test/browser-test.js [build/web]
 //
@@ -12,7 +13,7 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
+const { PHONE, launchPhone, openGame, answerConsent, sleep, chromiumOrSkip, checks } = require("./phone");
 
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
 const chromium = chromiumOrSkip(folder, ["index.html", "cafe.wasm"]);
@@ -163,6 +164,14 @@ async function playThreeDays(chromium, lang, byTouch) {
       console.log((await page.evaluate(() => window.cafe.log)).join("\n"));
       return;
     }
+    // Before anything else the game asks about personalised adverts; a finger answers, differently in
+    // each pass, and the answer is stored (the reload below finds it with the rest).
+    const button = byTouch ? "button_consent_personalised" : "button_consent_non_personalised";
+    const consent = await answerConsent(page, button);
+    if (!check(consent.at && consent.hidden && consent.answer === (byTouch ? "personalised" : "non-personalised") &&
+               consent.stored === (byTouch ? 1 : 0),
+               `[${lang}] the consent window asked at the first start and a finger answered it (${JSON.stringify(consent)})`)) return;
+    await sleep(500);  // its fade-out
     if (byTouch) {
       await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
       await announcedDuringTheFirstCup(page, lang, false);
