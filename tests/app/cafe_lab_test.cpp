@@ -2,6 +2,8 @@
 // the whole study, two tuning files side by side, refused input, and a report whose charts (read as
 // XML) hold the figures of its players.jsonl.
 #include <gtest/gtest.h>
+#include "app/lab/Report.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <nlohmann/json.hpp>
@@ -165,6 +167,8 @@ TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
         for (const auto& item : l["purchases"]) firstBought[item.get<std::string>()].emplace(l["player"].get<long>(), l["day"].get<int>());
     }
     EXPECT_EQ(byDay[1].size(), 3u) << "every player plays its first day";
+    EXPECT_NE(html.find("<td>3</td><td>" + std::to_string(days.size()) + "</td>"), std::string::npos)
+        << "the table counts the players and their player-days";
     const auto charts = Charts(html);
     for (const char* id : {"chart-playing", "chart-money", "chart-purchases", "chart-failures", "chart-adverts", "chart-revenue"})
         EXPECT_TRUE(charts.count(id)) << id;
@@ -278,6 +282,23 @@ TEST_F(CafeLab, BadInputIsOneLineAndExitCodeTwo) {
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(fs::exists(out / "players.jsonl")) << c.named;
+    }
+}
+
+// The percentiles the charts draw are nearest-rank: a value of the list, the rank rounded up.
+TEST(LabPercentile, IsTheNearestRankValue) {
+    const struct {
+        std::vector<double> values;
+        double p;
+        double expected;
+    } cases[] = {
+        {{}, 50, 0},          {{7}, 10, 7},         {{2, 1}, 50, 1},        {{4, 1, 3, 2}, 50, 2},
+        {{1, 2, 3}, 50, 2},   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10, 1},   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 90, 9},
+        {{5, 1, 9}, 100, 9},  {{5, 1, 9}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> v = c.values;
+        EXPECT_EQ(lab::Percentile(v, c.p), c.expected) << "p" << c.p << " of " << c.values.size();
     }
 }
 
