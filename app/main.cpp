@@ -79,7 +79,7 @@ struct Options {
     bool fullscreen = false;
     std::string lang;
     bool untilPlay = false;
-    std::string safeArea;      // "x,y,w,h", pixels of the window (headless: of the 1080x1920 screen)
+    std::string safeArea;      // "x,y,w,h", pixels of the window (headless: of the screen)
     std::string osDescription;
     bool fps = false;
     std::string ads;       // google, max or none; empty: the scene's choice
@@ -376,7 +376,7 @@ int Run(int argc, char** argv) {
     app.add_flag("--offscreen", opt.offscreen, "render without a display (SDL's offscreen driver)")->excludes(headlessOpt);
     app.add_option("--screenshot", opt.screenshot, "write a PNG of the last frame here (window or offscreen; "
                                                    "exit code 3 when it cannot be written)");
-    app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960)");
+    app.add_option("--size", opt.size, "window size WxH in pixels (default 540x960; headless: the screen's, default 1080x1920)");
     app.add_flag("--fullscreen", opt.fullscreen, "start in fullscreen (F11 toggles)");
     app.add_option("--lang", opt.lang, "the system language the game sees: ru or en (default: from the locale)")
         ->check(CLI::IsMember({"ru", "en"}));
@@ -386,7 +386,7 @@ int Run(int argc, char** argv) {
         ->excludes(headlessOpt);
     app.add_option("--safe-area", opt.safeArea,
                    "simulate a display cut-out: the safe area x,y,w,h in whole pixels of the window, origin at "
-                   "the bottom left (headless: of the 1080x1920 screen)");
+                   "the bottom left (headless: of the screen, 1080x1920 unless --size says)");
     app.add_option("--os-description", opt.osDescription,
                    "the operating-system text the game sees, e.g. \"Android OS 8.1.0 / API-27 (OPM1)\"");
     app.add_flag("--fps", opt.fps, "show the frame-time overlay from the start (F3 toggles it)");
@@ -420,10 +420,8 @@ int Run(int argc, char** argv) {
                    "a JSON file of tunable values (prices, rewards, the tutorial's thresholds, the gift timers, the "
                    "adverts' cool-down and pacing, the target drinks) over the built-in ones; --print-tuning "
                    "writes those in the same form");
-    app.add_flag_callback("--print-tuning", [] {
-        std::fputs(MainSceneData::BalanceText(MainSceneData::BuiltInBalance()).c_str(), stdout);
-        throw CLI::Success();
-    }, "print the built-in tunable values as a tuning file, and exit");
+    bool printTuning = false;
+    app.add_flag("--print-tuning", printTuning, "print the built-in tunable values as a tuning file, and exit");
     app.add_flag_callback("--version", [] {
         std::printf("cafe %s (commit %s, build id %s)\n", CAFE_VERSION, CAFE_COMMIT, engine::CrashReports::BuildId().c_str());
         throw CLI::Success();
@@ -435,6 +433,16 @@ int Run(int argc, char** argv) {
         // CLI11's message can hold what was typed: kept short and printable.
         (void)std::fprintf(stderr, "cafe: %s\n", cafe::Printable(e.what(), 100).c_str());
         return 2;
+    }
+    if (printTuning) {
+        const std::string text = MainSceneData::BalanceText(MainSceneData::BuiltInBalance());
+        errno = 0;
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            (void)std::fprintf(stderr, "cafe: --print-tuning: the values could not be written to the standard output: %s\n",
+                               engine::ErrnoText(errno ? errno : EIO).c_str());
+            return 3;
+        }
+        return 0;
     }
     if (std::string error = ReadNumbers(app, opt); !error.empty()) {
         (void)std::fprintf(stderr, "cafe: %s\n", error.c_str());
@@ -483,13 +491,16 @@ int Run(int argc, char** argv) {
         (void)std::fprintf(stderr, "cafe: --size takes WxH, e.g. 540x960 (got %s)\n", cafe::Quote(opt.size).c_str());
         return 2;
     }
-    if (opt.headless && (!opt.screenshot.empty() || !opt.size.empty() || opt.fullscreen)) {
-        (void)std::fprintf(stderr, "cafe: --screenshot, --size and --fullscreen need a window; drop --headless or use --offscreen\n");
+    if (opt.headless && (!opt.screenshot.empty() || opt.fullscreen)) {
+        (void)std::fprintf(stderr, "cafe: --screenshot and --fullscreen need a window; drop --headless or use --offscreen\n");
         return 2;
     }
+    // Headless, the screen is 1080x1920 unless --size gives another.
+    const int headlessWidth = opt.size.empty() ? 1080 : window.width;
+    const int headlessHeight = opt.size.empty() ? 1920 : window.height;
     engine::SafeArea safeArea;
-    const int safeWidth = opt.headless ? 1080 : window.width;
-    const int safeHeight = opt.headless ? 1920 : window.height;
+    const int safeWidth = opt.headless ? headlessWidth : window.width;
+    const int safeHeight = opt.headless ? headlessHeight : window.height;
     if (app.count("--safe-area") > 0) {
         const char* why = nullptr;
         switch (Brelk::Notch::ParseSafeArea(opt.safeArea, safeWidth, safeHeight, safeArea)) {
@@ -559,7 +570,7 @@ int Run(int argc, char** argv) {
     engine::CrashReports::PruneReports(dataDir);
     engine::AnalyticsSdk::Install(std::make_unique<engine::LocalAnalyticsSdk>(dataDir));
     engine::CrashReporter::Install(std::make_unique<engine::LocalCrashReporter>(dataDir));
-    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetSize(headlessWidth, headlessHeight);
     if (!opt.lang.empty()) engine::Device::SetSystemLanguage(opt.lang == "ru" ? "Russian" : "English");
     if (!opt.osDescription.empty()) engine::Device::SetOperatingSystem(opt.osDescription);
 

@@ -534,6 +534,11 @@ engine::Routine GameManager::NextCupAnimation(bool _showCake, std::function<void
 }
 
 void GameManager::ClearLevel() {
+    // The cup in progress ends here: a drink button still held as the game screen goes would go on
+    // pouring into the cup left behind and score it in the menu.
+    isGame = false;
+    isTapMilk = isTapCoffee = isTapSyrup = false;
+    if (MachineController* machine = machineController.Get()) machine->HidePouring();
     if (CoffeeController* c = targetCoffee.Get()) c->Clear();
     if (CoffeeController* c = currentCoffee.Get()) c->Clear();
     if (BottleManager* rack = bottleManager.Get()) {

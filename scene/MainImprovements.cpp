@@ -107,7 +107,8 @@ std::shared_ptr<engine::Mesh> Ball(float _r, int _segments = 16) {
     std::vector<Vec2> p;
     for (int i = 0; i <= 8; ++i) {
         const float a = glm::radians(-90.0f + 22.5f * static_cast<float>(i));
-        p.push_back({std::cos(a) * _r, _r + std::sin(a) * _r});
+        // At the poles cos is a hair below 0 in float: the radius is held at the axis.
+        p.push_back({std::max(std::cos(a) * _r, 0.0f), _r + std::sin(a) * _r});
     }
     return Turned(p, _segments);
 }

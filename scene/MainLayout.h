@@ -64,6 +64,12 @@ inline constexpr engine::Vec3 kCounterCenter{0.0f, -0.6f, 0.2f};
 inline constexpr engine::Vec3 kCounterSize{8.0f, 1.2f, 3.6f};
 inline constexpr engine::Vec3 kWallCenter{0.0f, 4.0f, 2.2f};
 inline constexpr engine::Vec3 kWallSize{14.0f, 12.0f, 0.2f};
+// How far the counter and the wall reach around those middle pieces (which alone cast the sun's
+// shadows, so its shadow map keeps to them): past every view's edges, so a tall, a wide or a
+// sideways screen sees more of the room, never past it.
+inline constexpr float kRoomHalfWidth = 30.0f;
+inline constexpr float kRoomTop = 20.0f;
+inline constexpr float kRoomBottom = -12.0f;
 
 // --- the machine ---
 inline constexpr engine::Vec3 kMachineBodyCenter{0.0f, 1.5f, 0.45f};
@@ -82,7 +88,8 @@ inline constexpr engine::Vec3 kSpout{0.0f, 2.05f, -0.55f};
 // machine (a pressed button moves to a negative local z).
 inline constexpr Pose kButtonPanel{{0.0f, 2.6f, -0.9f}, {0.0f, 180.0f, 0.0f}};
 // Buttons in panel space (x is mirrored by the panel's turn: milk stands on the left of the picture).
-inline constexpr std::array<float, 3> kButtonPanelX{0.62f, 0.0f, -0.62f};  // milk, coffee, syrup
+// 0.66 apart: their hit areas, side by side, are a fingertip wide each on a phone 390 points across.
+inline constexpr std::array<float, 3> kButtonPanelX{0.66f, 0.0f, -0.66f};  // milk, coffee, syrup
 inline constexpr engine::Vec3 kButtonSize{0.46f, 0.4f, 0.14f};
 inline constexpr float kButtonCapRadius = 0.13f;
 inline constexpr std::array<unsigned, 3> kButtonCapColors{0xF6EEDF, 0x6B4430, 0xC8553D};  // milk, coffee, syrup
@@ -132,6 +139,8 @@ inline constexpr engine::Vec2 kTargetDrinkButtonSize{260, 120};
 inline constexpr engine::Vec2 kMenuButtonSize{150, 110};
 inline constexpr engine::Vec2 kBackButtonSize{220, 110};
 inline constexpr float kCornerMargin = 48.0f;
+// The smallest hit area of a button, in points (CSS pixels) on each side: a fingertip's.
+inline constexpr float kMinTouchPoints = 48.0f;
 // Room kept free at the bottom for the advert banner (50 dp of a 360 dp wide phone: 150 units),
 // so that the buttons of the bottom corners stay reachable under it.
 inline constexpr float kBannerReserve = 170.0f;

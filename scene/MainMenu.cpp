@@ -154,29 +154,29 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     screen->AddComponent<engine::CanvasGroup>();
     PlaceBelow(screen, _blackout);
     parts.menuScreen = screen;
-    // The title and the settings button keep clear of a display cut-out.
+    // Everything anchored to the screen's edges keeps clear of a display cut-out and the home bar.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
     // Espresso on the cream wall: the light text of the panels would be lost there.
     Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120, "label", C::kUiPanel);
 
     const std::shared_ptr<engine::Sprite> coin = CoinSprite();
-    const LineCard furniture = BuildLineCard(_e, screen, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
-    const LineCard stikers = BuildLineCard(_e, screen, M::kButtonImproveStikers, M::kImproveX, "Наклейки", "Stickers", coin);
+    const LineCard furniture = BuildLineCard(_e, safeArea, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
+    const LineCard stikers = BuildLineCard(_e, safeArea, M::kButtonImproveStikers, M::kImproveX, "Наклейки", "Stickers", coin);
 
-    GameObject* startObject = Anchored(_e, M::kButtonStart, screen, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
+    GameObject* startObject = Anchored(_e, M::kButtonStart, safeArea, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
     engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
     // Espresso on the caramel button.
     Label(_e, startObject, "День {0}", "Day {0}", 84, "label", C::kUiPanel)->gameObject().AddComponent<MenuDayLabel>();
     startObject->AddComponent<ShakeScale>();  // a slow breath that asks to be pressed
 
-    engine::Button* cupShop = BuildButton(_e, screen, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},
+    engine::Button* cupShop = BuildButton(_e, safeArea, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},
                                           M::kSideButtonSize, C::kUiPanel, "Чашки", "Cups", 48);
-    engine::Button* view = BuildButton(_e, screen, M::kButtonView, {1.0f, 0.0f}, {-L::kCornerMargin, M::kSideButtonY},
+    engine::Button* view = BuildButton(_e, safeArea, M::kButtonView, {1.0f, 0.0f}, {-L::kCornerMargin, M::kSideButtonY},
                                        M::kSideButtonSize, C::kUiPanel, "Вид", "View", 48);
     engine::Button* settings = BuildButton(_e, safeArea, M::kButtonSettings, {1.0f, 1.0f}, {-L::kCornerMargin, -170},
                                            M::kSettingsSize, C::kUiPanel, "Настройки", "Settings", 40);
-    GameObject* giftObject = Anchored(_e, M::kButtonGift, screen, {1.0f, 0.0f}, {M::kHidingXGift, M::kGiftY}, M::kGiftSize,
+    GameObject* giftObject = Anchored(_e, M::kButtonGift, safeArea, {1.0f, 0.0f}, {M::kHidingXGift, M::kGiftY}, M::kGiftSize,
                                       {1.0f, 0.5f});
     engine::Button* gift = AddButton(giftObject, Fill(giftObject, Color::FromHex(C::kCake)));
     Label(_e, giftObject, "Подарок", "Gift", 46);
@@ -187,7 +187,7 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     ui::AddIcon(_e, giftObject, icons::Icon::Gift, ui::IconPlace::Above, Color::White());
 
     // The tutorial's hand over the furniture card, drawn above it and catching no touches.
-    GameObject* hand = Anchored(_e, "tutorial_hand_menu", screen, {0.5f, 0.0f},
+    GameObject* hand = Anchored(_e, "tutorial_hand_menu", safeArea, {0.5f, 0.0f},
                                 {-M::kImproveX + 90, M::kImproveY + M::kImproveSize.y * 0.5f - L::kHandSize.y * 0.5f},
                                 L::kHandSize, {0.5f, 0.5f});
     {

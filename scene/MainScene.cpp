@@ -7,6 +7,7 @@
 #include "scene/UiElements.h"
 #include "scene/MainMenu.h"
 #include "scene/MainTutorial.h"
+#include "scene/TurnPhone.h"
 #include "scene/MainResultWindows.h"
 #include "scene/MainTopBar.h"
 #include "scene/MainView.h"
@@ -62,6 +63,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -145,9 +147,9 @@ using ui::Fill;
 using ui::Rect;
 using ui::Stretched;
 
-// An element centred at a reference-screen pixel, anchored at the canvas centre: with the canvas
-// following the screen height, it stays over the same spot of a picture drawn with a fixed vertical
-// field of view whatever the screen's width.
+// An element centred at a reference-screen pixel, anchored at the canvas centre: the canvas fits the
+// reference frame inside the screen as the camera does (a fixed vertical field of view on wider
+// screens, a fixed width on narrower ones), so it stays over the same spot of the picture.
 GameObject* Centered(engine::Engine& _e, const std::string& _name, GameObject* _parent, Vec2 _pixel, Vec2 _size) {
     GameObject* go = engine::CreateUIObject(_e, _name, _parent);
     Rect(go)->SetSizeDelta(_size);
@@ -327,6 +329,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     auto* camera = cameraObject->AddComponentWith<engine::Camera>([](engine::Camera& _c) {
         _c.isMain = true;
         _c.fieldOfView = L::kFieldOfView;
+        _c.minAspect = L::kReferenceResolution.x / L::kReferenceResolution.y;  // taller screens see more above and below
         _c.nearClipPlane = 0.1f;
         _c.farClipPlane = 100.0f;
         _c.backgroundColor = Color::FromHex(C::kBackground);
@@ -347,6 +350,30 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* room = _e.CreateObject("room");
     Box(_e, "counter", room, L::kCounterCenter, L::kCounterSize, NewMaterial("counter", C::kCounter));
     Box(_e, "wall", room, L::kWallCenter, L::kWallSize, NewMaterial("wall", C::kWall));
+    // The rest of the counter and the wall around those: they take shadows but cast none, so the
+    // sun's shadow map stays fitted to the middle of the room however far the room reaches.
+    {
+        const Vec3 c = L::kCounterCenter, cs = L::kCounterSize * 0.5f, w = L::kWallCenter, ws = L::kWallSize * 0.5f;
+        const float side = L::kRoomHalfWidth - cs.x, wallSide = L::kRoomHalfWidth - ws.x;
+        const float below = (c.y - cs.y) - L::kRoomBottom, above = L::kRoomTop - (w.y + ws.y);
+        const struct {
+            const char* name;
+            Vec3 centre, size;
+            bool counter;
+        } pieces[] = {
+            {"counter_left", {-cs.x - side * 0.5f, c.y, c.z}, {side, cs.y * 2, cs.z * 2}, true},
+            {"counter_right", {cs.x + side * 0.5f, c.y, c.z}, {side, cs.y * 2, cs.z * 2}, true},
+            {"counter_below", {0, c.y - cs.y - below * 0.5f, c.z}, {L::kRoomHalfWidth * 2, below, cs.z * 2}, true},
+            {"wall_left", {-ws.x - wallSide * 0.5f, (L::kRoomTop + L::kRoomBottom) * 0.5f, w.z}, {wallSide, L::kRoomTop - L::kRoomBottom, ws.z * 2}, false},
+            {"wall_right", {ws.x + wallSide * 0.5f, (L::kRoomTop + L::kRoomBottom) * 0.5f, w.z}, {wallSide, L::kRoomTop - L::kRoomBottom, ws.z * 2}, false},
+            {"wall_above", {0, w.y + ws.y + above * 0.5f, w.z}, {ws.x * 2, above, ws.z * 2}, false},
+        };
+        for (const auto& piece : pieces)
+            Box(_e, piece.name, room, piece.centre, piece.size,
+                piece.counter ? NewMaterial("counter", C::kCounter) : NewMaterial("wall", C::kWall))
+                ->GetComponent<engine::MeshRenderer>()
+                ->castShadows = false;
+    }
     // The boards cast no sun shadow: at this sun a board's shadow is a slab on the wall as tall as the
     // board is deep. A soft shade under each grounds it instead.
     const float wallFace = L::kWallCenter.z - L::kWallSize.z * 0.5f;
@@ -521,11 +548,14 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* ui = _e.CreateObject("ui_root");
     ui->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
         _c.referenceResolution = L::kReferenceResolution;
-        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
-        _c.matchWidthOrHeight = 1.0f;
+        // The reference frame fits inside any screen, as the camera's picture does: an element
+        // centred on a point of the picture stays on it, and anchored ones reach the screen's edges.
+        _c.scaleMode = engine::CanvasScaleMode::FitInside;
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    // A finger finds every button within at least this many points around its middle.
+    _e.GetOrAddSystem<engine::EventSystem>().minHitPoints = L::kMinTouchPoints;
     ui->AddComponent<Brelk::Access::TextScaler>();  // large text, when the player asks for it
 
     GameObject* background = Stretched(_e, "ui_background", ui);
@@ -564,22 +594,28 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
             Vec2 pixel, size;
             ProjectedRect(slot + Vec3(0, L::kBottleHeight * 0.5f, 0),
                           Vec3(L::kBottleRadius, L::kBottleHeight * 0.5f, L::kBottleRadius), pixel, size);
-            GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel,
-                                           glm::max(size + Vec2(40), L::kShelfButtonSize));
+            // No taller than the shelves are apart on the screen: the two rows never overlap.
+            Vec2 below, unused;
+            ProjectedRect(Vec3(slot.x, L::kShelfSyrupY, slot.z), Vec3(0), below, unused);
+            Vec2 above;
+            ProjectedRect(Vec3(slot.x, L::kShelfMilkY, slot.z), Vec3(0), above, unused);
+            Vec2 buttonSize = glm::max(size + Vec2(40), L::kShelfButtonSize);
+            buttonSize.y = std::min(buttonSize.y, std::abs(above.y - below.y));
+            GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel, buttonSize);
             (milk ? shelfMilk : shelfSyrup).push_back(AddButton(element, Fill(element, Color(1, 1, 1, 0))));
         }
     }
 
-    GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameScreenObject, {0.0f, 0.0f},
+    // The corner buttons keep clear of a display cut-out and of the home bar below.
+    GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
+    gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameSafeArea, {0.0f, 0.0f},
                                         {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
                                         L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     targetButton->AddComponent<LeftHandMirror>();
     // Espresso words on the caramel buttons.
     Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
-    // The top buttons keep clear of a display cut-out.
-    GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
-    gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
     engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
@@ -588,7 +624,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     // Target-drink screen.
     GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
     targetScreenObject->AddComponent<engine::CanvasGroup>();
-    GameObject* backButton = Anchored(_e, L::kButtonBack, targetScreenObject, {0.0f, 0.0f},
+    GameObject* targetSafeArea = Stretched(_e, "safe_area", targetScreenObject);
+    targetSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* backButton = Anchored(_e, L::kButtonBack, targetSafeArea, {0.0f, 0.0f},
                                       {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
@@ -663,6 +701,8 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     GameObject* curtain = Stretched(_e, "ui_curtain", ui);
     Fill(curtain, Color::FromHex(C::kBackground), false);
     curtain->AddComponent<ScreenFade>();
+    // Sideways on a phone, the picture asking to turn it upright covers all of that.
+    BuildTurnPhonePrompt(_e);
     // The advert façade and the scene's provider, and the consent window they wait for.
     BuildAds(_e);
     // Among the windows, first: one shown over it is drawn over it too, as the window stack says.

@@ -290,15 +290,35 @@ std::string BalanceText(const Balance& _balance) {
 }
 
 std::string ReadBalance(std::string_view _text, Balance& _balance) {
+    // A key given twice in one object is refused (the parser alone would keep the last one).
+    std::vector<std::vector<std::string>> open;  // the keys of each object being read
+    std::vector<std::string> path;               // the keys leading to it
+    std::string twice;
+    const auto noKeyTwice = [&](int _depth, nlohmann::json::parse_event_t _event, nlohmann::json& _parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (_event == Event::object_start) open.emplace_back();
+        else if (_event == Event::object_end && !open.empty()) open.pop_back();
+        else if (_event == Event::key && !open.empty() && twice.empty()) {
+            const std::string key = _parsed.get<std::string>();
+            std::vector<std::string>& keys = open.back();
+            if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                twice = _depth > 1 && !path.empty() ? path.back() + "." + key : key;
+            }
+            keys.push_back(key);
+            if (_depth == 1) path.assign(1, key);
+        }
+        return true;
+    };
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(_text);
+        j = nlohmann::json::parse(_text, noKeyTwice);
     } catch (const nlohmann::json::parse_error& e) {
         // The library's message without its "[json.exception.parse_error.101] " tag.
         std::string_view what = e.what();
         if (const auto tag = what.find("] "); tag != std::string_view::npos) what.remove_prefix(tag + 2);
         return fmt::format("not JSON: {}", what);
     }
+    if (!twice.empty()) return fmt::format("{}: given twice", twice);
     if (!j.is_object()) return "must be a JSON object of sections";
     Balance read = _balance;
     std::vector<Field> fields = Fields(read);

@@ -13,6 +13,7 @@
 #include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
+#include "framework/notch/NotchClient.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
@@ -349,7 +350,10 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
         cups.push_back(AddButton(go, Fill(go, Color(1, 1, 1, 0))));
     }
 
-    GameObject* selectAll = Anchored(_e, kButtonSelectAll, screen, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
+    // The bottom buttons keep clear of the home bar and a cut-out.
+    GameObject* safeArea = Stretched(_e, "safe_area", screen);
+    safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    GameObject* selectAll = Anchored(_e, kButtonSelectAll, safeArea, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
     engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
     Fill(tickBox, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
@@ -358,7 +362,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     GameObject* selectAllText = Anchored(_e, "text", selectAll, {0.5f, 0.5f}, {45, 0}, {kSelectAllSize.x - 150, 100});
     Label(_e, selectAllText, "Все чашки", "All cups", 48);
 
-    GameObject* buy = Anchored(_e, kButtonBuy, screen, {0.5f, 0.0f}, kBuyOffset, kBuySize);
+    GameObject* buy = Anchored(_e, kButtonBuy, safeArea, {0.5f, 0.0f}, kBuyOffset, kBuySize);
     engine::Button* buttonBuy = AddButton(buy, Fill(buy, Color::FromHex(C::kUiAccent)));
     // A slanted gleam sweeps across the buy button now and then.
     GameObject* gleam = Anchored(_e, "flare", buy, {0.5f, 0.5f}, {0, 0}, {36, kBuySize.y - 16});
@@ -384,7 +388,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     cost->font = ui::kFiguresFont;
 
     // Above the advert banner, as the other screens' bottom buttons.
-    GameObject* back = Anchored(_e, kButtonBack, screen, {0.0f, 0.0f},
+    GameObject* back = Anchored(_e, kButtonBack, safeArea, {0.0f, 0.0f},
                                 {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));

@@ -13,6 +13,7 @@
 #include "services/sharing/SharePanel.h"
 #include "services/sharing/Sharing.h"
 
+#include "framework/notch/NotchClient.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
@@ -106,9 +107,12 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     s->AddComponent<engine::CanvasGroup>();
     parts.viewScreen = s;
 
-    engine::Button* menu = BuildButton(_e, s, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    // The buttons keep clear of the home bar and a cut-out.
+    GameObject* safeArea = Stretched(_e, "safe_area", s);
+    safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
                                        kButtonSize, C::kUiPanel, kMenuWords, 52);
-    engine::Button* share = BuildButton(_e, s, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
                                         kButtonSize, C::kUiAccent, kShareWords, 52);
     // Mirrored with the corner buttons: for a left hand the two change sides.
     for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();

@@ -70,8 +70,7 @@ void BuildStartLoadingScreen(engine::Engine& _e, const char* _nextScene) {
     GameObject* canvas = _e.CreateObject("ui_loading");
     canvas->AddComponentWith<engine::Canvas>([](engine::Canvas& _c) {
         _c.referenceResolution = MainLayout::kReferenceResolution;
-        _c.scaleMode = engine::CanvasScaleMode::MatchWidthOrHeight;
-        _c.matchWidthOrHeight = 1.0f;
+        _c.scaleMode = engine::CanvasScaleMode::FitInside;
     });
     GameObject* screen = ui::Stretched(_e, kLoadingScreen, canvas);
 

@@ -11,24 +11,22 @@
 
 namespace LeftHand {
 namespace {
-// The choice as read in a frame: every mirror asks each frame, the store is read once a frame.
-struct Known {
-    const engine::Engine* engine = nullptr;
+// The choice as read in a frame, kept by each game (engine): every mirror asks each frame, the store
+// is read once a frame.
+struct Known final : engine::EngineSystem {
     std::uint64_t frame = 0;
+    bool read = false;
     bool on = false;
-    bool warned = false;  // a bad stored value was logged (once until a good one is read)
+    bool warned = false;  // a bad stored value was logged (once a game, until a good one is read)
 };
-Known& Cache() {
-    static Known known;
-    return known;
-}
 }  // namespace
 
 bool IsOn() {
-    Known& known = Cache();
-    const engine::Engine* e = engine::Engine::Current();
-    const std::uint64_t frame = e ? e->time().frameCount : 0;
-    if (!e || known.engine != e || known.frame != frame) {
+    engine::Engine* e = engine::Engine::Current();
+    if (!e) return false;
+    Known& known = e->GetOrAddSystem<Known>();
+    const std::uint64_t frame = e->time().frameCount;
+    if (!known.read || known.frame != frame) {
         using Stored = Brelk::Save::SaveManager::StoredInt;
         const Stored stored = Brelk::Save::SaveManager::ReadInt(kKey);
         const bool good = stored.kind == Stored::Kind::Absent ||
@@ -38,7 +36,7 @@ bool IsOn() {
             known.warned = true;
         }
         if (good) known.warned = false;
-        known.engine = e;
+        known.read = true;
         known.frame = frame;
         known.on = stored.kind == Stored::Kind::Integer && stored.value == 1;
     }
@@ -47,7 +45,7 @@ bool IsOn() {
 
 void Set(bool _on) {
     Brelk::Save::SaveManager::SetKey(kKey, _on ? 1 : 0);
-    Cache().on = _on;
+    if (engine::Engine* e = engine::Engine::Current()) e->GetOrAddSystem<Known>().on = _on;
 }
 
 }  // namespace LeftHand

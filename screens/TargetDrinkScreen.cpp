@@ -19,9 +19,18 @@ void TargetDrinkScreen::OnEnable() {
             if (!s) return;
             // The timer is finishing by itself: forget it rather than kill it from its own callback.
             s->sequence = engine::Sequence();
+            // Left for another screen as the time ran out (the visit still fades out): stay there.
+            const engine::GameObject* current = Brelk::UI::UIManager::Instance()->CurrentScreen();
+            if (current && current != &s->gameObject()) return;
             s->ButtonBack();
         })
         .SetTarget(this);
+}
+
+// A visit left for another screen (a lost cup's window over it, and its menu button) ends its timer.
+void TargetDrinkScreen::OnDisable() {
+    if (sequence.IsActive()) sequence.Kill(false);
+    sequence = engine::Sequence();
 }
 
 void TargetDrinkScreen::ButtonBack() {

@@ -11,7 +11,8 @@
 class CameraController;
 
 // TargetDrinkScreen: a component on the screen's root object. Owns its return timer (a tween
-// sequence bound to this component: killed at the return, at the next visit, or when destroyed);
+// sequence bound to this component: killed at the return, at the next visit, when the screen goes out
+// of view, or when destroyed; one running out after the player left for another screen does nothing);
 // the other fields are borrowed scene references (a missing one is skipped).
 class TargetDrinkScreen : public engine::Component {
 public:
@@ -28,6 +29,7 @@ public:
 protected:
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     engine::Sequence sequence;

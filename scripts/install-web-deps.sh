@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what the browser build and its tests need, all from Debian (and puppeteer-core from npm):
 # the emscripten toolchain (tclsh generates the SQLite amalgamation), Chromium for the browser test, brotli for the
-# precompressed files, and Debian's source packages of SDL2,
+# precompressed files, fonttools (pyftsubset cuts the packed fonts down to the letters the game can
+# show), and Debian's source packages of SDL2,
 # SDL2_ttf, FreeType and SQLite, which scripts/build-web-libs.sh compiles for the web once.
 # Idempotent: nothing is done when everything is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-PACKAGES=(emscripten chromium dpkg-dev xz-utils tcl brotli)
+PACKAGES=(emscripten chromium dpkg-dev xz-utils tcl brotli fonttools)
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then

@@ -108,7 +108,12 @@ public:
                 break;
             }
         std::vector<double> ticks;
-        for (double t = std::ceil(_lo / step) * step; t <= _hi + step * 1e-9; t += step) ticks.push_back(std::abs(t) < step * 1e-9 ? 0 : t);
+        const double first = std::ceil(_lo / step);
+        for (int i = 0;; ++i) {
+            const double t = (first + i) * step;
+            if (t > _hi + step * 1e-9) break;
+            ticks.push_back(std::abs(t) < step * 1e-9 ? 0 : t);
+        }
         return ticks;
     }
 

@@ -5,6 +5,7 @@
 // the result windows (double money, skip the cup) and takes the plain way only when none comes.
 #pragma once
 
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 
 namespace engine {
 class Engine;
+class GameObject;
 }
 class GameManager;
 

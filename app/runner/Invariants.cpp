@@ -20,7 +20,10 @@
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CoffeeController.h"
+#include "gameplay/CameraController.h"
 #include "gameplay/GameManager.h"
+#include "screens/TurnPhonePrompt.h"
+#include "engine/render/Camera.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
 
 #include <fmt/format.h>
@@ -170,11 +173,15 @@ void InvariantChecker::CheckWindows(engine::Engine& engine, double /*runTime*/) 
     engine::GameObject* top = stack.empty() ? nullptr : stack.back().Get();
     if (top && !top->activeInHierarchy())
         return Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
-    // The picture is checked on the shapes a player sees it in: the window and the browser letterbox
-    // it to 9:16 inside any shape, and phones run from 9:22 to 3:4. A headless run resized to any other
-    // shape (the monkey's odd sizes) is checked for the rest only.
-    const float aspect = static_cast<float>(engine::Screen::width()) / static_cast<float>(std::max(1, engine::Screen::height()));
-    if (aspect < 9.0f / 22.0f - 1e-3f || aspect > 0.75f + 1e-3f) return;
+    // The picture is checked on the shapes a player sees it in: the window and the browser fill any
+    // screen; upright, phones run from 3:4 to 9:21; sideways a phone shows only the picture asking to
+    // turn it. Screens under 240 pixels a side, narrower than 9:24, or sideways and tall enough to
+    // play (a desktop window: a landscape device's leaderboard banner is taller than the room kept
+    // for a phone's) are checked for the rest only.
+    const int sw = engine::Screen::width(), sh = engine::Screen::height();
+    if (sw < 240 || sh < 240 || static_cast<float>(sw) / static_cast<float>(sh) < 9.0f / 24.0f - 1e-3f) return;
+    if (TurnPhonePrompt::WantedNow()) return CheckTurnPhoneShown(engine);
+    if (sw > sh) return;
     if (top) CheckWindowShown(engine, *top, ui->blackoutWindows.Get());
     // A full-screen advert is over everything a window shows, by design.
     if (auto* network = engine.FindSystem<engine::AdNetwork>())
@@ -228,6 +235,20 @@ void InvariantChecker::CheckButtonsPressable(engine::Engine& engine, const engin
     });
 }
 
+void InvariantChecker::CheckTurnPhoneShown(engine::Engine& engine) {
+    const engine::Vec2 centre(static_cast<float>(engine::Screen::width()) * 0.5f, static_cast<float>(engine::Screen::height()) * 0.5f);
+    engine::GameObject* prompt = nullptr;
+    engine.ForEachActive<TurnPhonePrompt>([&](TurnPhonePrompt& _p) {
+        if (!prompt) prompt = _p.prompt.Get();
+    });
+    if (!prompt) return;  // a scene without one
+    const FingerReach reach = ReachAt(engine, centre);
+    if (!prompt->activeInHierarchy() || (!reach.advert && !Within(reach.element, *prompt)))
+        Fail("buttons-pressable", fmt::format("the screen is sideways ({}x{}) and the picture asking to turn it is not over it{}",
+                                              engine::Screen::width(), engine::Screen::height(),
+                                              reach.element ? fmt::format(" ('{}' is)", reach.element->Name()) : ""));
+}
+
 void InvariantChecker::CheckCupShown(engine::Engine& engine) {
     if (failure_) return;
     GameManager* gm = FindGameManager(engine, gm_);
@@ -256,7 +277,26 @@ void InvariantChecker::CheckCupShown(engine::Engine& engine) {
         return Fail("cup-shown", fmt::format("'{}' is at scale {:.2f},{:.2f},{:.2f} while {} is poured, {:.2f} s after it began",
                                              holder->Name(), scale.x, scale.y, scale.z, which, now - *pouringSince_));
     if (const CoffeeController* coffee = gm->currentCoffee.Get(); coffee && !coffee->gameObject().activeInHierarchy())
-        Fail("cup-shown", fmt::format("the player's cup '{}' is not active while {} is poured", coffee->gameObject().Name(), which));
+        return Fail("cup-shown", fmt::format("the player's cup '{}' is not active while {} is poured", coffee->gameObject().Name(), which));
+    // On the picture: with the camera at rest in the game view, the foot and the rim of the cup and
+    // of the target show inside the screen, whatever its shape (sideways the prompt covers it all).
+    const CameraController* cameras = gm->cameraController.Get();
+    const engine::GameObject* cameraObject = cameras ? cameras->cam.Get() : nullptr;
+    const engine::GameObject* view = cameras ? cameras->gameTransform.Get() : nullptr;
+    engine::Camera* camera = cameraObject ? cameraObject->GetComponent<engine::Camera>() : nullptr;
+    if (!camera || !view || TurnPhonePrompt::WantedNow()) return;
+    if (glm::length(cameraObject->transform().position() - view->transform().position()) > 1e-3f) return;
+    const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+    for (const CoffeeController* shown : {gm->currentCoffee.Get(), gm->targetCoffee.Get()}) {
+        if (!shown || !shown->gameObject().activeInHierarchy()) continue;
+        const engine::Vec3 foot = shown->transform().position();
+        for (const engine::Vec3& point : {foot, foot + shown->transform().up() * shown->height}) {
+            const engine::Vec3 p = camera->WorldToScreenPoint(point);
+            if (p.z <= 0 || p.x < 0 || p.y < 0 || p.x > w || p.y > h)
+                return Fail("cup-shown", fmt::format("the cup '{}' shows at {:.0f},{:.0f} off the {:.0f}x{:.0f} screen while {} is poured",
+                                                     shown->gameObject().Name(), p.x, p.y, w, h, which));
+        }
+    }
 }
 
 void InvariantChecker::CheckTimeAndVolume(engine::Engine& engine) {

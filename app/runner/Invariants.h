@@ -18,15 +18,19 @@
 //   frame-time          no frame (one Engine::Step, wall clock) takes over 5 s
 // and what the picture shows (read from the scene, not the trace):
 //   cup-shown           while a cup is poured (on the game screen, no window open), once its grow has had
-//                       time, the cup's object is active and at full scale
+//                       time, the cup's object is active and at full scale; with the camera at rest in
+//                       the game view, the foot and rim of the player's cup and of the target show
+//                       inside the screen
 //   window-shown        once no fade has run for a second, the top window is opaque, at least partly on
 //                       the screen, and drawn over the dim layer behind windows
 //   buttons-pressable   then too, every enabled button of the top window is at least partly on the screen,
 //                       and a finger at the centre of that part reaches it: no advert (the banner), other
 //                       window or element covers it (framework/ui/FingerReach.h); with no window open, the same of the
 //                       current screen's buttons on the screen (one may be parked off it); these
-//                       two on a portrait phone's shape (9:22 to 3:4, the 9:16 picture of the window and the
-//                       browser among them), not on the odd sizes a headless run may be resized to
+//                       two on every upright shape from 9:24 to square (the window and the browser
+//                       fill any screen), not on screens under 240 pixels a side; on a phone held
+//                       sideways (TurnPhonePrompt), instead, the picture asking to turn it is over
+//                       the screen and takes a finger at its middle
 #pragma once
 
 #include "engine/core/Object.h"
@@ -78,6 +82,7 @@ private:
     void CheckWindows(engine::Engine& engine, double now);
     void CheckTimeAndVolume(engine::Engine& engine);
     void CheckCupShown(engine::Engine& engine);
+    void CheckTurnPhoneShown(engine::Engine& engine);
     void CheckWindowShown(engine::Engine& engine, const engine::GameObject& top, const engine::GameObject* blackout);
     void CheckButtonsPressable(engine::Engine& engine, const engine::GameObject& holder, bool window);
     // A stored integer against the game's value: equal, or both as they were when first seen (a

@@ -9,13 +9,16 @@
 namespace engine {
 namespace {
 
-constexpr float kPhoneWidthDp = 360.0f;
+constexpr float kPhoneWidthDp = 360.0f, kPhoneHeightDp = 640.0f;
 constexpr float kBannerWidthDp = 320.0f, kBannerHeightDp = 50.0f;
 constexpr float kTolerance = 1e-6f;
 
 }  // namespace
 
-float AdPixelsPerDp(int pictureWidth) { return static_cast<float>(std::max(1, pictureWidth)) / kPhoneWidthDp; }
+float AdPixelsPerDp(int pictureWidth, int pictureHeight) {
+    return std::min(static_cast<float>(std::max(1, pictureWidth)) / kPhoneWidthDp,
+                    static_cast<float>(std::max(1, pictureHeight)) / kPhoneHeightDp);
+}
 
 Vec2 AdBannerDp(const PresentedAd& ad) {
     if (ad.size.x > 0 && ad.size.y > 0) return ad.size;
@@ -31,7 +34,7 @@ int AdSecondsLeft(const PresentedAd& ad) {
 AdLayout LayoutAd(const PresentedAd& ad, int w, int h, float bottomInset) {
     AdLayout l;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-    const float dp = AdPixelsPerDp(w);
+    const float dp = AdPixelsPerDp(w, h);
     if (ad.format == AdFormat::Banner) {
         const Vec2 size = AdBannerDp(ad) * dp;
         const float bw = std::min(size.x, fw), bh = std::min(size.y, fh);
@@ -48,7 +51,7 @@ AdLayout LayoutAd(const PresentedAd& ad, int w, int h, float bottomInset) {
     const float badgeW = 64 * dp, badgeH = 22 * dp;
     l.badge = {margin, fh - margin - badgeH, badgeW, badgeH};
     if (ad.closeAvailable) l.close = {fw - margin - control, fh - margin - control, control, control};
-    const float cupSize = fw * 0.5f;
+    const float cupSize = std::min(fw * 0.5f, fh * 0.28f);  // sideways too, it stays above the slogan
     l.cup = {(fw - cupSize) * 0.5f, fh * 0.45f, cupSize, cupSize};
     l.slogan = {fw * 0.08f, fh * 0.28f, fw * 0.84f, fh * 0.14f};
     if (ad.format == AdFormat::Rewarded) {

@@ -33,8 +33,9 @@ struct AdLayout {
     AdRect slogan;
 };
 
-// Picture pixels per dp: the picture stands for a phone 360 dp wide.
-float AdPixelsPerDp(int pictureWidth);
+// Picture pixels per dp: a phone of 360 x 640 dp fits inside the picture (as the interface's
+// reference frame does), so a banner keeps to the same share of the frame on any shape.
+float AdPixelsPerDp(int pictureWidth, int pictureHeight);
 // The banner's size in dp: the one it asked for, else the standard 320 x 50.
 Vec2 AdBannerDp(const PresentedAd& ad);
 // Whole seconds a rewarded video has left (length − elapsed, rounded up; never below 0).

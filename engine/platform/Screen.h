@@ -16,11 +16,17 @@ public:
     static void SetSize(int width, int height);
     static SafeArea safeArea() { return safeArea_; }
     static void SetSafeArea(SafeArea area) { safeArea_ = area; }
+    // Pixels per point: a point is the size a finger and an eye see the same on every screen (a CSS
+    // pixel in the browser, a window coordinate on the desktop: 2 on a doubled display). Minimum
+    // touch sizes are given in points. Not changed by SetSize.
+    static float pixelsPerPoint() { return pixelsPerPoint_; }
+    static void SetPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 && ratio < 64 ? ratio : 1.0f; }
 
 private:
     static inline int width_ = 1080;
     static inline int height_ = 1920;
     static inline SafeArea safeArea_{0, 0, 1080, 1920};
+    static inline float pixelsPerPoint_ = 1.0f;
 };
 
 inline void Screen::SetSize(int width, int height) {

@@ -48,6 +48,24 @@ float Camera::aspect() const { return static_cast<float>(Screen::width()) / stat
 int Camera::pixelWidth() const { return Screen::width(); }
 int Camera::pixelHeight() const { return Screen::height(); }
 
+namespace {
+
+// How much taller than fieldOfView (or orthographicSize) the view is on the current screen: 1 unless
+// the screen is narrower than minAspect.
+float NarrowScreenStretch(float minAspect, float aspect) {
+    if (!(minAspect > 0) || !std::isfinite(minAspect) || !(aspect > 0) || aspect >= minAspect) return 1.0f;
+    return minAspect / aspect;
+}
+
+}  // namespace
+
+float Camera::effectiveFieldOfView() const {
+    const float stretch = NarrowScreenStretch(minAspect, aspect());
+    if (stretch == 1.0f) return fieldOfView;
+    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f) * stretch;
+    return std::min(179.0f, glm::degrees(2.0f * std::atan(tanHalf)));
+}
+
 Mat4 Camera::ViewMatrix() const {
     const Transform& t = transform();
     Mat4 cameraToWorld = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
@@ -56,15 +74,18 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix() const {
     if (orthographic) {
-        float h = orthographicSize, w = orthographicSize * aspect();
+        const float h = orthographicSize * NarrowScreenStretch(minAspect, aspect()), w = h * aspect();
         return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
     }
-    return glm::perspective(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+    return glm::perspective(glm::radians(effectiveFieldOfView()), aspect(), nearClipPlane, farClipPlane);
 }
 
 Vec3 Camera::LocalAt(const Vec2& ndc, float z) const {
-    if (orthographic) return {ndc.x * orthographicSize * aspect(), ndc.y * orthographicSize, z};
-    const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+    if (orthographic) {
+        const float h = orthographicSize * NarrowScreenStretch(minAspect, aspect());
+        return {ndc.x * h * aspect(), ndc.y * h, z};
+    }
+    const float tanHalf = std::tan(glm::radians(effectiveFieldOfView()) * 0.5f);
     return {ndc.x * tanHalf * aspect() * z, ndc.y * tanHalf * z, z};
 }
 
@@ -86,9 +107,10 @@ Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
     const Vec3 local = glm::inverse(t.rotation()) * (world - t.position());
     Vec2 ndc;
     if (orthographic) {
-        ndc = {local.x / (orthographicSize * aspect()), local.y / orthographicSize};
+        const float h = orthographicSize * NarrowScreenStretch(minAspect, aspect());
+        ndc = {local.x / (h * aspect()), local.y / h};
     } else {
-        const float tanHalf = std::tan(glm::radians(fieldOfView) * 0.5f);
+        const float tanHalf = std::tan(glm::radians(effectiveFieldOfView()) * 0.5f);
         const float z = std::abs(local.z) > 1e-20f ? local.z : 1e-20f;
         ndc = {local.x / (tanHalf * aspect() * z), local.y / (tanHalf * z)};
     }

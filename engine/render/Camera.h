@@ -24,6 +24,11 @@ namespace engine {
 class Camera : public Component {
 public:
     float fieldOfView = 60.0f;  // vertical, degrees (perspective)
+    // The narrowest shape (width / height) the view is framed for; 0: none. On a narrower screen the
+    // vertical field of view (or, orthographic, the view's height) grows so that the width seen at
+    // this shape is kept: a picture framed for it shows whole, with more above and below it. On a
+    // wider screen fieldOfView holds and more shows at the sides.
+    float minAspect = 0.0f;
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.0f;
     bool orthographic = false;
@@ -41,6 +46,8 @@ public:
     static std::vector<Camera*> allCameras();
 
     float aspect() const;
+    // The vertical field of view in force on the current screen (fieldOfView widened by minAspect).
+    float effectiveFieldOfView() const;
     int pixelWidth() const;
     int pixelHeight() const;
 

@@ -2,12 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UIDrawList.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -56,15 +58,47 @@ struct Hit {
     bool interactable = false;
 };
 
-Hit Raycast(UILayout& layout, Vec2 pixel) {
+// How far `pixel` lies outside `r` (0 inside it).
+float DistanceOutside(const Rect& r, Vec2 pixel) {
+    const float dx = std::max({r.xMin() - pixel.x, 0.0f, pixel.x - r.xMax()});
+    const float dy = std::max({r.yMin() - pixel.y, 0.0f, pixel.y - r.yMax()});
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// `r` grown about its centre to at least `minSize` pixels on each side.
+Rect GrownTo(const Rect& r, float minSize) {
+    const float w = std::max(r.width, minSize), h = std::max(r.height, minSize);
+    return {r.x - (w - r.width) * 0.5f, r.y - (h - r.height) * 0.5f, w, h};
+}
+
+Hit Raycast(UILayout& layout, Vec2 pixel, float minHitPixels) {
     Engine* e = Engine::Current();
     if (!e) return {};
     layout.Update(*e);
     const std::vector<UIDrawItem>& items = layout.items();
+    // The first element whose own rectangle is under the pixel, from the top; on the way, the
+    // pressable elements drawn above it whose grown hit area reaches the pixel, the nearest kept.
+    const UIDrawItem* grown = nullptr;
+    float grownDistance = 0;
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (!it->graphic->raycastTarget || !it->group.blocksRaycasts) continue;
-        if (it->ContainsPixel(pixel)) return {it->object, it->graphic, it->group.interactable};
+        if (it->ContainsPixel(pixel)) {
+            // An element that takes presses itself keeps its own picture; over anything else a
+            // neighbour's grown area wins.
+            if (grown && !HandlerObject(it->object)) break;
+            return {it->object, it->graphic, it->group.interactable};
+        }
+        if (!(minHitPixels > 0) || !it->group.interactable) continue;
+        const Rect& r = it->pixelRect;
+        if (r.width >= minHitPixels && r.height >= minHitPixels) continue;
+        if (!GrownTo(r, minHitPixels).Contains(pixel) || !HandlerObject(it->object)) continue;
+        const float d = DistanceOutside(r, pixel);
+        if (!grown || d < grownDistance) {  // on a tie the one drawn on top stays
+            grown = &*it;
+            grownDistance = d;
+        }
     }
+    if (grown) return {grown->object, grown->graphic, grown->group.interactable};
     return {};
 }
 
@@ -75,8 +109,10 @@ EventSystem* EventSystem::Current() {
     return e ? &e->GetOrAddSystem<EventSystem>() : nullptr;
 }
 
-GameObject* EventSystem::RaycastUI(Vec2 pixel) const { return Raycast(layout_, pixel).object; }
-Graphic* EventSystem::RaycastGraphic(Vec2 pixel) const { return Raycast(layout_, pixel).graphic; }
+float EventSystem::minHitPixels() const { return minHitPoints > 0 ? minHitPoints * Screen::pixelsPerPoint() : 0.0f; }
+
+GameObject* EventSystem::RaycastUI(Vec2 pixel) const { return Raycast(layout_, pixel, minHitPixels()).object; }
+Graphic* EventSystem::RaycastGraphic(Vec2 pixel) const { return Raycast(layout_, pixel, minHitPixels()).graphic; }
 
 bool EventSystem::IsPointerOverUI(int pointerId) const {
     InputSystem* in = Input::System();
@@ -115,7 +151,7 @@ void EventSystem::Tick(FramePhase phase, const Time& time) {
 
 void EventSystem::PointerDown(int id, Vec2 pos) {
     std::erase_if(presses_, [id](const Press& p) { return p.pointerId == id; });
-    const Hit hit = Raycast(layout_, pos);
+    const Hit hit = Raycast(layout_, pos, minHitPixels());
     if (!hit.object || !hit.interactable) return;
     GameObject* target = HandlerObject(hit.object);
     if (!target) return;
@@ -135,7 +171,7 @@ void EventSystem::PointerUp(int id, Vec2 pos, bool canceled) {
     presses_.erase(it);
     GameObject* target = press.target.Get();
     if (!target) return;
-    const Hit hit = Raycast(layout_, pos);
+    const Hit hit = Raycast(layout_, pos, minHitPixels());
     PointerEventData data;
     data.pointerId = id;
     data.position = pos;

@@ -12,7 +12,12 @@
 //     position is interactable and has the same handler object, its click handlers get OnPointerClick.
 // Hit testing takes the last graphic in drawing order (UIDrawList.h) that is a raycast target, lies
 // under the pixel and is not under a group that blocks no raycasts; inactive objects and disabled
-// graphics are skipped. It reads the system's layout (UILayout.h), brought up to date first, so a
+// graphics are skipped. With a minimum hit size (minHitPoints), an element that takes presses (it or
+// an ancestor has a pointer handler) and is smaller than that is hit within its rectangle grown
+// about its centre to that size, but only where nothing drawn above it is hit with its own
+// rectangle: walking down from the top, the first element under the pixel is taken when it takes
+// presses itself; otherwise (a panel, the picture behind) the pressable element above it whose grown
+// area reaches the pixel and whose own rectangle is nearest wins (on a tie, the one drawn on top). It reads the system's layout (UILayout.h), brought up to date first, so a
 // change made earlier in the frame is seen, and nothing is laid out again when nothing changed.
 // The system is added by the first Canvas; it owns the interface's layout, brought up to date at
 // each frame start.
@@ -43,6 +48,10 @@ public:
 
     // Whether mouse button 0 is routed as pointer kMousePointerId.
     bool routeMouse = true;
+    // The smallest hit area of a pressable element, in points on each side (engine::Screen's
+    // pixelsPerPoint); 0: every element is hit within its own rectangle only.
+    float minHitPoints = 0;
+    float minHitPixels() const;
 
     // The topmost element (its GameObject) at a pixel, or nullptr.
     GameObject* RaycastUI(Vec2 pixel) const;

@@ -112,8 +112,12 @@ void UIManager::ShowScreenLocal(engine::GameObject* _screen, const ElementState*
         DefaultAnimation()->AddProcessOfNecessity(back, wanted != nullptr, EnTypeUI::SCREEN);
     }
 
-    if (engine::GameObject* previous = currentScreen.Get()) HideElement(*previous, EnTypeUI::SCREEN);
+    if (engine::GameObject* previous = currentScreen.Get()) {
+        HideElement(*previous, EnTypeUI::SCREEN);
+        leftScreens.emplace_back(previous);
+    }
     currentScreen = _screen;
+    ScheduleSettle();
     ShowElement(*_screen, EnTypeUI::SCREEN, std::move(_func));
     engine::EventTrace::Emit("screen", [&](nlohmann::json& j) { j["name"] = _screen->Name(); });
 
@@ -196,10 +200,10 @@ void UIManager::HideAllWindowsLocal() {
 }
 
 void UIManager::ScheduleSettle() {
-    engine::Tweens::Sequence().AppendInterval(timeAnimationWindow * 1.5f).OnComplete([this] { SettleWindows(); }).SetTarget(this);
+    engine::Tweens::Sequence().AppendInterval(timeAnimationWindow * 1.5f).OnComplete([this] { SettleView(); }).SetTarget(this);
 }
 
-void UIManager::SettleWindows() {
+void UIManager::SettleView() {
     UIDefaultAnimation* fades = DefaultAnimation();
     if (fades->ProcessCount() > 0) {
         ScheduleSettle();  // not over yet
@@ -209,6 +213,11 @@ void UIManager::SettleWindows() {
     auto inView = [](const engine::GameObject& _w) {
         const auto* group = _w.GetComponent<engine::CanvasGroup>();
         return _w.activeSelf() && (!group || group->alpha == 1.0f);
+    };
+    // An element left active at opacity 0 (a fade of necessity that found no group) shows nothing.
+    auto visible = [](const engine::GameObject& _w) {
+        const auto* group = _w.GetComponent<engine::CanvasGroup>();
+        return _w.activeSelf() && (!group || group->alpha > 0.0f);
     };
     for (size_t i = 0; i < windows.size(); ++i) {
         engine::GameObject* w = windows[i].Get();
@@ -224,6 +233,34 @@ void UIManager::SettleWindows() {
         HideElement(*w, EnTypeUI::WINDOW);
     }
     closedWindows.clear();
+    // The blackout's fade-out is dropped likewise when the last window closes as it opens; left in
+    // view, it would take every tap of the screen under it.
+    if (engine::GameObject* blackout = blackoutWindows.Get(); blackout && windows.empty() && blackout->activeSelf())
+        fades->AddProcess(blackout, false, EnTypeUI::WINDOW);
+
+    // A screen asked for again as it fades out keeps fading out, and the one left keeps fading in
+    // (two screen changes within one transition). The current screen fades in; what is in view but
+    // should not be goes at once, leaving the taps to the screen in front.
+    engine::GameObject* screen = currentScreen.Get();
+    if (screen && !ownAnimation(*screen) && !inView(*screen)) ShowElement(*screen, EnTypeUI::SCREEN, nullptr);
+    auto putAway = [](engine::GameObject& _w) {
+        if (auto* group = _w.GetComponent<engine::CanvasGroup>()) group->alpha = 0.0f;
+        _w.SetActive(false);
+    };
+    for (const engine::Ref<engine::GameObject>& ref : leftScreens) {
+        engine::GameObject* w = ref.Get();
+        if (w && w != screen && !ownAnimation(*w) && visible(*w)) putAway(*w);
+    }
+    leftScreens.clear();
+    if (engine::GameObject* back = background.Get(); back && screen) {
+        const ScreenBackground* wanted = screen->GetComponent<ScreenBackground>();
+        if (wanted && !inView(*back)) {
+            wanted->SetBackground(back);
+            fades->AddProcess(back, true, EnTypeUI::SCREEN);
+        } else if (!wanted && visible(*back)) {
+            putAway(*back);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- notification

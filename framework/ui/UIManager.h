@@ -114,17 +114,20 @@ private:
     // Shows or hides one element: through its UIOverrideAnimation when it has one, else by a fade.
     void ShowElement(engine::GameObject& _element, EnTypeUI _typeUI, std::function<void()> _func);
     void HideElement(engine::GameObject& _element, EnTypeUI _typeUI);
-    // A fade asked for while another of the same window runs is dropped (the fade engine's rule), so
+    // A fade asked for while another of the same element runs is dropped (the fade engine's rule), so
     // quick changes of the stack (a window closed during its own fade-in, one uncovered during its
-    // fade-out) can leave the top window out of view, or a closed one in view. Once the fades are
-    // over, the windows are brought in line with the stack: the top one in view, the others not.
+    // fade-out) can leave the top window out of view, or a closed one in view; quick changes of the
+    // screen likewise. Once the fades are over, the view is brought in line: the top window in view,
+    // the others not, the blackout out of view with no window open, the current screen and the
+    // background it asks for in view, the screens left out of view.
     void ScheduleSettle();
-    void SettleWindows();
+    void SettleView();
 
     engine::Ref<UIDefaultAnimation> defaultAnimation;
     engine::Ref<engine::GameObject> currentScreen;
     std::vector<engine::Ref<engine::GameObject>> windows;  // bottom first; back() is in view
     std::vector<engine::Ref<engine::GameObject>> closedWindows;  // taken off the stack since the last settle
+    std::vector<engine::Ref<engine::GameObject>> leftScreens;    // screens left since the last settle
 };
 
 }  // namespace Brelk::UI

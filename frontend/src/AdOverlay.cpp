@@ -204,7 +204,7 @@ void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     std::stable_partition(ads.begin(), ads.end(),
                           [](const engine::PresentedAd& a) { return a.format == engine::AdFormat::Banner; });
     const AdTexts texts = AdTextsFor(engine::Device::systemLanguage());
-    const float dp = AdPixelsPerDp(w);
+    const float dp = AdPixelsPerDp(w, h);
     glViewport(x, y, w, h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -65,9 +65,11 @@ void main() {
 }
 )";
 
-// How much a held button shrinks and darkens while a finger is on it.
+// How much a held button shrinks and darkens while a finger is on it, and how long it takes to
+// go down (and to spring back once let go).
 constexpr float kPressedScale = 0.95f;
 constexpr float kPressedShade = 0.86f;
+constexpr float kPressSeconds = 0.07f;
 // A button that cannot be pressed keeps this much of its colour's saturation.
 constexpr float kDisabledSaturation = 0.35f;
 
@@ -105,18 +107,20 @@ void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& c
         draws_.push_back({quads_.Add(v), texture, color, w, h, radius_, soft, drop, style});
         return;
     }
-    // Inside a held button: drawn a little smaller about the button's centre, and darker. A shape's
-    // own frame shrinks with it (a label's size is its texture's).
-    const float k = style == kText ? 1.0f : kPressedScale;
+    // Inside a held button: drawn a little smaller about the button's centre, and darker, by how far
+    // it is down. A shape's own frame shrinks with it (a label's size is its texture's).
+    const float scale = 1.0f - (1.0f - kPressedScale) * pressAmount_;
+    const float shade = 1.0f - (1.0f - kPressedShade) * pressAmount_;
+    const float k = style == kText ? 1.0f : scale;
     Vert p[4];
     for (int i = 0; i < 4; ++i) {
         p[i] = v[i];
-        p[i].x = pressedCentre_.x + (v[i].x - pressedCentre_.x) * kPressedScale;
-        p[i].y = pressedCentre_.y + (v[i].y - pressedCentre_.y) * kPressedScale;
+        p[i].x = pressedCentre_.x + (v[i].x - pressedCentre_.x) * scale;
+        p[i].y = pressedCentre_.y + (v[i].y - pressedCentre_.y) * scale;
         p[i].lx *= k;
         p[i].ly *= k;
     }
-    const engine::Color c{color.r * kPressedShade, color.g * kPressedShade, color.b * kPressedShade, color.a};
+    const engine::Color c{color.r * shade, color.g * shade, color.b * shade, color.a};
     draws_.push_back({quads_.Add(p), texture, c, w * k, h * k, radius_ * k, soft * k, drop * k, style});
 }
 
@@ -175,6 +179,11 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         draws_.clear();
 
         pressed_ = nullptr;
+        // Buttons go down and spring back over kPressSeconds of the game's real time.
+        const double now = engine.time().unscaledTime;
+        const float step = static_cast<float>(std::clamp(now - pressClock_, 0.0, 0.1)) / kPressSeconds;
+        pressClock_ = now;
+        pressNext_.clear();
         // Buttons' rounding: about 2.5 % of the picture's width, never more than half the shape.
         const float kitRadius = 0.025f * static_cast<float>(w);
         for (const engine::UIDrawItem& item : items) {
@@ -185,9 +194,18 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 if (!o) pressed_ = nullptr;
             }
             const engine::Button* itemButton = item.image && item.object ? item.object->GetComponent<engine::Button>() : nullptr;
-            if (!pressed_ && itemButton && itemButton->isPressed() && itemButton->IsInteractable()) {
-                pressed_ = item.object;
-                pressedCentre_ = item.pixelRect.center();
+            if (!pressed_ && itemButton) {
+                float amount = 0.0f;
+                for (const auto& [object, was] : press_)
+                    if (object == item.object) amount = was;
+                const bool held = itemButton->isPressed() && itemButton->IsInteractable();
+                amount = held ? std::min(1.0f, amount + step) : std::max(0.0f, amount - step);
+                if (amount > 0.0f) {
+                    pressNext_.emplace_back(item.object, amount);
+                    pressed_ = item.object;
+                    pressedCentre_ = item.pixelRect.center();
+                    pressAmount_ = amount;
+                }
             }
             if (item.color.a <= 0.001f) continue;
             const float rw = glm::length(item.corners[3] - item.corners[0]);
@@ -313,6 +331,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 label.pixelSize = size;
             }
         }
+        press_.swap(pressNext_);
         DrawQuads();
         glBindVertexArray(0);
         glDisable(GL_BLEND);

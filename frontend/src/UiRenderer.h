@@ -12,6 +12,7 @@
 #include "engine/ui/UIDrawList.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace frontend {
@@ -62,6 +63,11 @@ private:
     float soft_ = 0;    // the blur of the next shadow quads
     const engine::GameObject* pressed_ = nullptr;  // the held button being drawn, while inside it
     engine::Vec2 pressedCentre_{0, 0};
+    float pressAmount_ = 0;  // how far down it is, 0 to 1
+    // The buttons down or springing back, and how far down each is (the last frame's, and this one's).
+    // The objects are only compared with the items drawn, never followed.
+    std::vector<std::pair<const engine::GameObject*, float>> press_, pressNext_;
+    double pressClock_ = 0;  // the engine's real time at the last frame drawn
     std::vector<engine::UIDrawItem> items_;  // the interface as last changed, copied into the same buffer
     std::uint64_t itemsVersion_ = 0;  // the draw list's version items_ holds
 };

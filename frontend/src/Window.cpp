@@ -33,8 +33,6 @@ namespace frontend {
 namespace {
 
 constexpr int kMouseFinger = 0;  // the mouse is touch 0; real fingers count from 1
-constexpr float kAspectW = 9, kAspectH = 16;
-const engine::Color kBars = engine::Color::FromHex(0x1E1410);
 
 bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
@@ -257,9 +255,10 @@ bool Window::OpenAudio(engine::Engine& engine) {
     return true;
 }
 
-void Window::SetDrawableSize(int w, int h) {
+void Window::SetDrawableSize(int w, int h, float pixelsPerPoint) {
     drawableOverrideW_ = std::max(0, w);
     drawableOverrideH_ = std::max(0, h);
+    pixelsPerPointOverride_ = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
     if (window_) UpdatePicture();
 }
 
@@ -272,18 +271,20 @@ void Window::UpdatePicture() {
     }
     drawableW_ = std::max(1, drawableW_);
     drawableH_ = std::max(1, drawableH_);
+    // The game fills the drawable, whatever its shape: the camera and the interface extend to it.
     Viewport v;
-    if (static_cast<float>(drawableW_) * kAspectH > static_cast<float>(drawableH_) * kAspectW) {
-        v.h = drawableH_;
-        v.w = std::max(1, static_cast<int>(std::lround(static_cast<float>(drawableH_) * kAspectW / kAspectH)));
-        v.x = (drawableW_ - v.w) / 2;
-    } else {
-        v.w = drawableW_;
-        v.h = std::max(1, static_cast<int>(std::lround(static_cast<float>(drawableW_) * kAspectH / kAspectW)));
-        v.y = (drawableH_ - v.h) / 2;
-    }
+    v.w = drawableW_;
+    v.h = drawableH_;
     picture_ = v;
     engine::Screen::SetSize(v.w, v.h);
+    engine::Screen::SetPixelsPerPoint(PixelsPerPoint());
+}
+
+float Window::PixelsPerPoint() const {
+    if (drawableOverrideW_ > 0 && drawableOverrideH_ > 0) return pixelsPerPointOverride_;
+    int ww = 1, wh = 1;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return static_cast<float>(drawableW_) / static_cast<float>(std::max(1, ww));
 }
 
 double Window::RefreshRate() const {
@@ -444,11 +445,6 @@ void Window::Render(engine::Engine& engine) {
     if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
         engine::Screen::SetSize(picture_.w, picture_.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (picture_.w != drawableW_ || picture_.h != drawableH_) {  // bars beside the picture (it clears itself)
-        glViewport(0, 0, drawableW_, drawableH_);
-        glClearColor(kBars.r, kBars.g, kBars.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
     renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
     // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
     if (!pendingCaptures_.empty()) {

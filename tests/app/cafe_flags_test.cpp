@@ -493,6 +493,7 @@ TEST_F(CafeFlags, ABadTuningFileIsOneLineNamingTheKey) {
         {R"({"improvements": {"stikers": [1, 2, 3, -4, 5, 6]}})", "improvements.stikers"},
         {R"({"target": {"minCountLayers": 4, "maxCountLayers": 3}})", "target.maxCountLayers"},
         {R"({"gift": {"countMoney": 5},})", "not JSON"},
+        {R"({"gift": {"countMoney": 5, "countMoney": 6}})", "gift.countMoney: given twice"},
         {R"([1, 2])", "object"},
     };
     for (const auto& c : cases) {

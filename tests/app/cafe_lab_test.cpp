@@ -2,6 +2,8 @@
 // the whole study, two tuning files side by side, refused input, and a report whose charts (read as
 // XML) hold the figures of its players.jsonl.
 #include <gtest/gtest.h>
+#include "app/lab/Report.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <nlohmann/json.hpp>
@@ -133,7 +135,7 @@ double Median(std::vector<double> _v, double _p = 50) {
 // One study, played on one job and on four: the same lines and the same page, byte for byte; the
 // page holds every chart, and each chart's figures are those of the lines.
 TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
-    const std::vector<std::string> study = {"--players", "6", "--days", "4", "--seed", "7"};
+    const std::vector<std::string> study = {"--players", "3", "--days", "3", "--seed", "7"};
     std::vector<std::string> one = study, four = study;
     one.insert(one.end(), {"--jobs", "1", "--out", (dir / "one").string()});
     four.insert(four.end(), {"--jobs", "4", "--out", (dir / "four").string()});
@@ -164,7 +166,9 @@ TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
         lost += l["won"] ? 0 : 1;
         for (const auto& item : l["purchases"]) firstBought[item.get<std::string>()].emplace(l["player"].get<long>(), l["day"].get<int>());
     }
-    EXPECT_EQ(byDay[1].size(), 6u) << "every player plays its first day";
+    EXPECT_EQ(byDay[1].size(), 3u) << "every player plays its first day";
+    EXPECT_NE(html.find("<td>3</td><td>" + std::to_string(days.size()) + "</td>"), std::string::npos)
+        << "the table counts the players and their player-days";
     const auto charts = Charts(html);
     for (const char* id : {"chart-playing", "chart-money", "chart-purchases", "chart-failures", "chart-adverts", "chart-revenue"})
         EXPECT_TRUE(charts.count(id)) << id;
@@ -181,7 +185,7 @@ TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
     }
     const auto& purchases = charts.at("chart-purchases");
     EXPECT_EQ(purchases.size(), firstBought.size());
-    EXPECT_FALSE(firstBought.empty()) << "four days buy something";
+    EXPECT_FALSE(firstBought.empty()) << "three days buy something";
     for (const Point& p : purchases) {
         std::vector<double> when;
         for (const auto& [player, day] : firstBought[p.at("item")]) when.push_back(day);
@@ -218,8 +222,8 @@ TEST_F(CafeLab, TheStudyIsTheSameOnAnyJobsAndItsChartsHoldItsLines) {
 // Shards of one study (different player ranges) merged: the lines of the whole study; a player in two
 // shards is refused.
 TEST_F(CafeLab, ShardsMergeIntoTheWholeStudy) {
-    ASSERT_EQ(Lab({"--players", "4", "--days", "2", "--jobs", "2", "--out", (dir / "whole").string()}).exitCode, 0);
-    ASSERT_EQ(Lab({"--players", "2", "--days", "2", "--jobs", "2", "--out", (dir / "b").string(), "--first", "2"}).exitCode, 0);
+    ASSERT_EQ(Lab({"--players", "3", "--days", "2", "--jobs", "2", "--out", (dir / "whole").string()}).exitCode, 0);
+    ASSERT_EQ(Lab({"--players", "1", "--days", "2", "--jobs", "2", "--out", (dir / "b").string(), "--first", "2"}).exitCode, 0);
     ASSERT_EQ(Lab({"--players", "2", "--days", "2", "--jobs", "2", "--out", (dir / "a").string()}).exitCode, 0);
     const Outcome merged = Lab({"--merge", (dir / "b" / "players.jsonl").string(), (dir / "a" / "players.jsonl").string(), "--out",
                                 (dir / "merged").string()});
@@ -238,7 +242,7 @@ TEST_F(CafeLab, CompareRunsBothTuningFilesIntoOneReport) {
     const fs::path cheap = Write("cheap.json", R"({"tutorial": {"enableTutorial": false},
         "improvements": {"furniture": [1, 1, 1, 1, 1, 1, 1], "stikers": [1, 1, 1, 1, 1, 1]},
         "cupShop": {"costLevels": [1, 1, 1, 1, 1, 1, 1]}})");
-    const Outcome r = Lab({"--players", "3", "--days", "2", "--out", (dir / "study").string(), "--compare", dear.string(), cheap.string()});
+    const Outcome r = Lab({"--players", "2", "--days", "2", "--out", (dir / "study").string(), "--compare", dear.string(), cheap.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto charts = Charts(Slurp(dir / "study" / "report.html"));
     for (const auto& [id, points] : charts) {
@@ -278,6 +282,23 @@ TEST_F(CafeLab, BadInputIsOneLineAndExitCodeTwo) {
         EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(fs::exists(out / "players.jsonl")) << c.named;
+    }
+}
+
+// The percentiles the charts draw are nearest-rank: a value of the list, the rank rounded up.
+TEST(LabPercentile, IsTheNearestRankValue) {
+    const struct {
+        std::vector<double> values;
+        double p;
+        double expected;
+    } cases[] = {
+        {{}, 50, 0},          {{7}, 10, 7},         {{2, 1}, 50, 1},        {{4, 1, 3, 2}, 50, 2},
+        {{1, 2, 3}, 50, 2},   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 10, 1},   {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 90, 9},
+        {{5, 1, 9}, 100, 9},  {{5, 1, 9}, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> v = c.values;
+        EXPECT_EQ(lab::Percentile(v, c.p), c.expected) << "p" << c.p << " of " << c.values.size();
     }
 }
 

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,6 +120,12 @@ TEST_F(FirstStart, ATutorialDayIsPlayedByKeysOnlyAndByAControllerOnly) {
             EXPECT_NE(found, heard.end()) << "\"" << expected << "\" not heard in order among " << ::testing::PrintToString(heard);
             if (found != heard.end()) at = static_cast<size_t>(found - heard.begin()) + 1;
         }
+        // Each cup's score is said once, as it is scored, and nothing else is said as a score (a
+        // day's results going back to "not played" are not scores).
+        std::vector<std::string> scores;
+        for (const std::string& h : heard)
+            if (std::regex_search(h, std::regex("^(Cup|Чашка) [0-9]+: "))) scores.push_back(h);
+        EXPECT_EQ(scores.size(), 3u) << ::testing::PrintToString(scores);
         TearDown();
     }
 }

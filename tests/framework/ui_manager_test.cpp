@@ -67,6 +67,23 @@ TEST_F(UIManagerTest, ScreenChangeFadesAndAnnouncesBackSettingsMoneyThenView) {
     EXPECT_TRUE(Shown(screenB));
 }
 
+// A screen asked for again while it still fades out (the game screen's menu button pressed as the
+// game screen fades in): both fades of the quick change are dropped, and once the fades are over the
+// current screen and the background it asks for are in view, the screen left is not.
+TEST_F(UIManagerTest, QuickScreenChangesEndWithTheCurrentScreenInView) {
+    screenA->AddComponent<Brelk::UI::ScreenBackground>();
+    UIManager::ShowScreen(screenA);
+    Settle();
+    UIManager::ShowScreen(screenB);
+    Step(2);
+    UIManager::ShowScreen(screenA);
+    Step(30);
+    EXPECT_EQ(manager->CurrentScreen(), screenA);
+    EXPECT_TRUE(Shown(screenA));
+    EXPECT_TRUE(Gone(screenB));
+    EXPECT_TRUE(Shown(background));
+}
+
 TEST_F(UIManagerTest, ShowingTheCurrentScreenChangesNothing) {
     UIManager::ShowScreen(screenA);
     Settle();
@@ -174,6 +191,21 @@ TEST_F(UIManagerTest, QuickStackChangesEndWithTheTopWindowInView) {
     EXPECT_TRUE(Shown(window1));
     EXPECT_TRUE(Gone(window2));
     EXPECT_TRUE(Shown(blackout));
+}
+
+// The last window closed while it and the blackout still fade in (a reward that closes the window as
+// it opens): both fade-outs are dropped, and once the fades are over the blackout, which takes every
+// tap, leaves with the window, whether one or all windows were closed.
+TEST_F(UIManagerTest, TheBlackoutLeavesWithTheLastWindowClosedAsItOpened) {
+    for (void (*close)() : {&UIManager::HideWindow, &UIManager::HideAllWindows}) {
+        UIManager::ShowWindow(window1);
+        Step(1);
+        close();
+        Step(30);
+        EXPECT_EQ(manager->GetCountWindowInStack(), 0);
+        EXPECT_TRUE(Gone(window1));
+        EXPECT_TRUE(Gone(blackout));
+    }
 }
 
 TEST_F(UIManagerTest, HideAllWindowsFadesOnlyTheTopAndTheBlackout) {

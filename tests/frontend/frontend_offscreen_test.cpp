@@ -424,11 +424,13 @@ TEST_F(FrontendOffscreen, ScreenCaptureWritesAPngOfThePicture) {
     EXPECT_EQ(be32(20), 960);
 }
 
-TEST(FrontendWindow, LetterboxesTheNineBySixteenPicture) {
+TEST(FrontendWindow, ThePictureFillsTheWindowWhateverItsShape) {
     struct Case {
-        int w, h, pictureW, pictureH;
-    } cases[] = {{270, 480, 270, 480}, {480, 480, 270, 480}, {270, 300, 169, 300}, {300, 800, 300, 533}};
+        const char* what;
+        int w, h;
+    } cases[] = {{"9:16", 270, 480}, {"square", 480, 480}, {"sideways", 300, 170}, {"9:21", 300, 700}, {"3:4", 300, 400}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         frontend::Window window;
         frontend::WindowOptions o;
         o.offscreen = true;
@@ -436,13 +438,15 @@ TEST(FrontendWindow, LetterboxesTheNineBySixteenPicture) {
         o.width = c.w;
         o.height = c.h;
         ASSERT_TRUE(window.Open(o));
-        EXPECT_EQ(window.pictureWidth(), c.pictureW) << c.w << "x" << c.h;
-        EXPECT_EQ(window.pictureHeight(), c.pictureH) << c.w << "x" << c.h;
-        EXPECT_EQ(engine::Screen::width(), c.pictureW);
+        EXPECT_EQ(window.pictureWidth(), c.w);
+        EXPECT_EQ(window.pictureHeight(), c.h);
+        EXPECT_EQ(engine::Screen::width(), c.w);
+        EXPECT_EQ(engine::Screen::height(), c.h);
+        EXPECT_FLOAT_EQ(engine::Screen::pixelsPerPoint(), 1.0f);  // the offscreen window is not doubled
     }
 }
 
-TEST(FrontendWindow, ADrawableSizedByItsOwnerIsWhatThePictureFitsUntilItIsGivenBack) {
+TEST(FrontendWindow, ADrawableSizedByItsOwnerIsThePictureUntilItIsGivenBack) {
     frontend::Window window;
     frontend::WindowOptions o;
     o.offscreen = true;
@@ -450,13 +454,16 @@ TEST(FrontendWindow, ADrawableSizedByItsOwnerIsWhatThePictureFitsUntilItIsGivenB
     o.width = 270;
     o.height = 480;
     ASSERT_TRUE(window.Open(o));
-    window.SetDrawableSize(135, 300);  // a backing store at half the scale, a little taller
+    window.SetDrawableSize(135, 300, 0.5f);  // a backing store at half the scale, a little taller
     EXPECT_EQ(window.pictureWidth(), 135);
-    EXPECT_EQ(window.pictureHeight(), 240);
+    EXPECT_EQ(window.pictureHeight(), 300);
     EXPECT_EQ(engine::Screen::width(), 135);
+    EXPECT_EQ(engine::Screen::height(), 300);
+    EXPECT_FLOAT_EQ(engine::Screen::pixelsPerPoint(), 0.5f);
     window.SetDrawableSize(0, 0);
     EXPECT_EQ(window.pictureWidth(), 270);
     EXPECT_EQ(engine::Screen::height(), 480);
+    EXPECT_FLOAT_EQ(engine::Screen::pixelsPerPoint(), 1.0f);
 }
 
 TEST(FrontendOptions, ParsesSizesAndRefusesTheRest) {

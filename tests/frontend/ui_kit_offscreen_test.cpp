@@ -61,8 +61,8 @@ protected:
         r->SetAnchoredPosition(_at);
         return go;
     }
-    frontend::RgbaImage Frame() {
-        engine.Step(1.0f / 60.0f);
+    frontend::RgbaImage Frame(int _steps = 1) {
+        for (int i = 0; i < _steps; ++i) engine.Step(1.0f / 60.0f);
         window.Render(engine);
         return window.ReadPicture();
     }
@@ -109,6 +109,7 @@ TEST_F(UiKitOffscreen, PanelsAreRoundedAndRaisedByTheirShape) {
     }
 }
 
+// A button goes down over a few frames while held (about 70 ms), and springs back as quickly.
 TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGrey) {
     engine::GameObject* go = Element("button", {60, 200}, {150, 80});
     auto* image = go->AddComponent<engine::Image>();
@@ -119,7 +120,12 @@ TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGr
 
     engine::PointerEventData finger;
     button->OnPointerDown(finger);
-    const frontend::RgbaImage held = Frame();
+    const frontend::RgbaImage going = Frame();
+    const frontend::RgbaImage held = Frame(6);
+    const float upLuma = Luma(MeanAround(up, {135, 240}, 2)), heldLuma = Luma(MeanAround(held, {135, 240}, 2));
+    const float goingLuma = Luma(MeanAround(going, {135, 240}, 2));
+    EXPECT_LT(goingLuma, upLuma - 0.005f) << "the first frame of the press shows nothing";
+    EXPECT_GT(goingLuma, heldLuma + 0.005f) << "the press is all there in its first frame";
     EXPECT_LT(Luma(MeanAround(held, {135, 240}, 2)), Luma(MeanAround(up, {135, 240}, 2)) - 0.05f) << "not darker while held";
     // Smaller: fewer pixels of its own colour.
     const auto ownPixels = [](const frontend::RgbaImage& _p) {
@@ -134,7 +140,9 @@ TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGr
     EXPECT_LT(ownPixels(held), ownPixels(up) * 0.95) << "not smaller while held";
 
     button->OnPointerUp(finger);
-    const frontend::RgbaImage released = Frame();
+    const frontend::RgbaImage springing = Frame();
+    EXPECT_LT(Luma(MeanAround(springing, {135, 240}, 2)), upLuma - 0.005f) << "back up at once";
+    const frontend::RgbaImage released = Frame(6);
     EXPECT_NEAR(Luma(MeanAround(released, {135, 240}, 2)), Luma(MeanAround(up, {135, 240}, 2)), 0.01f);
 
     button->interactable = false;
@@ -142,7 +150,7 @@ TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGr
     EXPECT_LT(Saturation(MeanAround(disabled, {135, 240}, 2)), 0.6f * Saturation(MeanAround(up, {135, 240}, 2)));
     // Nor does it press.
     button->OnPointerDown(finger);
-    const frontend::RgbaImage stillGrey = Frame();
+    const frontend::RgbaImage stillGrey = Frame(6);
     EXPECT_NEAR(Luma(MeanAround(stillGrey, {135, 240}, 2)), Luma(MeanAround(disabled, {135, 240}, 2)), 0.01f);
 }
 

@@ -329,7 +329,9 @@ TEST_F(AdvertsUnderFaults, AnAdvertLeftOnTheScreenIsNeverTimedOut) {
     }
 }
 
-// One trace record per thing that happened: a doubled opening is one "shown", a lost close one end.
+// One trace record per thing that happened: a doubled opening is one "shown", a lost one too (the
+// advert's view took the screen), a lost close one end; and an interstitial on the screen holds the
+// game whether or not its opening was heard.
 TEST_F(AdvertsUnderFaults, EachShowIsTracedOnceAndEndsOnce) {
     for (Provider provider : {Provider::Google, Provider::Max}) {
         for (const AdFaultMix& mix : {Parse(0, 1, 0, 0, 2, false), Parse(1, 0, 0, 0, 2, false)}) {
@@ -339,13 +341,24 @@ TEST_F(AdvertsUnderFaults, EachShowIsTracedOnceAndEndsOnce) {
             Seconds(6);  // the silent SDK is noticed
             const int before = net->opened(AdFormat::Interstitial);
             AdsManager::ShowInterstitial(true);
-            Seconds(8);
+            int playedUnder = 0;
+            for (int i = 0, n = static_cast<int>(8 / kDt); i < n; ++i) {
+                engine->Step(kDt);
+                if (FullScreenOnScreen() && TimeScale() != 0) ++playedUnder;
+            }
             ASSERT_EQ(net->opened(AdFormat::Interstitial) - before, 1);
+            EXPECT_LE(playedUnder, 1) << "frames of play under the interstitial";
             const int ends = Records("interstitial", "closed") + Records("interstitial", "timed out") +
                              Records("interstitial", "failed");
             EXPECT_EQ(ends, 1);
-            EXPECT_LE(Records("interstitial", "shown"), 1);
+            EXPECT_EQ(Records("interstitial", "shown"), 1);
             EXPECT_EQ(Records("interstitial", "released"), 0) << "the end is the provider's record";
+
+            ASSERT_TRUE(Until([] { return AdsManager::IsRewardedAvailable(); }, 20));
+            AdsManager::ShowRewarded(nullptr);
+            Seconds(10 + 4 + 2);
+            EXPECT_EQ(Records("rewarded", "shown"), 1);
+            EXPECT_EQ(Records("rewarded", "closed") + Records("rewarded", "timed out") + Records("rewarded", "failed"), 1);
         }
     }
 }

@@ -142,13 +142,21 @@ TEST_F(LeftHandSwitch, TheMirroredButtonsKeepClearOfTheMachineAtEveryShape) {
     }
 }
 
-TEST_F(LeftHandSwitch, ABadStoredValueReadsAsOffWithOneWarning) {
-    store->SetInt(std::string(scenes::kSaveProject) + LeftHand::kKey, 7);
-    engine::LogCapture log;
-    Start();
-    EXPECT_LT(RectOf(L::kButtonTargetDrink).center().x, engine::Screen::width() * 0.5f);
-    EXPECT_EQ(log.Count("LeftHand: stored"), 1u);
-    EXPECT_EQ(store->GetInt(std::string(scenes::kSaveProject) + LeftHand::kKey), 7) << "the stored value is left as it is";
+TEST_F(LeftHandSwitch, AStoredValueOtherThanOneOrZeroReadsAsOffWithOneWarning) {
+    struct Case {
+        int stored;
+        bool mirrored;
+        size_t warnings;
+    } cases[] = {{0, false, 0}, {1, true, 0}, {7, false, 1}, {-1, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store->SetInt(std::string(scenes::kSaveProject) + LeftHand::kKey, c.stored);
+        engine::LogCapture log;
+        Start();
+        EXPECT_EQ(RectOf(L::kButtonTargetDrink).center().x > engine::Screen::width() * 0.5f, c.mirrored);
+        EXPECT_EQ(log.Count("LeftHand: stored"), c.warnings);
+        EXPECT_EQ(store->GetInt(std::string(scenes::kSaveProject) + LeftHand::kKey), c.stored) << "the stored value is left as it is";
+    }
 }
 
 }  // namespace

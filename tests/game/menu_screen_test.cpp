@@ -73,8 +73,13 @@ struct Menu {
     void Steps(int _frames) { level.Steps(_frames, kDt); }
     void Seconds(float _s) { Steps(static_cast<int>(std::lround(_s / kDt))); }
     engine::GameObject* Find(const std::string& _name) const { return level.engine.Find(_name); }
+    // An element of the screen by its path, from the screen or from its safe area.
+    engine::GameObject* OnScreen(const std::string& _path) const {
+        engine::GameObject* go = parts.menuScreen->FindChild(_path);
+        return go ? go : parts.menuScreen->FindChild("safe_area/" + _path);
+    }
     bool Shown(const std::string& _name) const {
-        engine::GameObject* go = parts.menuScreen->FindChild(_name);
+        engine::GameObject* go = OnScreen(_name);
         if (!go) go = Find(_name);
         return go && go->activeInHierarchy();
     }
@@ -86,7 +91,7 @@ struct Menu {
         Steps(6);
     }
     engine::Text* TextOf(const std::string& _path) const {
-        engine::GameObject* go = parts.menuScreen->FindChild(_path);
+        engine::GameObject* go = OnScreen(_path);
         return go ? go->GetComponent<engine::Text>() : nullptr;
     }
     float GiftX() const { return Find(M::kButtonGift)->GetComponent<engine::RectTransform>()->anchoredPosition().x; }

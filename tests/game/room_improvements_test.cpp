@@ -153,6 +153,17 @@ TEST(RoomLines, OneSaveKeyForBothLinesIsReported) {
     Brelk::Save::SaveManager::ResetSharedStateForTests();
 }
 
+// Every piece of both lines is built without a word from the mesh builder (the round ones' profiles
+// keep to the axis, as the browser test wants a console without warnings).
+TEST(RoomLines, EveryPieceIsBuiltWithoutAMeshWarning) {
+    engine::LogCapture log;
+    {
+        Room room(100, 100);
+        room.Seconds(0.1f);
+    }
+    EXPECT_FALSE(log.Contains("lathe:")) << "a turned piece's profile was refused in part";
+}
+
 // The scene data's price lists have one price per piece and per design after the first (a tuning
 // file must give lists of these lengths), and a tuning's prices reach the lines built.
 TEST(RoomImprovementPrices, OnePricePerStepAndTheTunedOnesReachTheLines) {

@@ -2,8 +2,12 @@
 #include "gameplay/CameraController.h"
 #include "screens/TargetDrinkScreen.h"
 
+#include "framework/ui/UIDefaultAnimation.h"
+#include "framework/ui/UIManager.h"
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +17,15 @@ namespace {
 
 constexpr float kDt = 0.05f;
 
-// The screen (inactive until a visit), a camera controller whose game view is away from the camera.
+// The screen (inactive until a visit), a camera controller whose game view is away from the camera,
+// and the UI manager that shows the screens.
 class TargetDrinkTimer : public ::testing::Test {
 protected:
     void SetUp() override {
+        engine::GameObject* ui = engine.CreateObject("ui_root");
+        ui->AddComponent<engine::CanvasGroup>();
+        ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+        manager = ui->AddComponentWith<Brelk::UI::UIManager>([](Brelk::UI::UIManager& _u) { _u.showMainScreenOnStart = false; });
         engine::GameObject* rig = engine.CreateObject("camera_controller");
         cameraObject = engine.CreateObject("camera");
         cameraController = rig->AddComponentWith<CameraController>([&](CameraController& _c) {
@@ -36,10 +45,14 @@ protected:
         engine.Step(kDt);
     }
 
-    // Opens a visit with the camera at the target drink (the origin).
+    // Opens a visit with the camera at the target drink (the origin); a visit in view is shown again.
     void Open() {
-        screenObject->SetActive(false);
         cameraObject->transform().SetPosition({0, 0, 0});
+        if (manager->CurrentScreen() != screenObject) {
+            Brelk::UI::UIManager::ShowScreen(screenObject);
+            return;
+        }
+        screenObject->SetActive(false);
         screenObject->SetActive(true);
     }
     void Run(float _seconds) {
@@ -49,6 +62,7 @@ protected:
     bool CameraAway() const { return cameraObject->transform().position().x == 0.0f; }
 
     engine::Engine engine;
+    Brelk::UI::UIManager* manager = nullptr;
     engine::GameObject* cameraObject = nullptr;
     engine::GameObject* screenObject = nullptr;
     CameraController* cameraController = nullptr;
@@ -80,6 +94,23 @@ TEST_F(TargetDrinkTimer, BackReturnsAtOnceAndANewVisitGetsTheFullDelay) {
     EXPECT_TRUE(CameraAway());
     Run(0.6f + cameraController->animationTime + 0.1f);
     EXPECT_TRUE(CameraReturned());
+}
+
+// A visit left for another screen before its timer ran out (a lost cup's window opened over the
+// visit, and its menu button taken): the timer brings no game screen back over the menu, also when it
+// runs out while the visit still fades out.
+TEST_F(TargetDrinkTimer, AVisitLeftForAnotherScreenDoesNotReturnToTheGame) {
+    engine::GameObject* menu = engine.CreateObject("screen_menu");
+    for (const float leaveAfter : {1.0f, 2.95f}) {
+        SCOPED_TRACE(leaveAfter);
+        Open();
+        Run(leaveAfter);
+        Brelk::UI::UIManager::ShowScreen(menu);
+        Run(screen->backDelay + cameraController->animationTime);
+        EXPECT_EQ(manager->CurrentScreen(), menu);
+        EXPECT_TRUE(CameraAway());
+        EXPECT_FALSE(screenObject->activeSelf());
+    }
 }
 
 TEST_F(TargetDrinkTimer, ReopeningRestartsTheTimer) {

@@ -168,6 +168,27 @@ TEST_F(RoundRules, ClearLevelEmptiesBothCupsAndPutsOutTheLights) {
     EXPECT_EQ(level.holder->transform().localScale(), engine::Vec3(0)) << "the rack takes the cup view away";
 }
 
+// A drink button still held as the player leaves for the menu (a finger that stays down as the game
+// screen goes): the cup left behind is not filled and scored in the menu, and no lose window follows
+// into the next day, which starts from its first cup.
+TEST_F(RoundRules, LeavingForTheMenuEndsThePourOfAHeldButton) {
+    level.gm->SetIsTapCoffee(true);
+    level.Steps(20, kDt);
+    ASSERT_TRUE(level.gm->isGame);
+    level.gm->ClearLevel();
+    EXPECT_FALSE(level.gm->isGame);
+    EXPECT_FALSE(level.gm->IsTapCoffee());
+    level.Steps(4 * 128, kDt);
+    EXPECT_TRUE(trace.Of("cup-scored").empty()) << "a cup scored in the menu";
+    EXPECT_EQ(CountWindowShows("LoseWindow"), 0);
+    EXPECT_FALSE(level.gm->isPlayingSound);
+
+    level.gm->ClearCompletedLevelsData();
+    level.gm->CreateDrink();
+    EXPECT_EQ(level.gm->indexCurrentSublevel, 0);
+    EXPECT_TRUE(level.current->CoffeeLayers().empty());
+}
+
 // ---------------------------------------------------------------- the machine's lights
 
 TEST_F(RoundRules, LightsFollowTheCupsOfTheLevel) {

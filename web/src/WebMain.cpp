@@ -4,7 +4,9 @@
 // the browser has no threads, so every part runs on this one.
 //
 // URL parameters: ?lang=ru|en (else navigator.language), ?ads=google|max|none, ?seed=N,
-// ?fps=1 (the frame-time overlay), ?trace=1 (the event trace handed to the page as it happens).
+// ?fps=1 (the frame-time overlay), ?trace=1 (the event trace handed to the page as it happens),
+// ?consent=personalised|non-personalised (an answer about personalised adverts stored when none is,
+// as cafe --consent; else the consent window asks at the first start).
 //
 // The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
 // frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
@@ -35,6 +37,7 @@
 #include "gameplay/GameManager.h"
 #include "scene/MainAds.h"
 #include "scene/Scenes.h"
+#include "services/ads/AdConsent.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -139,7 +142,7 @@ void Frame() {
         emscripten_set_canvas_element_size("#canvas", wantW, wantH);
         canvasW = wantW;
         canvasH = wantH;
-        g.window.SetDrawableSize(canvasW, canvasH);
+        g.window.SetDrawableSize(canvasW, canvasH, static_cast<float>(static_cast<double>(canvasW) / std::max(1.0, cssW)));
     }
     if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio) {
         js_render_scale(scale, ratio, canvasW, canvasH, g.renderScale.changes());
@@ -319,6 +322,12 @@ int main() {
         if (scenes::ParseAdProvider(*ads, provider)) scenes::SetAdProviderOverride(provider);
         else engine::Log::Warning("web: ?ads takes google, max or none (got \"{}\")", *ads);
     }
+    // The player is asked about personalised adverts before any is requested, as in the native game.
+    AdConsent::Answer consent = AdConsent::Answer::None;
+    if (auto text = web::UrlParameter("consent"); text && *text != "ask" && !AdConsent::Parse(*text, consent))
+        engine::Log::Warning("web: ?consent takes personalised, non-personalised or ask (got \"{}\"); the window asks", *text);
+    if (consent != AdConsent::Answer::None) scenes::SetAskConsent(true, consent);
+    else scenes::SetAskConsent(true);
     auto& net = g.engine.GetOrAddSystem<engine::AdNetwork>().settings;
     net.viewer = engine::AdNetworkSettings::Viewer::Person;
     g.engine.GetOrAddSystem<FrameTimeOverlay>().shown = web::UrlParameter("fps").value_or("") == "1";

@@ -17,7 +17,6 @@
 namespace web {
 namespace {
 
-constexpr float kAspectW = 9, kAspectH = 16;  // as the frontend letterboxes the picture
 constexpr int kLongestVibrationMs = 10000;    // browsers refuse longer patterns
 
 // clang-format off
@@ -163,25 +162,15 @@ Insets SafeAreaInsets() {
 double DevicePixelRatio() { return emscripten_get_device_pixel_ratio(); }
 
 engine::SafeArea PictureSafeArea(int canvasW, int canvasH, const Insets& insets, double pixelRatio) {
-    canvasW = std::max(1, canvasW);
-    canvasH = std::max(1, canvasH);
-    // The picture inside the canvas, as the frontend places it (bottom-left origin).
-    float px = 0, py = 0, pw = static_cast<float>(canvasW), ph = static_cast<float>(canvasH);
-    if (static_cast<float>(canvasW) * kAspectH > static_cast<float>(canvasH) * kAspectW) {
-        pw = std::max(1.0f, std::round(static_cast<float>(canvasH) * kAspectW / kAspectH));
-        px = std::floor((static_cast<float>(canvasW) - pw) / 2);
-    } else {
-        ph = std::max(1.0f, std::round(static_cast<float>(canvasW) * kAspectH / kAspectW));
-        py = std::floor((static_cast<float>(canvasH) - ph) / 2);
-    }
-    const auto inset = [&](double cssPixels) { return static_cast<float>(std::max(0.0, cssPixels) * pixelRatio); };
-    // The safe part of the canvas, then of the picture.
-    const float x0 = std::max(px, inset(insets.left));
-    const float y0 = std::max(py, inset(insets.bottom));
-    const float x1 = std::min(px + pw, static_cast<float>(canvasW) - inset(insets.right));
-    const float y1 = std::min(py + ph, static_cast<float>(canvasH) - inset(insets.top));
-    if (x1 - x0 < 1 || y1 - y0 < 1) return {0, 0, pw, ph};  // insets that leave nothing: ignore them
-    return {x0 - px, y0 - py, x1 - x0, y1 - y0};
+    const float w = static_cast<float>(std::max(1, canvasW)), h = static_cast<float>(std::max(1, canvasH));
+    const auto inset = [&](double cssPixels) {
+        return std::isfinite(cssPixels) && std::isfinite(pixelRatio) ? static_cast<float>(std::max(0.0, cssPixels) * pixelRatio) : 0.0f;
+    };
+    // The game fills the canvas (bottom-left origin): its safe part lies inside every inset.
+    const float x0 = inset(insets.left), y0 = inset(insets.bottom);
+    const float x1 = w - inset(insets.right), y1 = h - inset(insets.top);
+    if (x1 - x0 < 1 || y1 - y0 < 1) return {0, 0, w, h};  // insets that leave nothing: ignore them
+    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 std::optional<std::vector<int>> VibratePatternFor(const std::string& method, const engine::JavaArgs& args) {

@@ -26,9 +26,9 @@ struct Insets {
 Insets SafeAreaInsets();
 double DevicePixelRatio();
 
-// The safe area of the 9:16 picture letterboxed in a canvas of canvasW x canvasH pixels, given the
-// insets in CSS pixels and the pixel ratio: the part of the picture outside every inset, in the
-// picture's pixels with the origin at the bottom left (engine::Screen's convention).
+// The safe area of the game filling a canvas of canvasW x canvasH pixels, given the insets in CSS
+// pixels and the canvas pixels per CSS pixel: the part of the canvas outside every inset, with the
+// origin at the bottom left (engine::Screen's convention).
 engine::SafeArea PictureSafeArea(int canvasW, int canvasH, const Insets& insets, double pixelRatio);
 
 // The Java bridge of the vibration plugin, answered by navigator.vibrate: "VibrateOneShot"(ms, amp)

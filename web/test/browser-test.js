@@ -1,7 +1,8 @@
 // The web build in a real browser: headless Chromium on a phone's viewport, in each language, a new
-// player's first three days (the first cup by a touch in English, by keys in Russian, with the live
-// region's announcements read during it; then the built-in player: the two tutorial days and a third
-// from the menu), and the progress they saved is there after a reload.
+// player's first three days (the consent window answered by a touch; then the first cup by a touch
+// in English, by keys in Russian, with the live region's announcements read during it; then the
+// built-in player: the two tutorial days and a third from the menu), and the progress they saved is
+// there after a reload.
 //
 //   node web/test/browser-test.js [build/web]
 //
@@ -12,14 +13,14 @@
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
+const { PHONE, launchPhone, openGame, answerConsent, sleep, chromiumOrSkip, checks } = require("./phone");
 
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
 const chromium = chromiumOrSkip(folder, ["index.html", "cafe.wasm"]);
 const { check, run } = checks("browser test");
 
-// The screenshot's pixels, decoded by the browser itself: size, the letterbox bars' colour at the
-// top and bottom edges, and how varied the picture is.
+// The screenshot's pixels, decoded by the browser itself: size, the colours at the top and bottom
+// edges, and how varied the picture is.
 async function pixelFacts(page, png) {
   return page.evaluate(async (b64) => {
     const img = new Image();
@@ -31,8 +32,8 @@ async function pixelFacts(page, png) {
     const g = c.getContext("2d", { willReadFrequently: true });
     g.drawImage(img, 0, 0);
     const at = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
-    // The 9:16 picture inside the screen, as the game letterboxes it.
-    const ph = Math.round(img.width * 16 / 9), py = Math.floor((img.height - ph) / 2);
+    // The game fills the whole screen.
+    const ph = img.height, py = 0;
     const colours = new Set();
     let warm = 0, samples = 0;
     for (let y = py + 4; y < py + ph - 4; y += 16)
@@ -68,12 +69,12 @@ async function firstCupByTouch(page) {
   const cupStart = await page.evaluate(() => window.cafe.trace.find((r) => r.type === "cup-start"));
   check(cupStart.level === 1, `the first cup is day 1's (level ${cupStart.level})`);
 
-  // A screenshot at the phone's size shows the café, letterboxed.
+  // A screenshot at the phone's size shows the café over all of it, no bars.
   const shot = await page.screenshot({ type: "png" });
   fs.writeFileSync(path.join(folder, "..", "web-test-shot.png"), shot);
   const px = await pixelFacts(page, shot);
   check(px.width === 390 * 3 && px.height === 844 * 3, `the screenshot is the phone's ${px.width}x${px.height}`);
-  check(isBar(px.top) && isBar(px.bottom), `letterbox bars above and below the picture (${px.top} / ${px.bottom})`);
+  check(!isBar(px.top) && !isBar(px.bottom), `the café reaches the top and the bottom of the screen (${px.top} / ${px.bottom})`);
   check(px.colours >= 40, `the picture is a scene, not a flat fill (${px.colours} colours)`);
   check(px.warmShare > 0.3, `the café's warm colours fill the picture (${Math.round(px.warmShare * 100)} %)`);
 
@@ -163,6 +164,14 @@ async function playThreeDays(chromium, lang, byTouch) {
       console.log((await page.evaluate(() => window.cafe.log)).join("\n"));
       return;
     }
+    // Before anything else the game asks about personalised adverts; a finger answers, differently in
+    // each pass, and the answer is stored (the reload below finds it with the rest).
+    const button = byTouch ? "button_consent_personalised" : "button_consent_non_personalised";
+    const consent = await answerConsent(page, button);
+    if (!check(consent.at && consent.hidden && consent.answer === (byTouch ? "personalised" : "non-personalised") &&
+               consent.stored === (byTouch ? 1 : 0),
+               `[${lang}] the consent window asked at the first start and a finger answered it (${JSON.stringify(consent)})`)) return;
+    await sleep(500);  // its fade-out
     if (byTouch) {
       await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "cup-start"), { timeout: 30000 });
       await announcedDuringTheFirstCup(page, lang, false);
@@ -242,13 +251,9 @@ async function liveRatio(page) {
         `the backing store follows a live device ratio change (${JSON.stringify(before)} -> ${JSON.stringify(after)})`);
 }
 
-// Turned sideways, the canvas follows and the picture is pillarboxed.
-async function sideways(page) {
-  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
-  await page.waitForFunction(() => window.cafe.frames.length > 0, { timeout: 10000 });
-  const turnedAt = await page.evaluate(() => performance.now());
-  await page.waitForFunction((t) => window.cafe.frames.filter((f) => f.at > t).length >= 3, { timeout: 30000 }, turnedAt);
-  const facts = await page.evaluate(async (b64) => {
+// The picture at the middle row of the screen: its left and right edges and its middle.
+async function middleRow(page) {
+  return page.evaluate(async (b64) => {
     const img = new Image();
     img.src = "data:image/png;base64," + b64;
     await img.decode();
@@ -261,8 +266,29 @@ async function sideways(page) {
     const y = img.height >> 1;
     return { width: img.width, height: img.height, left: at(2, y), right: at(img.width - 3, y), middle: at(img.width >> 1, y) };
   }, (await page.screenshot({ type: "png" })).toString("base64"));
-  check(facts.width === 844 * 3 && isBar(facts.left) && isBar(facts.right) && !isBar(facts.middle),
-        `turned sideways: bars left and right of the picture (${facts.left} | ${facts.middle} | ${facts.right})`);
+}
+
+const framesAfter = async (page, n) => {
+  await page.waitForFunction(() => window.cafe.frames.length > 0, { timeout: 10000 });
+  const t = await page.evaluate(() => performance.now());
+  await page.waitForFunction((at, count) => window.cafe.frames.filter((f) => f.at > at).length >= count, { timeout: 30000 }, t, n);
+};
+
+// Turned sideways, the canvas follows and the whole screen asks to turn the phone upright (the
+// interface's dark panel from edge to edge, the picture in the middle); turned back, the café is there.
+async function sideways(page) {
+  await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true });
+  await framesAfter(page, 3);
+  const facts = await middleRow(page);
+  const panel = [0x4a, 0x2e, 0x1f];
+  const isPanel = (c) => c.every((v, i) => Math.abs(v - panel[i]) <= 6);
+  check(facts.width === 844 * 3 && isPanel(facts.left) && isPanel(facts.right) && !isPanel(facts.middle),
+        `turned sideways: the picture asking to turn the phone covers the screen (${facts.left} | ${facts.middle} | ${facts.right})`);
+  await page.setViewport(PHONE);
+  await framesAfter(page, 3);
+  const upright = await middleRow(page);
+  check(!isPanel(upright.left) && !isPanel(upright.right) && !isBar(upright.left),
+        `turned upright again: the café is back (${upright.left} | ${upright.middle} | ${upright.right})`);
 }
 
 async function main() {

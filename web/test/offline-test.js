@@ -11,7 +11,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { spawnSync } = require("child_process");
-const { PHONE, launchPhone, openGame, sleep, chromiumOrSkip, checks } = require("./phone");
+const { PHONE, launchPhone, openGame, answerConsent, sleep, chromiumOrSkip, checks } = require("./phone");
 
 const built = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
 const chromium = chromiumOrSkip(built, ["sw.js"]);
@@ -45,6 +45,8 @@ async function main() {
     const url = session.url("?ads=none&trace=1&lang=en");
     const first = await openGame(page, url);
     if (!check(first.phase === "playing", "the first visit started the game")) return;
+    const consent = await answerConsent(page, "button_consent_personalised");
+    check(consent.hidden && consent.stored === 1, `the first visit's consent window was answered by a finger (${JSON.stringify(consent)})`);
     await page.waitForFunction(() => window.cafe.worker === "ready", { timeout: 30000 });
     const v1 = versionIn(folder);
     await page.waitForFunction((name) => caches.has(name), { timeout: 30000 }, `cafe-${v1}`);

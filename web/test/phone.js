@@ -56,6 +56,31 @@ async function openGame(page, url, timeoutMs = 60000) {
   return page.evaluate(() => ({ phase: window.cafe.phase, marks: window.cafe.marks }));
 }
 
+// A first start asks about personalised adverts: a finger answers where a person would tap, once
+// the window is up, and the answer is stored. `button` is "button_consent_personalised" or
+// "button_consent_non_personalised". Needs the page's trace (?trace=1). Returns what it saw.
+async function answerConsent(page, button, timeoutMs = 30000) {
+  await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "show"),
+                             { timeout: timeoutMs });
+  const hidden = () => page.evaluate(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"));
+  let at = null;
+  // A tap during its fade-in (slow frames on a loaded machine) does nothing: as a person would, the
+  // finger taps again a moment later, until the window goes.
+  for (let tries = 0; tries < 10 && !(await hidden()); ++tries) {
+    await sleep(600);
+    at = await page.evaluate((name) => JSON.parse(Module.ccall("cafe_web_locate", "string", ["string"], [name])), button);
+    if (!at) return { at: null };
+    await page.touchscreen.tap(at.x, at.y);
+    await page.waitForFunction(() => window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
+                               { timeout: 1000 }).catch(() => {});
+  }
+  return page.evaluate(() => ({
+    hidden: window.cafe.trace.some((r) => r.type === "window" && r.name === "window_consent" && r.op === "hide"),
+    answer: (window.cafe.trace.find((r) => r.type === "advert" && r.format === "consent") || {}).what || null,
+    stored: (window.cafe.trace.filter((r) => r.type === "setting" && /AdsConsent$/.test(r.key)).pop() || {}).value,
+  })).then((seen) => ({ at, ...seen }));
+}
+
 // The exit code of a browser test that cannot run here.
 const SKIP = 77;
 
@@ -95,5 +120,5 @@ function checks(name) {
   return { check, run };
 }
 
-module.exports = { PHONE, SKIP, sleep, findChromium, chromiumOrSkip, checks, launchPhone, openGame,
+module.exports = { PHONE, SKIP, sleep, findChromium, chromiumOrSkip, checks, launchPhone, openGame, answerConsent,
                    hasPuppeteer: () => puppeteer !== null };

@@ -1,4 +1,4 @@
-// The browser platform's own logic: where the safe area falls on the letterboxed picture, what a
+// The browser platform's own logic: where the safe area falls on the canvas, what a
 // vibration-plugin call becomes for navigator.vibrate, and when the stored files are synced.
 #include "WebPlatform.h"
 
@@ -19,20 +19,16 @@ struct SafeAreaCase {
     engine::SafeArea expected;
 };
 
-TEST(WebSafeArea, InsetsBecomeThePicturesSafeArea) {
+TEST(WebSafeArea, InsetsBecomeTheCanvasSafeArea) {
     const SafeAreaCase cases[] = {
-        {"no insets: the whole picture", 1170, 2532, {}, 3, {0, 0, 1170, 2080}},
-        // A portrait phone: the picture (1170 x 2080) sits 226 px above the bottom; a 47 px notch
-        // (141 device px) at the top stays inside the bar above the picture.
-        {"notch within the bar", 1170, 2532, {47, 0, 34, 0}, 3, {0, 0, 1170, 2080}},
-        // A notch deeper than the bar cuts the top of the picture: 100 css px = 300 px, the bar 226.
-        {"notch into the picture", 1170, 2532, {100, 0, 0, 0}, 3, {0, 0, 1170, 2080 - 74}},
-        // Landscape: the picture is pillarboxed; side insets within the bars leave it whole...
-        {"landscape side insets in the bars", 2532, 1170, {0, 47, 0, 47}, 3, {0, 0, 658, 1170}},
-        // ... and a bottom inset raises its bottom edge.
-        {"landscape home bar", 2532, 1170, {0, 0, 21, 0}, 3, {0, 63, 658, 1170 - 63}},
-        {"exactly 9:16", 900, 1600, {10, 10, 10, 10}, 1, {10, 10, 880, 1580}},
+        {"no insets: the whole canvas", 1170, 2532, {}, 3, {0, 0, 1170, 2532}},
+        // A portrait phone at 3 canvas pixels per CSS pixel: a 47 px notch and a 34 px home bar.
+        {"notch and home bar", 1170, 2532, {47, 0, 34, 0}, 3, {0, 102, 1170, 2532 - 141 - 102}},
+        // Sideways: the notch is at a side, the home bar still at the bottom.
+        {"landscape side insets and home bar", 2532, 1170, {0, 47, 21, 47}, 3, {141, 63, 2532 - 282, 1170 - 63}},
+        {"a backing store below the device ratio", 780, 1688, {47, 0, 34, 0}, 2, {0, 68, 780, 1688 - 94 - 68}},
         {"insets that leave nothing are ignored", 900, 1600, {900, 0, 900, 0}, 1, {0, 0, 900, 1600}},
+        {"negative insets count as none", 900, 1600, {-10, -10, -10, -10}, 1, {0, 0, 900, 1600}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,7 @@ namespace frontend {
 // How the window is opened and how long it runs.
 struct WindowOptions {
     std::string title = "Cafe";
-    int width = 540;   // window size in pixels (a 9:16 picture is letterboxed inside any shape)
+    int width = 540;   // window size in pixels (the game fills any shape)
     int height = 960;
     bool offscreen = false;   // SDL's offscreen video driver over EGL: no display needed
     bool fullscreen = false;  // start in desktop fullscreen (F11 toggles)
@@ -105,8 +105,9 @@ public:
     int pictureHeight() const { return picture_.h; }
     // For an owner that sizes the backing store itself (the browser page's render scale, which SDL
     // neither reports nor knows): the drawable is w x h pixels from now on, whatever SDL says, and
-    // the picture is fitted to it. 0 x 0 goes back to SDL's size.
-    void SetDrawableSize(int w, int h);
+    // the picture fills it, with `pixelsPerPoint` drawable pixels per point (a CSS pixel). 0 x 0
+    // goes back to SDL's size.
+    void SetDrawableSize(int w, int h, float pixelsPerPoint = 1.0f);
 
 private:
     struct Viewport {
@@ -114,6 +115,7 @@ private:
     };
     void UpdatePicture();
     void ToggleFullscreen();
+    float PixelsPerPoint() const;
 
     WindowOptions options_;
     ::SDL_Window* window_ = nullptr;
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioOutput> audio_;
     int drawableOverrideW_ = 0, drawableOverrideH_ = 0;  // SetDrawableSize's, 0: SDL's
+    float pixelsPerPointOverride_ = 1.0f;
     struct PendingCapture {
         std::string path;
         int superSize = 1;

@@ -106,9 +106,14 @@ void AdMob::Update() {
 
 void AdMob::OnApplicationFocus(bool focused) {
     if (!focused) {
+        // The advert's view has taken the screen: it is shown, heard of its opening or not.
         interstitialCovered_ = interstitialCovered_ || interstitialShowing_;
+        if (interstitialShowing_) OpenInterstitial();
         for (View& v : views_)
-            if (!v.closed) v.covered = true;
+            if (!v.closed) {
+                v.covered = true;
+                OpenVideo(v);
+            }
         return;
     }
     // An advert's view has gone: its show is over, whatever its events say (a late reward within the
@@ -360,6 +365,10 @@ void AdMob::HandleInterstitialOpened(int serial) {
         return;
     }
     Write("HandleInterstitialOpened event received");
+    OpenInterstitial();
+}
+
+void AdMob::OpenInterstitial() {
     if (!interstitialOpened_) {
         interstitialOpened_ = true;
         AdsManager::Trace("interstitial", "shown");
@@ -480,9 +489,13 @@ void AdMob::HandleRewardedAdOpening(int serial) {
         AdsManager::TraceStale("rewarded", "opening", fmt::format("rewarded-{}", serial));
         return;
     }
-    if (view->opened) return;
-    view->opened = true;
     Write("HandleRewardedAdOpening event received");
+    OpenVideo(*view);
+}
+
+void AdMob::OpenVideo(View& view) {
+    if (view.opened) return;
+    view.opened = true;
     AdsManager::Trace("rewarded", "shown");
 }
 

@@ -168,6 +168,9 @@ private:
     void HandleAdLoaded(int serial);
     void HandleAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleInterstitialOpened(int serial);
+    // The interstitial is on the screen (its opening heard, or its view took the game's focus): one
+    // "shown" and one count per show, and the game held.
+    void OpenInterstitial();
     void HandleInterstitialClosed(int serial);
     // The interstitial's show is over: `how` is "" (its close), "focus" (its view went) or "timed
     // out"; the next one loads.
@@ -175,6 +178,8 @@ private:
     void EndInterstitial();
     void HandleRewardedAdFailedToLoad(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdOpening(int serial);
+    // The video is on the screen (as for the interstitial): one "shown" per show.
+    void OpenVideo(View& view);
     void HandleRewardedAdFailedToShow(int serial, const engine::GmaAdError& error);
     void HandleRewardedAdRewarded(int serial, const engine::GmaReward& reward);
     void HandleRewardedAdClosed(int serial);
@@ -192,7 +197,7 @@ private:
     AdEventQueue events_;
     bool holdingGame_ = false;  // an interstitial of ours holds the game
     bool interstitialShowing_ = false;
-    bool interstitialOpened_ = false;   // its opening has been heard
+    bool interstitialOpened_ = false;   // its opening has been heard, or its view took the focus
     bool interstitialCovered_ = false;  // its view has had the game's focus
     double interstitialUncovered_ = 0;  // seconds shown with the game's window in front
     bool bannerRetryWaiting_ = false;

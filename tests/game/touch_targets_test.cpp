@@ -1,0 +1,261 @@
+// Every button a finger can meet, on every screen and window of the scene "Main" as a phone shows
+// it (a notch above, a home bar below, the advert banner on it): wherever in a fingertip's square
+// (48 x 48 points) around the button's middle the finger lands, it reaches that button, or a
+// neighbouring button whose own rectangle is nearer to the finger (where two squares meet, the
+// nearer one wins); never a panel, the picture behind or an advert. The screens and windows are found in the scene
+// (every "screen_..." and "window_..." under the interface root), shown one by one through the
+// UI manager, and their buttons walked.
+#include "framework/notch/SafeAreaSimulation.h"
+#include "framework/save/SaveManager.h"
+#include "framework/ui/FingerReach.h"
+#include "framework/ui/UIManager.h"
+#include "gameplay/PlayerInput.h"
+#include "scene/MainAds.h"
+#include "scene/MainLayout.h"
+#include "scene/Scenes.h"
+#include "scene/TurnPhone.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/AdNetwork.h"
+#include "engine/platform/Screen.h"
+#include "engine/storage/MemorySettingsStore.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace touch_targets_test {
+namespace {
+
+constexpr float kDt = 0.05f;
+constexpr float kFingertip = MainLayout::kMinTouchPoints;
+constexpr int kGrid = 9;  // probes per side of the fingertip's square
+
+bool Within(const engine::GameObject* _inner, const engine::GameObject& _outer) {
+    for (const engine::GameObject* o = _inner; o; o = o->parent())
+        if (o == &_outer) return true;
+    return false;
+}
+
+struct Phone {
+    const char* what;
+    int width, height;     // pixels
+    float pixelsPerPoint;  // pixels per CSS pixel
+    float notch, homeBar;  // points outside the safe area at the top and the bottom
+};
+
+class TouchTargets : public ::testing::TestWithParam<Phone> {
+protected:
+    void SetUp() override {
+        const Phone& phone = GetParam();
+        engine::Screen::SetSize(phone.width, phone.height);
+        engine::Screen::SetPixelsPerPoint(phone.pixelsPerPoint);
+        store = std::make_shared<engine::MemorySettingsStore>();
+        engine::PlayerPrefs::Install(store);
+        store->SetInt(std::string(scenes::kSaveProject) + "CurrentLevel", 6);  // every menu button is offered
+        scenes::SetAskConsent(true);  // the consent window is built too
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        game = std::make_unique<engine::Engine>();
+        const float top = phone.notch * phone.pixelsPerPoint, bottom = phone.homeBar * phone.pixelsPerPoint;
+        Brelk::Notch::SimulateSafeArea(*game, {0, bottom, static_cast<float>(phone.width), phone.height - top - bottom},
+                                       phone.width, phone.height);
+        scenes::RegisterScenes(*game);
+        ASSERT_TRUE(game->LoadScene(scenes::kStartScene));
+        for (int i = 0; i < 30 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
+        ASSERT_EQ(game->activeScene().name(), scenes::kMainScene);
+        Steps(20);
+    }
+    void TearDown() override {
+        game.reset();
+        scenes::SetAskConsent(false);
+        Brelk::Save::SaveManager::ResetSharedStateForTests();
+        engine::Screen::SetSize(1080, 1920);
+        engine::Screen::SetPixelsPerPoint(1);
+    }
+    void Steps(int _n) {
+        for (int i = 0; i < _n; ++i) game->Step(kDt);
+    }
+
+    // Every pressable element inside `_holder` that is on the screen and offered now.
+    std::vector<engine::GameObject*> PressablesOf(const engine::GameObject& _holder) const {
+        std::vector<engine::GameObject*> found;
+        game->ForEachActive<engine::Button>([&](engine::Button& _b) {
+            if (_b.isActiveAndEnabled() && _b.IsInteractable() && Within(&_b.gameObject(), _holder)) found.push_back(&_b.gameObject());
+        });
+        game->ForEachActive<PlayerInput>([&](PlayerInput& _p) {
+            if (_p.isActiveAndEnabled() && Within(&_p.gameObject(), _holder)) found.push_back(&_p.gameObject());
+        });
+        return found;
+    }
+
+    // What is wrong with the fingertip's square around `_button` (empty when nothing).
+    std::string CheckFingertip(engine::GameObject& _button) const {
+        const auto* rect = _button.GetComponent<engine::RectTransform>();
+        if (!rect) return {};
+        const engine::Rect r = rect->PixelRect();
+        const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
+        const float x0 = std::max(r.xMin(), 0.0f), x1 = std::min(r.xMax(), w);
+        const float y0 = std::max(r.yMin(), 0.0f), y1 = std::min(r.yMax(), h);
+        if (!(x0 < x1 && y0 < y1)) return {};  // parked off the screen while it is not offered
+        const float side = kFingertip * engine::Screen::pixelsPerPoint();
+        const engine::Vec2 centre{(x0 + x1) * 0.5f, (y0 + y1) * 0.5f};
+        for (int i = 0; i < kGrid; ++i)
+            for (int j = 0; j < kGrid; ++j) {
+                const engine::Vec2 p = centre + engine::Vec2((static_cast<float>(i) / (kGrid - 1) - 0.5f) * side,
+                                                             (static_cast<float>(j) / (kGrid - 1) - 0.5f) * side);
+                if (p.x < 0 || p.y < 0 || p.x > w || p.y > h) continue;  // past the screen's edge
+                const cafe::FingerReach reach = cafe::ReachAt(*game, p, false);
+                engine::GameObject* hit = reach.element;
+                if (!reach.advert && hit && Within(hit, _button)) continue;  // the button, or a part of it
+                if (!reach.advert && hit && NearerNeighbour(*hit, r, p)) continue;
+                return fmt::format("{} ({:.0f}x{:.0f} points) misses at {:.0f},{:.0f}: {}", _button.Name(),
+                                   r.width / engine::Screen::pixelsPerPoint(), r.height / engine::Screen::pixelsPerPoint(),
+                                   p.x, p.y, reach.advert ? "an advert is there" : hit ? "'" + hit->Name() + "' is hit" : "nothing is hit");
+            }
+        return {};
+    }
+
+    // Whether `_hit` is a pressable element whose own rectangle is at least as near to `_p` as `_own`.
+    static bool NearerNeighbour(engine::GameObject& _hit, const engine::Rect& _own, engine::Vec2 _p) {
+        engine::GameObject* pressable = &_hit;
+        while (pressable && !pressable->GetComponent<engine::Button>() && !pressable->GetComponent<PlayerInput>())
+            pressable = pressable->parent();
+        const auto* rect = pressable ? pressable->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) return false;
+        const auto outside = [](const engine::Rect& _r, engine::Vec2 _q) {
+            const float dx = std::max({_r.xMin() - _q.x, 0.0f, _q.x - _r.xMax()});
+            const float dy = std::max({_r.yMin() - _q.y, 0.0f, _q.y - _r.yMax()});
+            return std::sqrt(dx * dx + dy * dy);
+        };
+        return outside(rect->PixelRect(), _p) <= outside(_own, _p) + 0.5f;
+    }
+
+    void CheckShown(engine::GameObject& _holder, std::vector<std::string>& _faults, int& _checked) const {
+        for (engine::GameObject* button : PressablesOf(_holder)) {
+            ++_checked;
+            if (std::string why = CheckFingertip(*button); !why.empty()) _faults.push_back(_holder.Name() + ": " + why);
+        }
+    }
+
+    bool Banner() const {
+        const auto* network = game->FindSystem<engine::AdNetwork>();
+        if (!network) return false;
+        const std::vector<engine::PresentedAd> ads = network->OnScreen();
+        return std::any_of(ads.begin(), ads.end(), [](const engine::PresentedAd& _a) { return _a.format == engine::AdFormat::Banner; });
+    }
+
+    std::shared_ptr<engine::MemorySettingsStore> store;
+    std::unique_ptr<engine::Engine> game;
+};
+
+TEST_P(TouchTargets, EveryButtonOfEveryScreenAndWindowTakesAFingertip) {
+    auto* ui = game->FindFirstActive<Brelk::UI::UIManager>();
+    ASSERT_NE(ui, nullptr);
+    // The consent window a first start shows: answered (and walked again below with the others).
+    engine::GameObject* answer = game->Find("button_consent_personalised");
+    ASSERT_NE(answer, nullptr);
+    ASSERT_TRUE(answer->GetComponent<engine::Button>()->Click());
+    Steps(12);
+    ASSERT_EQ(ui->GetCountWindowInStack(), 0);
+    // The banner is up, over the bottom of every screen.
+    for (int i = 0; i < 200 && !Banner(); ++i) Steps(1);
+    ASSERT_TRUE(Banner()) << "no banner came up: the walk would not see what covers the bottom buttons";
+    engine::GameObject& root = ui->gameObject();
+    std::vector<engine::GameObject*> screens, windows;
+    for (int i = 0; i < root.childCount(); ++i) {
+        engine::GameObject* child = root.GetChild(i);
+        if (child->Name().starts_with("screen_")) screens.push_back(child);
+        if (child->Name().starts_with("window_")) windows.push_back(child);
+    }
+    ASSERT_GE(screens.size(), 5u);
+    ASSERT_GE(windows.size(), 6u);
+    std::vector<std::string> faults;
+    int checked = 0;
+    for (engine::GameObject* screen : screens) {
+        Brelk::UI::UIManager::ShowScreen(screen);
+        Steps(30);  // past the fade and the gift's first slide-in
+        ASSERT_TRUE(screen->activeInHierarchy()) << screen->Name();
+        CheckShown(*screen, faults, checked);
+        // Each window over this screen: the menu's own, the result windows over the game.
+        if (screen->Name() != MainLayout::kMenuScreen) continue;
+        for (engine::GameObject* window : windows) {
+            Brelk::UI::UIManager::ShowWindow(window);
+            Steps(12);
+            if (!window->activeInHierarchy()) continue;  // a window that declines to show without its data
+            CheckShown(*window, faults, checked);
+            Brelk::UI::UIManager::HideWindow();
+            Steps(12);
+        }
+    }
+    EXPECT_TRUE(faults.empty()) << fmt::format("{}", fmt::join(faults, "\n"));
+    EXPECT_GE(checked, 20) << "the walk found too few buttons to be the whole interface";
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, TouchTargets,
+                         ::testing::Values(Phone{"390x844 points at 1x, no cut-out", 390, 844, 1.0f, 0, 0},
+                                           Phone{"the same phone at 3x with a notch and a home bar", 1170, 2532, 3.0f, 47, 34}),
+                         [](const ::testing::TestParamInfo<Phone>& _info) {
+                             return std::to_string(_info.param.width) + "x" + std::to_string(_info.param.height);
+                         });
+
+// Sideways on a phone the picture asking to turn it covers everything and takes every touch; on a
+// sideways screen tall enough (a desktop window), and upright, it stays away.
+TEST(TurnPhone, CoversASidewaysPhoneOnly) {
+    struct Case {
+        const char* what;
+        int width, height;
+        float pixelsPerPoint;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"a phone upright", 390, 844, 1, false},
+        {"a phone sideways", 844, 390, 1, true},
+        {"a phone sideways at 3x", 2532, 1170, 3, true},
+        {"a desktop window sideways", 1280, 720, 1, false},
+        {"a square window", 600, 600, 1, false},
+    };
+    engine::PlayerPrefs::Install(std::make_shared<engine::MemorySettingsStore>());
+    Brelk::Save::SaveManager::ResetSharedStateForTests();
+    engine::Screen::SetSize(390, 844);
+    auto game = std::make_unique<engine::Engine>();
+    scenes::RegisterScenes(*game);
+    ASSERT_TRUE(game->LoadScene(scenes::kStartScene));
+    for (int i = 0; i < 30 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Screen::SetSize(c.width, c.height);
+        engine::Screen::SetPixelsPerPoint(c.pixelsPerPoint);
+        game->Step(kDt);
+        game->Step(kDt);
+        engine::GameObject* canvas = game->Find("ui_turn_phone");
+        ASSERT_NE(canvas, nullptr);
+        engine::GameObject* prompt = canvas->FindChild(scenes::kTurnPhonePrompt);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->activeInHierarchy(), c.shown);
+        // The order button's middle: the prompt takes it when shown.
+        engine::GameObject* order = game->Find(MainLayout::kButtonTargetDrink);
+        ASSERT_NE(order, nullptr);
+        engine::GameObject* hit = engine::EventSystem::Current()->RaycastUI(order->GetComponent<engine::RectTransform>()->PixelRect().center());
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(Within(hit, *prompt), c.shown) << hit->Name();
+    }
+    game.reset();
+    Brelk::Save::SaveManager::ResetSharedStateForTests();
+    engine::Screen::SetSize(1080, 1920);
+    engine::Screen::SetPixelsPerPoint(1);
+}
+
+}  // namespace
+}  // namespace touch_targets_test
