@@ -23,7 +23,9 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 Vec2 CellOrigin(int _design) {
     const int d = _design >= 0 && _design < kCupLookDesigns ? _design : 0;
-    return {static_cast<float>((d % kColumns) * kCellW), static_cast<float>((d / kColumns) * kCellH)};
+    const int column = d % kColumns;
+    const int row = d / kColumns;
+    return {static_cast<float>(column) * kCellW, static_cast<float>(row) * kCellH};
 }
 
 // ---------------------------------------------------------------- painting helpers

@@ -54,7 +54,7 @@ public:
                              (static_cast<float>(y) + 0.5f) * pixel - 1.0f};
                 const float cover = std::clamp(0.5f - _shape(p) / pixel, 0.0f, 1.0f) * _color.a;
                 if (cover <= 0.0f) continue;
-                Color& d = pixels_[static_cast<size_t>(y * width + x)];
+                Color& d = pixels_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
                 const float a = cover + d.a * (1.0f - cover);
                 if (a <= 0.0f) continue;
                 d = {(_color.r * cover + d.r * d.a * (1.0f - cover)) / a, (_color.g * cover + d.g * d.a * (1.0f - cover)) / a,
@@ -74,7 +74,7 @@ public:
         auto texture = std::make_shared<engine::Texture>(width, size_, Color::Clear());
         texture->name = _name;
         for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < width; ++x) texture->SetPixel(x, y, pixels_[static_cast<size_t>(y * width + x)]);
+            for (int x = 0; x < width; ++x) texture->SetPixel(x, y, pixels_[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
         texture->Apply();
         return engine::Sprite::Create(texture, _name);
     }

@@ -30,7 +30,7 @@ if ! dscs="$(apt-get source --print-uris -qq "${PACKAGES[@]}" 2>&1 | awk '$2 ~ /
   echo "build-web-libs: apt knows no source packages for ${PACKAGES[*]} (run scripts/install-web-deps.sh)" >&2
   exit 1
 fi
-KEY="$({ sha256sum <"$SCRIPT"; echo "$dscs"; emcc --version | head -1; } | sha256sum | cut -c1-16)"
+KEY="$({ sha256sum <"$SCRIPT"; echo "$dscs"; emcc --version | sed -n 1p; } | sha256sum | cut -c1-16)"
 ENTRY="$CACHE/$KEY"
 
 link_prefix() {

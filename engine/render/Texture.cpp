@@ -13,6 +13,7 @@ namespace {
 std::uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     const float scaled = std::min(v, 1.0f) * 255.0f;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): scaled is in [0, 255], see above
     return static_cast<std::uint8_t>(static_cast<int>(static_cast<double>(scaled) + 0.5));
 }
 std::array<std::uint8_t, 4> ToBytes(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
