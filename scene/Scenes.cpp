@@ -2,10 +2,12 @@
 
 #include "framework/save/SaveManager.h"
 #include "scene/MainImprovements.h"
+#include "scene/MainShop.h"
 #include "scene/MainSceneData.h"
 #include "scene/MainTutorial.h"
 #include "scene/SoundBank.h"
 #include "scene/StartScene.h"
+#include "scene/UiIcons.h"
 
 namespace scenes {
 
@@ -19,6 +21,14 @@ void DrawArtAhead() {
     MainSceneData::DrawCatalogueAhead();
     DrawRoomArtAhead();
     DrawHandsAhead();
+    (void)CupDesignLooks(false);
+    for (const icons::Icon icon : {icons::Icon::Gift, icons::Icon::Settings, icons::Icon::View, icons::Icon::Cups,
+                                   icons::Icon::Back, icons::Icon::Close, icons::Icon::Share, icons::Icon::Coin})
+        (void)icons::Make(icon, 96);
+    (void)icons::Make(icons::Icon::Coin, 64);
+    (void)icons::Make(icons::Icon::Tick, 64);
+    (void)icons::Make(icons::Icon::LoadingCup, 256);
+    (void)icons::Make(icons::Icon::LoadingCoffee, 128);
 }
 
 void BuildStartScene(engine::Engine& _engine) {

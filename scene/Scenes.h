@@ -19,7 +19,8 @@ inline constexpr int kMainSceneSteps = 4;
 void RegisterScenes(engine::Engine& _engine);
 
 // Makes now, once for the process, what every build of "Main" makes alike and is costly to make: the
-// sounds, the drink catalogue's textures, the stickers, the tutorial's hands. Later builds share them
+// sounds, the drink catalogue's textures, the stickers, the tutorial's hands, the cup designs' looks
+// and the interface's icons. Later builds share them
 // (the same samples and pixels). For a process that forks sessions of the game, as the balance lab
 // does: each session starts with them made. A game never needs it.
 void DrawArtAhead();

@@ -106,15 +106,18 @@ void BuildTurnPhonePrompt(engine::Engine& _e) {
     engine::GameObject* prompt = ui::Stretched(_e, kTurnPhonePrompt, root);
     ui::Fill(prompt, Color::FromHex(C::kUiPanel));  // opaque, and it takes every touch
     engine::GameObject* picture = ui::Node(_e, "picture", prompt, {0, 150}, kPictureUnits);
-    picture->AddComponentWith<engine::Image>([](engine::Image& _i) {
-        _i.sprite = TurnPhoneSprite();
-        _i.raycastTarget = false;
-    });
+    engine::Image* image = picture->AddComponentWith<engine::Image>([](engine::Image& _i) { _i.raycastTarget = false; });
+    engine::Ref<engine::Image> pictureRef(image);
     engine::GameObject* label = ui::Node(_e, "label", prompt, {0, -320}, kLabelUnits);
     ui::AddText(label, "Turn your phone upright", kLabelFontSize);
     ui::Localize(label, "Поверните телефон вертикально", "Turn your phone upright");
     prompt->SetActive(false);
-    root->AddComponentWith<TurnPhonePrompt>([&](TurnPhonePrompt& _t) { _t.prompt = prompt; });
+    root->AddComponentWith<TurnPhonePrompt>([&](TurnPhonePrompt& _t) {
+        _t.prompt = prompt;
+        _t.beforeFirstShown = [pictureRef] {
+            if (engine::Image* i = pictureRef.Get()) i->sprite = TurnPhoneSprite();
+        };
+    });
 }
 
 }  // namespace scenes

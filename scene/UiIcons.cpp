@@ -6,6 +6,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <numbers>
 
 namespace scenes::icons {
@@ -90,7 +93,8 @@ const Color kEspresso = Color::FromHex(0x3B2A20);
 
 }  // namespace
 
-std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
+namespace {
+std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
     Painter paint(_size);
     switch (_icon) {
         case Icon::Gift: {
@@ -199,6 +203,19 @@ std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
             return paint.Finish("icon_tick");
     }
     return paint.Finish("icon");
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
+    // Painting is the cost (a signed-distance shape per pixel); the result never changes, so each
+    // icon at each size is painted once per process and shared, as the scene's other made art is.
+    static std::mutex mutex;
+    static std::map<std::pair<Icon, int>, std::shared_ptr<engine::Sprite>> painted;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<engine::Sprite>& sprite = painted[{_icon, _size}];
+    if (!sprite) sprite = Paint(_icon, _size);
+    return sprite;
 }
 
 std::shared_ptr<engine::Sprite> Switch(bool _on, Color _track, Color _knob, int _height, bool _half) {

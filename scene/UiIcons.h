@@ -21,7 +21,8 @@ enum class Icon {
 inline constexpr float kLoadingHollowX = -0.12f, kLoadingHollowY = -0.08f;
 inline constexpr float kLoadingHollowHalfX = 0.47f, kLoadingHollowHalfY = 0.48f;
 
-// A new sprite of the icon, `_size` pixels square (a texture each call: sprites are shared assets).
+// The icon's sprite, `_size` pixels square: painted at the first call, shared by every later one
+// (sprites are shared assets: nothing changes them).
 // The glyphs (settings, view, cups, back, close, share, tick) are white, to be tinted by the image's
 // colour; the gift and the coin carry their own colours and a dark outline.
 std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size = 96);

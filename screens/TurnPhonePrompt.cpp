@@ -3,6 +3,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
 
+#include <utility>
+
 bool TurnPhonePrompt::Wanted(int _width, int _height, float _pixelsPerPoint) {
     if (_width <= _height || _height <= 0) return false;
     const float ratio = _pixelsPerPoint > 0 ? _pixelsPerPoint : 1.0f;
@@ -17,5 +19,10 @@ void TurnPhonePrompt::Follow() {
     engine::GameObject* go = prompt.Get();
     if (!go) return;
     const bool wanted = WantedNow();
+    if (wanted && beforeFirstShown) {
+        const std::function<void()> once = std::move(beforeFirstShown);
+        beforeFirstShown = nullptr;
+        once();
+    }
     if (go->activeSelf() != wanted) go->SetActive(wanted);
 }

@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+#include <functional>
+
 // TurnPhonePrompt: on an object that stays active (the prompt's own canvas); `prompt` is the
 // covering element, a borrowed scene reference, shown and hidden as the screen's shape changes.
 class TurnPhonePrompt : public engine::Component {
@@ -14,6 +16,9 @@ public:
     static constexpr float kMinSidewaysHeightPoints = 500.0f;
 
     engine::Ref<engine::GameObject> prompt;
+    // Called once, just before the prompt is first shown: a picture that only a sideways phone sees
+    // is drawn then, not at every start.
+    std::function<void()> beforeFirstShown;
 
     // Whether a screen of w x h pixels at `pixelsPerPoint` asks to be turned.
     static bool Wanted(int _width, int _height, float _pixelsPerPoint);

@@ -244,6 +244,12 @@ TEST(TurnPhone, CoversASidewaysPhoneOnly) {
         engine::GameObject* prompt = canvas->FindChild(scenes::kTurnPhonePrompt);
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->activeInHierarchy(), c.shown);
+        // The picture is drawn when the prompt is first wanted, and is there whenever it shows.
+        engine::GameObject* picture = prompt->FindChild("picture");
+        ASSERT_NE(picture, nullptr);
+        if (c.shown) {
+            EXPECT_NE(picture->GetComponent<engine::Image>()->sprite, nullptr);
+        }
         // The order button's middle: the prompt takes it when shown.
         engine::GameObject* order = game->Find(MainLayout::kButtonTargetDrink);
         ASSERT_NE(order, nullptr);
