@@ -220,10 +220,10 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
         const auto looks = CupDesignLooks(false);
         _c.normalMaterial = NewMaterial("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
         _c.normalMaterial->SetColor(Color::FromHex(C::kCup));
-        _c.normalMaterial->SetFloat("_Alpha", 0.25f);
+        _c.normalMaterial->SetFloat("_Alpha", L::kGlassAlpha);
         _c.normalMaterial->SetMainTexture(looks);
         _c.transparentMaterial = NewMaterial("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
-        _c.transparentMaterial->SetFloat("_Alpha", 0.25f);
+        _c.transparentMaterial->SetFloat("_Alpha", L::kGlassAlpha);
         _c.transparentMaterial->SetMainTexture(looks);
         if (_hiddenSides) {
             // The design's two halves, which the cup shop dresses: design 0 until it does.

@@ -115,6 +115,7 @@ struct Design {
     Handle handle;
     std::vector<Band> bands;
     Straw straw;
+    float saucer = 0.0f;  // the radius of the saucer it stands on (0: none)
 };
 
 // Every design holds the liquid's column (radius L::kCupRadius, height L::kCupHeight) with room.
@@ -127,7 +128,7 @@ const std::vector<Design>& Designs() {
         {"tulip", {{0.37f, 0.0f}, {0.47f, 0.2f}, {0.52f, 0.45f}, {0.43f, 0.85f}, {0.42f, 1.0f}, {0.48f, 1.18f}},
          0.025f, {}, {}, {}},
         {"cappuccino", {{0.37f, 0.0f}, {0.47f, 0.18f}, {0.56f, 0.55f}, {0.60f, 0.96f}}, kWall,
-         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}},
+         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}, 0.64f},
         {"espresso", {{0.47f, 0.0f}, {0.47f, 0.07f}, {0.40f, 0.14f}, {0.40f, 0.9f}, {0.43f, 0.97f}}, 0.05f,
          {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}, {}},
         {"jar", {{0.43f, 0.0f}, {0.45f, 0.05f}, {0.45f, 0.88f}, {0.39f, 1.0f}, {0.39f, 1.14f}}, kWall, {},
@@ -249,6 +250,18 @@ CupDesignMeshes BuildCupDesign(int _index) {
         const Vec2 uv = CupLookUv(_index, CupSurface::Extra);
         AppendMapped(back, straw, [&](const engine::Vertex&) { return uv; });
     }
+    if (d.saucer > 0) {
+        // A whole plate in the far half, so that it stays under the cup while the front is faded:
+        // out along its foot, up over its raised rim and in again down to the well the cup stands in.
+        const float r = d.saucer;
+        engine::MeshBuilder saucer;
+        saucer.AddLathe({{{0.0f, 0.0f}, {0.62f * r, 0.0f}, {0.9f * r, 0.025f}, {0.99f * r, 0.05f}, {r, 0.065f},
+                          {0.95f * r, 0.068f}, {0.78f * r, 0.042f}, {0.6f * r, 0.022f}, {0.0f, 0.02f}},
+                         64});
+        AppendMapped(back, saucer, [&](const engine::Vertex& _v) {
+            return CupLookUv(_index, CupSurface::Saucer, {std::hypot(_v.position.x, _v.position.z) / r, 0.5f});
+        });
+    }
     meshes.back = back.Build(std::string(d.name) + " back");
     meshes.front = front.Build(std::string(d.name) + " front");
     return meshes;
@@ -293,6 +306,15 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
         _s.costLevels = MainSceneData::MainEconomyTuning().cupCostLevels;
         _s.backSideCup = _back;
         _s.frontSideCup = _front;
+        // The far half of the player's cup: painted like the design, or glass where the design is
+        // clear (so that the room shows through the glass above the drink).
+        if (auto* backRenderer = _back ? _back->gameObject().GetComponent<engine::MeshRenderer>() : nullptr) {
+            auto glass = NewMaterial("cup back glass", C::kCup, "Cafe/CupSide");
+            glass->SetFloat("_Alpha", L::kGlassAlpha);
+            glass->SetMainTexture(CupDesignLooks(false));
+            for (int i = 0; i < CupDesignCount(); ++i)
+                _s.backSideViews.push_back(CupLookIsClear(i) ? glass : backRenderer->sharedMaterial());
+        }
         for (int i = 0; i < CupDesignCount(); ++i) {
             const CupDesignMeshes meshes = BuildCupDesign(i);
             GameObject* design = _e.CreateObject("cup_design_" + std::to_string(i), shelf);
