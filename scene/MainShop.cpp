@@ -122,7 +122,7 @@ struct Design {
 const std::vector<Design>& Designs() {
     static const std::vector<Design> designs{
         {"mug", {{0.40f, 0.0f}, {0.41f, 0.5f}, {0.41f, 1.0f}}, kWall, {true, 0.52f, 0.22f, 0.05f, 1.35f, 0.41f}, {}, {}},
-        {"tall_glass", {{0.37f, 0.0f}, {0.40f, 0.7f}, {0.44f, 1.36f}}, 0.025f, {}, {}, {}},
+        {"tall_glass", {{0.36f, 0.0f}, {0.38f, 0.7f}, {0.42f, 1.36f}}, 0.025f, {}, {}, {}},
         {"paper_cup", {{0.37f, 0.0f}, {0.42f, 0.6f}, {0.47f, 1.12f}, {0.49f, 1.14f}, {0.49f, 1.17f}}, 0.02f, {},
          {{0.34f, 0.78f, 0.47f}}, {}},
         {"tulip", {{0.37f, 0.0f}, {0.47f, 0.2f}, {0.52f, 0.45f}, {0.43f, 0.85f}, {0.42f, 1.0f}, {0.48f, 1.18f}},
@@ -131,8 +131,8 @@ const std::vector<Design>& Designs() {
          {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}, 0.64f},
         {"espresso", {{0.47f, 0.0f}, {0.47f, 0.07f}, {0.40f, 0.14f}, {0.40f, 0.9f}, {0.43f, 0.97f}}, 0.05f,
          {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}, {}},
-        {"jar", {{0.43f, 0.0f}, {0.45f, 0.05f}, {0.45f, 0.88f}, {0.39f, 1.0f}, {0.39f, 1.14f}}, kWall, {},
-         {{0.99f, 1.03f, 0.41f}, {1.07f, 1.11f, 0.41f}}, {0.03f, 0.12f, 0.1f, 0.3f, 1.42f}},
+        {"jar", {{0.38f, 0.0f}, {0.40f, 0.05f}, {0.40f, 0.88f}, {0.36f, 1.0f}, {0.36f, 1.14f}}, kWall, {},
+         {{0.99f, 1.03f, 0.38f}, {1.07f, 1.11f, 0.38f}}, {0.03f, 0.12f, 0.1f, 0.3f, 1.42f}},
         {"thermos", {{0.40f, 0.0f}, {0.40f, 1.38f}, {0.43f, 1.40f}, {0.43f, 1.48f}}, 0.035f, {},
          {{0.40f, 0.48f, 0.43f}, {0.58f, 0.66f, 0.43f}, {0.76f, 0.84f, 0.43f}}, {}},
     };
@@ -209,10 +209,27 @@ void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, con
 
 using ui::CoinSprite;
 
-// Where design `_index` stands (its base) and how tall it shows.
+// How far a design reaches from its axis, on its handle's side (+X) or the other: its widest ring,
+// its saucer, its handle's outer edge.
+float Reach(const Design& _d, bool _handleSide) {
+    float reach = _d.saucer;
+    for (const Vec2& q : _d.outside) reach = std::max(reach, q.x);
+    if (_handleSide && _d.handle.on)
+        reach = std::max(reach, _d.handle.x - _d.handle.major * std::cos(_d.handle.arc) + _d.handle.major + _d.handle.minor);
+    return reach;
+}
+
+// Where design `_index` stands (its base) and how tall it shows. A board whose end design reaches
+// past its slot has its row centred on what its ends reach, so that the wide one (the cappuccino on
+// its saucer) keeps clear of the picture's edge.
 Vec3 DesignPlace(int _index) {
     const int board = _index / kPerBoard, slot = _index % kPerBoard;
-    const float x = (static_cast<float>(slot) - (kPerBoard - 1) * 0.5f) * kDesignSpacing;
+    const auto& designs = Designs();
+    const size_t first = static_cast<size_t>(board * kPerBoard);
+    const size_t last = std::min(first + kPerBoard, designs.size()) - 1;
+    const float left = Reach(designs[first], false) * kDesignScale, right = Reach(designs[last], true) * kDesignScale;
+    const float shift = std::max(left, right) > kDesignSpacing * 0.5f ? (left - right) * 0.5f : 0.0f;
+    const float x = (static_cast<float>(slot) - (kPerBoard - 1) * 0.5f) * kDesignSpacing + shift;
     return {x, kBoardTopY[static_cast<size_t>(board % 2)] + kBoardSize.y * 0.5f, kShelfZ};
 }
 
