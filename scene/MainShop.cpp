@@ -183,8 +183,17 @@ void AddHalf(engine::MeshBuilder& _b, int _index, const Design& _d, float _from,
                    _from, _to, height);
     engine::MeshBuilder inside;
     inside.AddLathe({InsideOutline(_d), 48, _from, _to});
-    const Vec2 insideUv = CupLookUv(_index, CupSurface::Inside);
-    AppendMapped(_b, inside, [&](const engine::Vertex&) { return insideUv; });
+    if (CupLookIsClear(_index)) {
+        // Glass is the same seen from within: the outside's look at the same turn and height (clear
+        // where the glass is, a lid or a rim where the outside has one).
+        AppendMapped(_b, inside, [&](const engine::Vertex& _v) {
+            const float turn = (_from + _v.uv.x * (_to - _from)) / (2.0f * kPi);
+            return CupLookUv(_index, CupSurface::Outside, {turn, _v.position.y / height});
+        });
+    } else {
+        const Vec2 insideUv = CupLookUv(_index, CupSurface::Inside);
+        AppendMapped(_b, inside, [&](const engine::Vertex&) { return insideUv; });
+    }
 }
 
 // ---------------------------------------------------------------- small builders

@@ -262,6 +262,7 @@ TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
 // design is clear glass, the machine's bay shows through the far half above the drink and the drink
 // through the front, as a painted design hides them.
 TEST_P(CupLooks, GlassShowsWhatIsBehindIt) {
+    if (std::string(GetParam()) != "English") GTEST_SKIP() << "the cups look the same in every language";
     Boot(6, true);
     Run(240);
     GameManager* gm = engine.FindFirstActive<GameManager>();
@@ -294,7 +295,14 @@ TEST_P(CupLooks, GlassShowsWhatIsBehindIt) {
         const int hidden = Differing(pouring, noBack, above, 60);
         if (kClear[i]) EXPECT_LT(hidden, 0.25f * aboveArea) << "the glass's far half hides the bay behind it";
         else EXPECT_GT(hidden, 0.8f * aboveArea) << "the far half lets the bay show through";
-
+    }
+    // Done and leaving: the front and the sides shown.
+    cup->ShowHidenSides();
+    Run(60);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("design " + std::to_string(i));
+        shop->SelectItem(i);
+        shop->SetCup();
         front->SetMaterial(cup->normalMaterial);
         const frontend::RgbaImage done = Picture(1);
         Keep(done, "done_" + std::to_string(i));
