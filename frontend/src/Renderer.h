@@ -9,6 +9,7 @@
 #include "ShaderLibrary.h"
 #include "UiRenderer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace frontend {
@@ -27,12 +28,26 @@ public:
         DrawGame(engine, x, y, w, h);
         DrawAdverts(engine, x, y, w, h);
     }
-    // The scene, its particles and the interface over them.
+    // The scene, its particles and the interface over them; when an opaque image of the interface
+    // covers the whole picture (the curtain play opens under), only what is drawn from it on.
     void DrawGame(engine::Engine& engine, int x, int y, int w, int h) {
-        scene.Draw(engine, x, y, w, h);
-        particles.Draw(engine, x, y, w, h);
-        ui.Draw(engine, x, y, w, h);
+        ui.Prepare(engine, w, h);
+        if (ui.CoversPicture()) {
+            ++coveredFrames_;
+            glViewport(x, y, w, h);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, y, w, h);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            scene.Draw(engine, x, y, w, h);
+            particles.Draw(engine, x, y, w, h);
+        }
+        ui.Submit(x, y, w, h);
     }
+    // The frames the interface covered whole, drawn without the scene under it.
+    std::uint64_t coveredFrames() const { return coveredFrames_; }
     void DrawAdverts(engine::Engine& engine, int x, int y, int w, int h) {
         ads.Draw(engine, x, y, w, h);
         cache.Sweep();
@@ -46,6 +61,9 @@ public:
     ParticleRenderer particles;
     UiRenderer ui;
     AdOverlay ads;
+
+private:
+    std::uint64_t coveredFrames_ = 0;
 };
 
 }  // namespace frontend

@@ -171,7 +171,8 @@ void UiRenderer::DrawQuads() {
     const QuadDraw* lastFlat = nullptr;
     const QuadDraw* lastShape = nullptr;
     const Program* current = nullptr;
-    for (const QuadDraw& d : draws_) {
+    for (size_t i = coverFrom_ > 0 ? static_cast<size_t>(coverFrom_) : 0; i < draws_.size(); ++i) {
+        const QuadDraw& d = draws_[i];
         const bool flat = d.style == kFlat || d.style == kText;
         const Program& p = flat ? flat_ : shape_;
         const QuadDraw*& before = flat ? lastFlat : lastShape;
@@ -195,6 +196,11 @@ void UiRenderer::DrawQuads() {
 }
 
 void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
+    Prepare(engine, w, h);
+    Submit(x, y, w, h);
+}
+
+void UiRenderer::Prepare(engine::Engine& engine, int w, int h) {
     std::uint64_t version = 0;
     const std::vector<engine::UIDrawItem>& current = engine::CurrentDrawList(engine, &version);
     if (version != itemsVersion_) {  // copied only when the interface changed
@@ -203,20 +209,11 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     }
     const std::vector<engine::UIDrawItem>& items = items_;
     labels_.clear();
+    quads_.Clear();
+    draws_.clear();
+    coverFrom_ = -1;
     if (flat_.id && !items.empty()) {
-        glViewport(x, y, w, h);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
-        for (const Program* p : {&shape_, &flat_}) {
-            glUseProgram(p->id);
-            glUniformMatrix4fv(p->uProj, 1, GL_FALSE, glm::value_ptr(proj));
-        }
-        glActiveTexture(GL_TEXTURE0);
-        quads_.Clear();
-        draws_.clear();
+        glActiveTexture(GL_TEXTURE0);  // what an upload binds to
 
         pressed_ = nullptr;
         // Buttons go down and spring back over kPressSeconds of the game's real time.
@@ -316,6 +313,11 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                         Quad(v, texId, color, rw, rh, style);
                     }
                 } else {
+                    // An opaque plain image over the whole picture hides everything drawn before it.
+                    const engine::Vec2 lo = At(item, region.x, region.y), hi = At(item, region.z, region.w);
+                    if (!tex && !pressed_ && color.a >= 1.0f && std::abs(item.rotation) < 0.01f && lo.x <= 0.0f && lo.y <= 0.0f &&
+                        hi.x >= static_cast<float>(w) && hi.y >= static_cast<float>(h))
+                        coverFrom_ = static_cast<int>(draws_.size());
                     Quad(v, texId, color, rw, rh, kFlat);
                 }
             } else if (item.text) {
@@ -372,6 +374,22 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
             }
         }
         press_.swap(pressNext_);
+    }
+}
+
+void UiRenderer::Submit(int x, int y, int w, int h) {
+    if (flat_.id && !draws_.empty()) {
+        glViewport(x, y, w, h);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
+        for (const Program* p : {&shape_, &flat_}) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->uProj, 1, GL_FALSE, glm::value_ptr(proj));
+        }
+        glActiveTexture(GL_TEXTURE0);
         DrawQuads();
         glBindVertexArray(0);
         glDisable(GL_BLEND);

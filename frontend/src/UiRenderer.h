@@ -26,8 +26,16 @@ public:
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    // Draws the interface in drawing order over the viewport (the picture, w x h pixels).
+    // Draws the interface in drawing order over the viewport (the picture, w x h pixels): Prepare,
+    // then Submit.
     void Draw(engine::Engine& engine, int x, int y, int w, int h);
+    // Lays the frame's quads out (text rendered, textures uploaded); nothing is drawn yet.
+    void Prepare(engine::Engine& engine, int w, int h);
+    // Whether the prepared interface covers the whole picture with an opaque image: nothing drawn
+    // before it (the scene, the particles, the interface under it) shows.
+    bool CoversPicture() const { return coverFrom_ >= 0; }
+    // Draws the prepared quads, from the covering image on when there is one.
+    void Submit(int x, int y, int w, int h);
     TextCache& text() { return text_; }
     // The labels the last Draw set, in drawing order.
     const std::vector<DrawnLabel>& labels() const { return labels_; }
@@ -63,6 +71,7 @@ private:
     Program shape_;  // buttons, panels and rounded shapes
     UiQuadBuffer quads_;
     std::vector<QuadDraw> draws_;
+    int coverFrom_ = -1;  // the quad of the last opaque image over the whole picture, or -1
     std::vector<DrawnLabel> labels_;
     float radius_ = 0;  // the rounding the next button quads get
     float soft_ = 0;    // the blur of the next shadow quads

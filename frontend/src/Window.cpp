@@ -490,6 +490,7 @@ int Window::programsLoaded() const { return renderer_ ? renderer_->programs.load
 int Window::programsCompiled() const { return renderer_ ? renderer_->programs.compiled() : 0; }
 std::uint64_t Window::shadowPasses() const { return renderer_ ? renderer_->scene.shadowPasses() : 0; }
 int Window::sceneDrawCalls() const { return renderer_ ? renderer_->scene.drawCalls() : 0; }
+std::uint64_t Window::coveredFrames() const { return renderer_ ? renderer_->coveredFrames() : 0; }
 
 int RunWindowed(engine::Engine& engine, const WindowOptions& options, const FrameHook& beforeStep,
                 const PausedHook& whilePaused) {

@@ -1,6 +1,7 @@
 // How the scene pass saves work without changing the picture: the shadow map is drawn again only
 // when a caster or the light changed (and then shows the change), a renderer's slots that a later
-// slot draws over are left out, and so are blended slots that draw nothing.
+// slot draws over are left out, and so are blended slots that draw nothing; under an opaque image
+// of the interface over the whole picture the scene is not drawn at all.
 #include "DemoScene.h"
 #include "frontend/Window.h"
 #include "frontend/src/SceneRenderer.h"
@@ -9,6 +10,9 @@
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +195,70 @@ TEST_F(SceneDrawing, BlendedSlotsThatDrawNothingAreLeftOut) {
             EXPECT_EQ(window.sceneDrawCalls(), calls) << c.name;
         }
     }
+}
+
+// An opaque plain image over the whole picture (the curtain play opens under) hides the scene: the
+// frame is drawn without it, what the interface draws over the image still shows, and the picture is
+// the one drawn with the scene under it. Anything the scene could show through is drawn as before.
+TEST_F(SceneDrawing, AnOpaqueImageOverTheWholePictureLeavesTheSceneUndrawn) {
+    Build(engine);
+    engine::GameObject* canvasGo = engine.CreateObject("canvas");
+    auto* canvas = canvasGo->AddComponent<engine::Canvas>();
+    canvas->scaleMode = engine::CanvasScaleMode::ConstantPixelSize;
+    canvas->constantScaleFactor = 1;
+    auto element = [&](const char* _name, engine::Vec2 _at, engine::Vec2 _size, engine::Color _color) {
+        engine::GameObject* go = engine::CreateUIObject(engine, _name, canvasGo);
+        auto* r = go->GetComponent<engine::RectTransform>();
+        r->SetAnchors({0, 0}, {0, 0});
+        r->SetPivot({0, 0});
+        r->SetSizeDelta(_size);
+        r->SetAnchoredPosition(_at);
+        auto* image = go->AddComponent<engine::Image>();
+        image->color = _color;
+        return image;
+    };
+    engine::Image* cover = element("curtain", {0, 0}, {270, 480}, engine::Color::FromHex(0xF5E6D3));
+    engine::Image* over = element("label", {100, 200}, {40, 40}, engine::Color::FromHex(0x3366AA));
+    auto* rect = cover->gameObject().GetComponent<engine::RectTransform>();
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        bool covers;
+        bool sceneShows;  // somewhere past the image
+    };
+    const Case cases[] = {
+        {"opaque over the whole picture", [] {}, true, false},
+        {"all but one row", [&] { rect->SetSizeDelta({270, 479}); }, false, false},
+        {"half the picture", [&] { rect->SetSizeDelta({135, 480}); }, false, true},
+        {"nearly opaque", [&] { cover->color.a = 0.99f; }, false, false},
+        {"a picture of its own (it may be clear in places)",
+         [&] { cover->sprite = engine::Sprite::Create(std::make_shared<engine::Texture>(4, 4)); }, false, false},
+        {"turned", [&] { cover->gameObject().transform().SetLocalEulerAngles({0, 0, 10}); }, false, true},
+    };
+    for (const Case& c : cases) {
+        rect->SetSizeDelta({270, 480});
+        cover->gameObject().transform().SetLocalEulerAngles({0, 0, 0});
+        cover->color.a = 1.0f;
+        cover->sprite = nullptr;
+        c.set();
+        engine.Step(1.0f / 60.0f);
+        const std::uint64_t covered = window.coveredFrames();
+        const frontend::RgbaImage shown = Frame();
+        EXPECT_EQ(window.coveredFrames(), covered + (c.covers ? 1 : 0)) << c.name;
+        // The same picture as with a scene that draws nothing under it.
+        for (engine::MeshRenderer* r : engine.FindAllActive<engine::MeshRenderer>()) r->SetEnabled(false);
+        const frontend::RgbaImage bare = Frame();
+        for (engine::MeshRenderer* r : engine.FindAllActive<engine::MeshRenderer>()) r->SetEnabled(true);
+        if (c.covers) {
+            EXPECT_EQ(Differing(shown, bare), 0) << c.name;
+            const auto at = shown.At(120, 220);  // the image drawn over the curtain
+            EXPECT_LT(at.r, 0x50) << c.name;
+            EXPECT_GT(at.b, 0x90) << c.name;
+        } else if (c.sceneShows) {
+            EXPECT_GT(Differing(shown, bare), 0) << c.name << ": the scene shows past it";
+        }
+    }
+    EXPECT_TRUE(over->gameObject().activeInHierarchy());
 }
 
 TEST(VisibleSlots, ALaterSlotHidesAnEarlierOneOnlyWhenItReplacesItsFragments) {

@@ -99,6 +99,9 @@ public:
     // caster or the light changed), and the scene's draw calls in the last frame.
     std::uint64_t shadowPasses() const;
     int sceneDrawCalls() const;
+    // Frames whose interface covered the whole picture with an opaque image, drawn without the
+    // scene under it, since Open.
+    std::uint64_t coveredFrames() const;
     // The refresh rate of the display the window is on, in Hz; 0 when unknown.
     double RefreshRate() const;
     int pictureWidth() const { return picture_.w; }
