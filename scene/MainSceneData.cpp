@@ -84,16 +84,22 @@ void PaintLabel(engine::Texture& _tex, const DrinkSpec& _drink, bool _help) {
     _tex.Apply();
 }
 
+// Both painted when first drawn or read (most drinks are not on the rack or in the cup at the start);
+// each is named for how it will be painted from the start, as PaintDrinkCatalogue reads it.
 std::shared_ptr<engine::Texture> LayerTexture(const DrinkSpec& _drink, bool _help) {
-    auto tex = std::make_shared<engine::Texture>(kLayerTextureWidth, kLayerTextureHeight, engine::Color::White());
-    PaintLayer(*tex, _drink, _help);
-    return tex;
+    return engine::Texture::Deferred(kLayerTextureWidth, kLayerTextureHeight, LayerName(_drink, _help), [&_drink, _help] {
+        auto tex = std::make_shared<engine::Texture>(kLayerTextureWidth, kLayerTextureHeight, engine::Color::White());
+        PaintLayer(*tex, _drink, _help);
+        return tex;
+    });
 }
 
 std::shared_ptr<engine::Texture> LabelTexture(const DrinkSpec& _drink, bool _help) {
-    auto tex = std::make_shared<engine::Texture>(kLabelTextureSize, kLabelTextureSize, engine::Color::White());
-    PaintLabel(*tex, _drink, _help);
-    return tex;
+    return engine::Texture::Deferred(kLabelTextureSize, kLabelTextureSize, LabelName(_drink, _help), [&_drink, _help] {
+        auto tex = std::make_shared<engine::Texture>(kLabelTextureSize, kLabelTextureSize, engine::Color::White());
+        PaintLabel(*tex, _drink, _help);
+        return tex;
+    });
 }
 
 }  // namespace
@@ -355,7 +361,12 @@ std::optional<std::vector<GameManager::LayerView>>& KeptCatalogue() {
 }  // namespace
 
 void DrawCatalogueAhead() {
-    if (!KeptCatalogue()) KeptCatalogue() = BuildDrinkCatalogue();
+    if (KeptCatalogue()) return;
+    KeptCatalogue() = BuildDrinkCatalogue();
+    for (const GameManager::LayerView& v : *KeptCatalogue()) {
+        if (v.drinkIcon) v.drinkIcon->MakeNow();
+        if (v.bottleView.icon) v.bottleView.icon->MakeNow();
+    }
 }
 
 void Apply(GameManager& _manager) {
