@@ -10,6 +10,7 @@
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
@@ -83,9 +84,9 @@ constexpr unsigned kMarkerColor = C::kUiAccent;
 constexpr unsigned kCheckColor = 0x7BC96F;
 
 // The shop screen (canvas units, from the bottom centre unless said).
-constexpr Vec2 kBuyOffset{0, 190};
+constexpr Vec2 kBuyOffset{0, 48};  // above the advert banner
 constexpr Vec2 kBuySize{540, 180};
-constexpr Vec2 kSelectAllOffset{0, 420};
+constexpr Vec2 kSelectAllOffset{0, 278};
 constexpr Vec2 kSelectAllSize{540, 120};
 constexpr Vec2 kTickSize{70, 70};
 constexpr Vec2 kCoinSize{64, 64};
@@ -353,6 +354,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // The bottom buttons keep clear of the home bar and a cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    safeArea->AddComponent<BannerRoom>();
     GameObject* selectAll = Anchored(_e, kButtonSelectAll, safeArea, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
     engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
@@ -389,7 +391,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, safeArea, {0.0f, 0.0f},
-                                {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+                                {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
     Label(_e, back, "Назад", "Back", 44);
