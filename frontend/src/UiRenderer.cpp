@@ -51,7 +51,9 @@ void main() {
         } else if (uStyle == 4) {
             c.rgb *= mix(0.9, 1.08, t);
         }
-        if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * step(uSize.y * 0.6, vLocal.y));
+        // The lit rim: full along the top edge, fading out down the sides (a rim that stopped at a
+        // height would end in a line across the shape).
+        if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * smoothstep(0.4, 0.95, t));
         c.a *= clamp(0.5 - d, 0.0, 1.0);
         if (uDrop > 0.0) {
             float ds = RoundBox(p + vec2(0.0, uDrop), uSize * 0.5, uRadius);

@@ -109,6 +109,39 @@ TEST_F(UiKitOffscreen, PanelsAreRoundedAndRaisedByTheirShape) {
     }
 }
 
+// A tall card's and a button's sides change smoothly from row to row, rim and all: no line where a
+// lit part of the edge stops.
+TEST_F(UiKitOffscreen, ShapesHaveNoSeamDownTheirSides) {
+    struct Case {
+        const char* name;
+        bool button;
+        engine::Vec2 size;
+    } cases[] = {{"panel", false, {150, 300}}, {"button", true, {150, 90}}};
+    for (const Case& c : cases) {
+        engine::GameObject* go = Element(c.name, {60, 100}, c.size);
+        auto* image = go->AddComponent<engine::Image>();
+        image->color = kPanel;
+        image->shape = engine::ImageShape::Panel;
+        if (c.button) go->AddComponent<engine::Button>()->targetGraphic = image;
+        const frontend::RgbaImage shown = Frame();
+        // The outer two columns of each side, between the rounded corners (a button's radius is a
+        // fifth of its height here, about 20 pixels; a margin of 24 clears them and its darker lip).
+        const int bottom = 100 + 24, top = 100 + static_cast<int>(c.size.y) - 24;
+        for (const int x : {60, 61, 60 + static_cast<int>(c.size.x) - 2, 60 + static_cast<int>(c.size.x) - 1}) {
+            float worst = 0;
+            int at = 0;
+            for (int y = bottom; y < top; ++y) {
+                const float step = std::abs(Luma(MeanAround(shown, {static_cast<float>(x), static_cast<float>(y + 1)}, 0)) -
+                                            Luma(MeanAround(shown, {static_cast<float>(x), static_cast<float>(y)}, 0)));
+                if (step > worst) worst = step, at = y;
+            }
+            EXPECT_LT(worst, 0.03f) << c.name << ": a step of " << worst << " at column " << x << ", row " << at;
+        }
+        engine.Destroy(go);
+        Frame();
+    }
+}
+
 // A button goes down over a few frames while held (about 70 ms), and springs back as quickly.
 TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGrey) {
     engine::GameObject* go = Element("button", {60, 200}, {150, 80});
