@@ -356,7 +356,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
     GameObject* selectAll = Anchored(_e, kButtonSelectAll, safeArea, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
-    engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
+    engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
     Fill(tickBox, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
     GameObject* tick = Anchored(_e, kCheckSelectAll, tickBox, {0.5f, 0.5f}, {0, 0}, kTickSize - Vec2(20));
@@ -393,7 +393,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     GameObject* back = Anchored(_e, kButtonBack, safeArea, {0.0f, 0.0f},
                                 {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
-    engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
+    engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel)));
     Label(_e, back, "Назад", "Back", 44);
     ui::AddIcon(_e, back, icons::Icon::Back);
     screen->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });

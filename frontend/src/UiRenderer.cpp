@@ -74,6 +74,8 @@ constexpr float kPressedShade = 0.86f;
 constexpr float kPressSeconds = 0.07f;
 // A button that cannot be pressed keeps this much of its colour's saturation.
 constexpr float kDisabledSaturation = 0.35f;
+// The air a label shrunk to fit keeps on each side, as a share of its font's size.
+constexpr float kFitAir = 0.2f;
 
 engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
     const engine::Vec2 o = item.corners[0];
@@ -289,7 +291,13 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 int size = px, wrap = t.wordWrap ? static_cast<int>(rw) : 0;
                 if (t.shrinkToFit && rw > 0 && rh > 0) {
                     const int minPx = static_cast<int>(std::lround(static_cast<float>(t.minFontSize) * item.scaleFactor));
-                    const TextCache::Fitted& fitted = text_.Fit(t.text, t.font, px, minPx, static_cast<int>(std::floor(rw)),
+                    // A label made smaller to fit keeps a little air (a fifth of its size, at most a
+                    // tenth of its box) on each side it is not aligned to, so that words never run into
+                    // a button's edge; the side it is aligned to is placed by its box already.
+                    const int air = std::min(static_cast<int>(std::lround(static_cast<float>(px) * kFitAir)),
+                                             static_cast<int>(rw * 0.1f));
+                    const int sides = halign == 1 ? 2 : 1;
+                    const TextCache::Fitted& fitted = text_.Fit(t.text, t.font, px, minPx, static_cast<int>(std::floor(rw)) - sides * air,
                                                                 static_cast<int>(std::floor(rh)), t.wordWrap);
                     shown = &fitted.lines;
                     size = fitted.pixelSize;

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "scene/UiIcons.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,44 @@ TEST_F(UiKitOffscreen, ShapesHaveNoSeamDownTheirSides) {
                 if (step > worst) worst = step, at = y;
             }
             EXPECT_LT(worst, 0.03f) << c.name << ": a step of " << worst << " at column " << x << ", row " << at;
+        }
+        engine.Destroy(go);
+        Frame();
+    }
+}
+
+// A label made smaller to fit its box keeps air on the sides it is not aligned to rather than
+// running into the edges; one that fits at its size is left as it is.
+TEST_F(UiKitOffscreen, LabelsShrunkToFitKeepAirOnTheirSides) {
+    struct Case {
+        const char* words;
+        engine::TextAnchor align;
+        bool shrinks;
+    } cases[] = {{"Поделиться", engine::TextAnchor::MiddleCenter, true},
+                 {"Поделиться", engine::TextAnchor::MiddleLeft, true},
+                 {"999999", engine::TextAnchor::MiddleRight, true},
+                 {"Day", engine::TextAnchor::MiddleCenter, false}};
+    for (const Case& c : cases) {
+        engine::GameObject* go = Element("label", {60, 200}, {100, 40});
+        go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
+            _t.text = c.words;
+            _t.fontSize = 30;
+            _t.alignment = c.align;
+            _t.shrinkToFit = true;
+        });
+        Frame();
+        const std::vector<frontend::DrawnLabel> labels = window.drawnLabels();
+        ASSERT_EQ(labels.size(), 1u) << c.words;
+        const frontend::DrawnLabel& l = labels[0];
+        EXPECT_EQ(l.pixelSize < 30, c.shrinks) << c.words << " at " << l.pixelSize;
+        if (c.shrinks) {
+            const float air = 0.15f * static_cast<float>(l.pixelSize);
+            if (c.align != engine::TextAnchor::MiddleLeft) {
+                EXPECT_GE(l.box.xMin() - l.rect.xMin(), air) << c.words << ": no air on the left";
+            }
+            if (c.align != engine::TextAnchor::MiddleRight) {
+                EXPECT_GE(l.rect.xMax() - l.box.xMax(), air) << c.words << ": no air on the right";
+            }
         }
         engine.Destroy(go);
         Frame();

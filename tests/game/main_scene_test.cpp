@@ -19,7 +19,9 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,27 @@ TEST_F(MainScene, DrinkElementsCoverTheirButtons) {
     }
     for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu, "shelf_milk_0", "shelf_syrup_2"})
         EXPECT_NE(engine.Find(name), nullptr) << name;
+}
+
+// The interface's plates and the buttons with words on them are opaque, on every screen and window
+// (built ones too, shown or not): a shelf, a cup or a sticker behind never shows through their words.
+// The invisible hit areas over the room (no colour at all) are not plates.
+TEST_F(MainScene, PlatesAndWordedButtonsHideWhatIsBehindThem) {
+    engine::Engine engine;
+    Boot(engine);
+    std::vector<std::string> seeThrough;
+    int plates = 0;
+    engine.VisitAll([&](engine::GameObject& _go) {
+        const engine::Image* image = _go.GetComponent<engine::Image>();
+        if (!image || image->sprite || image->color.a <= 0.0f) return;
+        const engine::Button* button = _go.GetComponent<engine::Button>();
+        const bool worded = button && !_go.GetComponentsInChildren<engine::Text>(true).empty();
+        if (image->shape != engine::ImageShape::Panel && !worded) return;
+        ++plates;
+        if (image->color.a < 1.0f) seeThrough.push_back(_go.Path());
+    });
+    EXPECT_GT(plates, 20);
+    EXPECT_TRUE(seeThrough.empty()) << ::testing::PrintToString(seeThrough);
 }
 
 TEST_F(MainScene, TouchOnTheCoffeeButtonPoursCoffee) {
