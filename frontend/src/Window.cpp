@@ -157,6 +157,7 @@ Window::~Window() { Close(); }
 bool Window::Open(const WindowOptions& options) {
     Close();
     options_ = options;
+    framesRendered_ = 0;
     if (options.offscreen) {
         // SDL's hints rather than setenv, which is unsafe while other threads run (the stored
         // settings' writer may by now). The video driver overrides SDL_VIDEODRIVER in the
@@ -442,6 +443,7 @@ bool Window::PollEvents(engine::Engine& engine) {
 
 void Window::Render(engine::Engine& engine) {
     if (!window_ || !renderer_) return;
+    SetFrameChecked(framesRendered_++ % std::max(1, options_.glCheckFrames) == 0);
     if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
         engine::Screen::SetSize(picture_.w, picture_.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -455,7 +457,7 @@ void Window::Render(engine::Engine& engine) {
             engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
     renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
-    CheckGl("the frame");
+    CheckGlInFrame("the frame");
 }
 
 void Window::Present() {

@@ -4,6 +4,7 @@
 // error is logged.
 #include "DemoScene.h"
 #include "frontend/Window.h"
+#include "frontend/src/Gl.h"
 
 #include "PixelProbe.h"
 
@@ -464,6 +465,39 @@ TEST(FrontendWindow, ADrawableSizedByItsOwnerIsThePictureUntilItIsGivenBack) {
     EXPECT_EQ(window.pictureWidth(), 270);
     EXPECT_EQ(engine::Screen::height(), 480);
     EXPECT_FLOAT_EQ(engine::Screen::pixelsPerPoint(), 1.0f);
+}
+
+// A window that checks only every n-th frame for GL errors (the browser page's, whose checks wait
+// for its GPU process) still reports an error left by the frames between, at the next checked one.
+TEST(FrontendWindow, AnErrorBetweenCheckedFramesIsReportedByTheNextCheck) {
+    for (const int every : {1, 3}) {
+        engine::LogCapture log;
+        engine::Engine engine;
+        demo::BuildDemoScene(engine);
+        frontend::Window window;
+        frontend::WindowOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        o.width = 90;
+        o.height = 160;
+        o.keepPrograms = false;
+        o.glCheckFrames = every;
+        ASSERT_TRUE(window.Open(o));
+        // Frames 0 to `every` (the last one checked), past the shadow map's setup on the second.
+        for (int frame = 0; frame <= every; ++frame) window.Render(engine);
+        const int before = window.glErrorCount();
+        glBindTexture(GL_TEXTURE_2D + 12345, 0);  // an invalid target: GL_INVALID_ENUM, left pending
+        std::vector<int> seen;
+        for (int frame = 1; frame <= every; ++frame) {  // every-1 unchecked frames, then a checked one
+            window.Render(engine);
+            seen.push_back(window.glErrorCount() - before);
+        }
+        std::vector<int> expected(static_cast<size_t>(every), 0);
+        expected.back() = 1;
+        EXPECT_EQ(seen, expected) << "checking every " << every << " frames";
+        EXPECT_TRUE(log.Contains("GL error 0x0500 after the scene")) << every;
+        window.Close();
+    }
 }
 
 TEST(FrontendOptions, ParsesSizesAndRefusesTheRest) {

@@ -6,7 +6,9 @@
 // URL parameters: ?lang=ru|en (else navigator.language), ?ads=google|max|none, ?seed=N,
 // ?fps=1 (the frame-time overlay), ?trace=1 (the event trace handed to the page as it happens),
 // ?consent=personalised|non-personalised (an answer about personalised adverts stored when none is,
-// as cafe --consent; else the consent window asks at the first start).
+// as cafe --consent; else the consent window asks at the first start), ?scale=X (the render scale
+// held at X canvas pixels per CSS pixel, between the floor and the device's ratio, instead of
+// following the frames: for measuring what a scale costs).
 //
 // The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
 // frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -73,6 +76,7 @@ struct WebGame {
     bool audioOpen = false;
     web::WebAudioOutput audio;
     web::RenderScale renderScale;
+    double heldScale = 0;  // ?scale's, 0: the render scale follows the frames
     double lastWorkMs = 0;  // the previous frame's step and drawing
     int shownW = 0, shownH = 0;  // what window.cafe.render last showed
     double shownRatio = 0;
@@ -133,7 +137,8 @@ void Frame() {
     double cssW = 1, cssH = 1;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     const double ratio = web::DevicePixelRatio();
-    const double scale = g.renderScale.Update(ratio, cssW * cssH, sinceLast * 1000.0, g.lastWorkMs);
+    const double scale = g.heldScale > 0 ? std::clamp(g.heldScale, web::RenderScale::Floor(ratio), std::max(ratio, 0.1))
+                                         : g.renderScale.Update(ratio, cssW * cssH, sinceLast * 1000.0, g.lastWorkMs);
     int canvasW = 1, canvasH = 1;
     emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
     const int wantW = std::max(1, static_cast<int>(std::lround(cssW * scale)));
@@ -200,6 +205,7 @@ void Start(int mounted) {
 
     frontend::WindowOptions options;
     options.keepPrograms = false;  // WebGL has no program binaries
+    options.glCheckFrames = 600;   // about every 10 s: each check waits for the GPU process
     if (!g.window.Open(options)) {
         js_phase("failed");
         return;
@@ -311,6 +317,12 @@ int main() {
     else engine::Device::SetSystemLanguage(engine::Device::LanguageFromLocale(web::BrowserLanguage()));
     engine::Device::SetOperatingSystem("Web");
     engine::Device::SetDeviceModel("Browser");
+    if (auto text = web::UrlParameter("scale")) {
+        char* end = nullptr;
+        const double v = std::strtod(text->c_str(), &end);
+        if (!text->empty() && end == text->c_str() + text->size() && v > 0 && std::isfinite(v)) g.heldScale = v;
+        else engine::Log::Warning("web: ?scale takes a positive number (got \"{}\"); the scale follows the frames", *text);
+    }
     g.trace = web::UrlParameter("trace").value_or("") == "1";
     if (g.trace) engine::EventTrace::StartCapture();
     // No threads in the page.

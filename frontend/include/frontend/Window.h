@@ -37,6 +37,10 @@ struct WindowOptions {
     // empty. A damaged or stale file is logged and rewritten. false keeps no file.
     bool keepPrograms = true;
     std::string programCacheDir;
+    // Every this many frames the drawing is checked for GL errors (1: every frame). A browser's
+    // check waits for its GPU process to finish the frame before (see CheckGlInFrame), so the page
+    // checks seldom; an error is still reported, by the next checked frame.
+    int glCheckFrames = 1;
 };
 
 // The program cache file the options name ("" when keepPrograms is off).
@@ -132,6 +136,7 @@ private:
     };
     std::vector<PendingCapture> pendingCaptures_;  // asked for this frame, written once it is drawn
     bool ownsSdl_ = false;
+    long framesRendered_ = 0;
     struct InputState;
     std::unique_ptr<InputState> input_;
 };
