@@ -263,6 +263,8 @@ void Window::SetDrawableSize(int w, int h, float pixelsPerPoint) {
     if (window_) UpdatePicture();
 }
 
+void Window::SetSceneFraction(float fraction) { sceneFraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.05f, 1.0f) : 1.0f; }
+
 void Window::UpdatePicture() {
     if (drawableOverrideW_ > 0 && drawableOverrideH_ > 0) {
         drawableW_ = drawableOverrideW_;
@@ -447,7 +449,7 @@ void Window::Render(engine::Engine& engine) {
     if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
         engine::Screen::SetSize(picture_.w, picture_.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h, sceneFraction_);
     // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
     if (!pendingCaptures_.empty()) {
         std::vector<PendingCapture> captures;

@@ -19,6 +19,7 @@
 #include "engine/render/TextureBuilders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +140,34 @@ TEST_F(FrontendOffscreen, PouringCoffeeShowsItsColourInThePlayersCup) {
     EXPECT_LT(after.DistanceTo(coffee), 0.2f) << "not coffee-coloured: " << after.r << " " << after.g << " " << after.b;
     EXPECT_GT(after.r, after.g);  // brown: red over green over blue
     EXPECT_GT(after.g, after.b);
+}
+
+// A scene drawn at a fraction of the picture (the browser page's when its frames are slow) is
+// stretched over the whole picture, and the interface over it keeps the picture's own pixels.
+TEST_F(FrontendOffscreen, ASceneAtAFractionFillsThePictureUnderAnInterfaceAtFullSize) {
+    Frame(2);  // the first frame goes without the shadow
+    const frontend::RgbaImage full = Frame(0);
+    const engine::UIDrawItem* button = nullptr;
+    for (const engine::UIDrawItem& item : engine::CurrentDrawList(engine))
+        if (item.image == scene.button) button = &item;
+    ASSERT_NE(button, nullptr);
+    const engine::Rect inner{button->pixelRect.x + button->pixelRect.width * 0.25f, button->pixelRect.y + button->pixelRect.height * 0.25f,
+                             button->pixelRect.width * 0.5f, button->pixelRect.height * 0.5f};
+    window.SetSceneFraction(0.5f);
+    const frontend::RgbaImage half = Frame(0);
+    window.SetSceneFraction(1.0f);
+    EXPECT_EQ(DifferingPixels(full, Frame(0), {0, 0, 270, 480}), 0) << "back at 1 the scene is drawn straight in again";
+
+    int changed = 0;
+    for (size_t i = 0; i < full.pixels.size(); ++i) changed += full.pixels[i] != half.pixels[i];
+    EXPECT_GT(changed, 1000) << "the scene was drawn at fewer pixels";
+    const int w = full.width / 2, h = full.height / 2;
+    for (const engine::Vec2 quarter : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(0, 1), engine::Vec2(1, 1)}) {
+        const engine::Vec2 centre{(quarter.x + 0.5f) * static_cast<float>(w), (quarter.y + 0.5f) * static_cast<float>(h)};
+        EXPECT_LT(MeanAround(full, centre, w / 2 - 1).DistanceTo(MeanAround(half, centre, w / 2 - 1)), 0.05f)
+            << "the quarter at " << quarter.x << ", " << quarter.y << " shows the same scene";
+    }
+    EXPECT_EQ(DifferingPixels(full, half, inner), 0) << "the button is drawn at the picture's pixels";
 }
 
 TEST_F(FrontendOffscreen, LabelsInRussianAndEnglishDrawPixelsAndAreRenderedOnce) {

@@ -17,6 +17,10 @@ double Median(std::vector<double> v) {
 
 double RenderScale::Floor(double devicePixelRatio) { return std::min(kFloor, std::max(0.1, devicePixelRatio)); }
 
+double RenderScale::Interface(double scale, double devicePixelRatio) {
+    return std::max(scale, std::min(kInterfaceFloor, std::max(0.1, devicePixelRatio)));
+}
+
 double RenderScale::Ceiling(double devicePixelRatio, double cssPixels) {
     const double ratio = std::max(0.1, devicePixelRatio);
     const double budget = cssPixels > 0 ? std::sqrt(kMaxPixels / cssPixels) : ratio;

@@ -78,6 +78,17 @@ TEST(RenderScale, ARaiseThatTurnsSlowIsUndoneAndTriedLessAndLessOften) {
     EXPECT_LT(lastChanges - changesInFirstHalf, changesInFirstHalf) << "the tries grow rarer";
 }
 
+TEST(RenderScale, TheInterfaceKeepsItsOwnFloorWhileTheSceneGoesBelowIt) {
+    struct Case {
+        double scale, dpr, canvas;
+    };
+    for (const Case& c : {Case{2.0, 3.0, 2.0}, Case{RenderScale::kInterfaceFloor, 3.0, RenderScale::kInterfaceFloor},
+                          Case{RenderScale::kFloor, 3.0, RenderScale::kInterfaceFloor}, Case{0.6, 1.0, RenderScale::kInterfaceFloor},
+                          Case{0.5, 0.5, 0.5}})  // a screen coarser than the floor: its own ratio
+        EXPECT_DOUBLE_EQ(RenderScale::Interface(c.scale, c.dpr), c.canvas) << c.scale << " at " << c.dpr;
+    EXPECT_LT(RenderScale::kFloor, RenderScale::kInterfaceFloor);
+}
+
 TEST(RenderScale, ALiveChangeOfTheDeviceRatioBoundsItAtOnce) {
     RenderScale r;
     EXPECT_DOUBLE_EQ(r.Update(3.0, kPhone, 16.7, 5), RenderScale::Ceiling(3.0, kPhone));

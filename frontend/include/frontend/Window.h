@@ -112,6 +112,12 @@ public:
     // the picture fills it, with `pixelsPerPoint` drawable pixels per point (a CSS pixel). 0 x 0
     // goes back to SDL's size.
     void SetDrawableSize(int w, int h, float pixelsPerPoint = 1.0f);
+    // The 3D scene drawn at this fraction (0 to 1) of the picture's width and height and stretched
+    // over it, the interface over that at the picture's own pixels: an owner short of time lowers
+    // the scene's cost alone (it follows the pixels) and keeps the text sharp. 1 (the default)
+    // draws the scene straight into the picture.
+    void SetSceneFraction(float fraction);
+    float sceneFraction() const { return sceneFraction_; }
 
 private:
     struct Viewport {
@@ -130,6 +136,7 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     int drawableOverrideW_ = 0, drawableOverrideH_ = 0;  // SetDrawableSize's, 0: SDL's
     float pixelsPerPointOverride_ = 1.0f;
+    float sceneFraction_ = 1.0f;
     struct PendingCapture {
         std::string path;
         int superSize = 1;
