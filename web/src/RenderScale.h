@@ -22,7 +22,11 @@ public:
     static constexpr double kSlowMs = 20.0;   // a window's median frame interval above this: lower
     static constexpr double kFastMs = 12.0;   // its median work below this, at the display's pace: higher
     static constexpr double kPaceMs = 18.0;   // "at the display's pace": intervals within this
-    static constexpr int kWindow = 30;        // frames per decision
+    static constexpr int kWindow = 30;        // frames per decision, at most
+    // A decision also comes after kWindowMs of frames (at least kMinWindow of them), so that very
+    // slow frames (a few a second) bring the scale down in seconds rather than in minutes.
+    static constexpr double kWindowMs = 500.0;
+    static constexpr int kMinWindow = 3;
     static constexpr int kMaxBackoff = 32 * kWindow;
 
     // The largest scale for a screen: its device ratio, within the pixel budget, never below the floor.
@@ -41,6 +45,7 @@ public:
 private:
     double scale_ = 0;  // 0: not started
     std::vector<double> intervals_, work_;
+    double windowMs_ = 0;        // the intervals of the frames in the window, summed
     int goodFrames_ = 0;         // frames of good pace since the last change
     bool tryingRaise_ = false;   // the last change was a raise not yet proven
     double raisedFrom_ = 0;      // the scale before that raise
