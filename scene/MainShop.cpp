@@ -237,7 +237,7 @@ float Reach(const Design& _d, bool _handleSide) {
 Vec3 DesignPlace(int _index) {
     const int board = _index / kPerBoard, slot = _index % kPerBoard;
     const auto& designs = Designs();
-    const size_t first = static_cast<size_t>(board * kPerBoard);
+    const size_t first = static_cast<size_t>(board) * kPerBoard;
     const size_t last = std::min(first + kPerBoard, designs.size()) - 1;
     const float left = Reach(designs[first], false) * kDesignScale, right = Reach(designs[last], true) * kDesignScale;
     const float shift = std::max(left, right) > kDesignSpacing * 0.5f ? (left - right) * 0.5f : 0.0f;
