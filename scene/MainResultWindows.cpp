@@ -66,7 +66,9 @@ constexpr Vec2 kWinLightSize{1500, 1500};  // the turning rays behind the win ca
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
 constexpr Vec2 kTitlePos{0, 420};
 constexpr Vec2 kTitleSize{620, 120};
-constexpr Vec2 kSealPos{-60, 60};     // from the card's bottom right corner, clear of the title and the total
+// From the card's bottom right corner, clear of the title and the total; over the corner, yet far
+// enough in that the turned stamp keeps off the screen's edge on the narrowest phones.
+constexpr Vec2 kSealPos{-95, 60};
 constexpr Vec2 kSealSize{230, 230};
 constexpr float kSealTurn = -14.0f;
 constexpr float kSealInset = 24;      // the stamp's word keeps this far from its edges
@@ -79,7 +81,7 @@ constexpr Vec2 kCupPicturePos{0, 50};
 constexpr Vec2 kCupPercentPos{0, -120};
 constexpr Vec2 kCupPercentSize{230, 80};
 constexpr Vec2 kTotalCaptionPos{-150, -300};
-constexpr Vec2 kTotalValuePos{160, -300};
+constexpr Vec2 kTotalValuePos{140, -300};  // clear of the stamp over the corner
 constexpr Vec2 kTotalSize{300, 100};
 constexpr float kButtonsPosY = -690;
 constexpr float kButtonsX[2] = {-215, 215};

@@ -629,7 +629,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
-    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
+    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel)));
     Label(_e, menuButton, MainTranslations::kMenu, 40);
 
     // Target-drink screen.

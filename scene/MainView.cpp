@@ -84,7 +84,7 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, Words _words, int _
 engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _anchor, Vec2 _offset,
                             Vec2 _size, unsigned _color, Words _words, int _fontSize) {
     GameObject* go = Anchored(_e, _name, _parent, _anchor, _offset, _size);
-    engine::Image* graphic = Fill(go, Color::FromHex(_color, 0.95f));
+    engine::Image* graphic = Fill(go, Color::FromHex(_color));
     engine::Button* button = go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = graphic; });
     // Espresso words on the caramel buttons, cream on the dark ones.
     Label(_e, go, _words, _fontSize, _color == C::kUiAccent ? C::kUiPanel : C::kUiText);
@@ -123,7 +123,7 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
 
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);
-    Fill(caption, Color::FromHex(C::kUiPanel, 0.85f), false)->shape = engine::ImageShape::Panel;
+    Fill(caption, Color::FromHex(C::kUiPanel), false)->shape = engine::ImageShape::Panel;
     Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, 84);
     Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, 56)
         ->gameObject()
