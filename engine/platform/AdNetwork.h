@@ -150,6 +150,8 @@ public:
     void Destroy(int id);
     void Close(int id);    // a person's (or the viewer's) close
     std::vector<PresentedAd> OnScreen() const;
+    // The same into `out` (what it held is replaced), whose memory serves again from call to call.
+    void OnScreen(std::vector<PresentedAd>& out) const;
 
     // Sends one event to the application through settings.faults (main thread only). Without faults
     // it runs at once, inside this call. `rewarded` marks a reward event (counted in the stats).
