@@ -307,9 +307,9 @@ TEST(Lookup, FindAnswersFollowEveryChangeOfTheScenes) {
                 for (const char* name : names) EXPECT_EQ(e.Find(name), FindTheLongWay(e, name)) << name;
             };
             expectAnswers();  // every name asked once before the change
+            bool done = false;  // outlives every frame the runner may still see
             if (midFrame) {
                 auto* runner = e.CreateObject("runner")->AddComponent<Runner>();
-                bool done = false;
                 runner->onUpdate = [&] {
                     if (done) return;
                     done = true;

@@ -290,8 +290,8 @@ TEST(UILayout, ElementsAroundAChangeOfStructureStayLaidOutAndFollowLaterChanges)
         GameObject* far = s.Element("far", later, {0, 0}, {0, 0}, {50, 50});
         // Each its own colour; after the change each takes the one the element before it had, so an
         // item compared with another's last colour would keep a stale one.
-        std::vector<Graphic*> graphics;
-        for (GameObject* go : {s.frame, s.bar, s.label, s.coin, s.other, far}) graphics.push_back(go->GetComponent<Graphic>());
+        std::vector<Ref<Graphic>> graphics;  // some are destroyed by the change
+        for (GameObject* go : {s.frame, s.bar, s.label, s.coin, s.other, far}) graphics.emplace_back(go->GetComponent<Graphic>());
         for (size_t k = 0; k < graphics.size(); ++k) graphics[k]->color = Color(0.1f * static_cast<float>(k + 1), 0, 0, 1);
         s.engine.Step(0.016f);
         auto expectLaidOut = [&s] {
@@ -312,7 +312,10 @@ TEST(UILayout, ElementsAroundAChangeOfStructureStayLaidOutAndFollowLaterChanges)
         EXPECT_EQ(after, before) << "nothing changed since";
         s.Rt(s.other)->SetAnchoredPosition({20, 30});
         s.Rt(far)->SetAnchoredPosition({200, 300});
-        for (size_t k = graphics.size() - 1; k > 0; --k) graphics[k]->color = graphics[k - 1]->color;
+        std::vector<Color> colours;
+        for (const Ref<Graphic>& g : graphics) colours.push_back(g ? g->color : Color::White());
+        for (size_t k = 1; k < graphics.size(); ++k)
+            if (Graphic* g = graphics[k].Get()) g->color = colours[k - 1];
         graphics[0]->color = Color(0.9f, 0, 0, 1);
         s.text->text = "after";
         s.engine.Step(0.016f);
