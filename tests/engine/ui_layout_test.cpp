@@ -290,6 +290,7 @@ TEST(UILayout, ElementsAroundAChangeOfStructureStayLaidOutAndFollowLaterChanges)
         GameObject* far = s.Element("far", later, {0, 0}, {0, 0}, {50, 50});
         // Each its own colour; after the change each takes the one the element before it had, so an
         // item compared with another's last colour would keep a stale one.
+        const Ref<Text> text(s.text);
         std::vector<Ref<Graphic>> graphics;  // some are destroyed by the change
         for (GameObject* go : {s.frame, s.bar, s.label, s.coin, s.other, far}) graphics.emplace_back(go->GetComponent<Graphic>());
         for (size_t k = 0; k < graphics.size(); ++k) graphics[k]->color = Color(0.1f * static_cast<float>(k + 1), 0, 0, 1);
@@ -317,13 +318,13 @@ TEST(UILayout, ElementsAroundAChangeOfStructureStayLaidOutAndFollowLaterChanges)
         for (size_t k = 1; k < graphics.size(); ++k)
             if (Graphic* g = graphics[k].Get()) g->color = colours[k - 1];
         graphics[0]->color = Color(0.9f, 0, 0, 1);
-        s.text->text = "after";
+        if (Text* t = text.Get()) t->text = "after";
         s.engine.Step(0.016f);
         expectLaidOut();
         ExpectRect(s.Item(far).pixelRect, {175, 275, 50, 50});
         EXPECT_FLOAT_EQ(s.Item(far).color.r, 0.5f);  // the other's
         EXPECT_EQ(s.Order().substr(s.Order().size() - 3), "far");
-        if (s.text->isActiveAndEnabled()) {
+        if (Text* t = text.Get(); t && t->isActiveAndEnabled()) {
             EXPECT_EQ(s.Item(s.label).text->text, "after");
         }
     }
