@@ -15,6 +15,7 @@
 #include "gameplay/HandMove.h"
 #include "gameplay/TutorialHandAnimation.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
+#include "screens/BannerRoom.h"
 #include "screens/MenuScreen.h"
 
 #include "engine/core/Log.h"
@@ -157,6 +158,7 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     // Everything anchored to the screen's edges keeps clear of a display cut-out and the home bar.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    safeArea->AddComponent<BannerRoom>();
     // Espresso on the cream wall: the light text of the panels would be lost there.
     Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120, "label", C::kUiPanel);
 

@@ -7,6 +7,7 @@
 #include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
 #include "progression/localisation/Localizations.h"
+#include "screens/BannerRoom.h"
 #include "screens/BarView.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
@@ -125,10 +126,12 @@ engine::Text* Number(engine::Engine& _e, GameObject* _parent, const std::string&
     return t;
 }
 
-// Inactive from the start: nothing in it wakes before the window is first shown.
+// Inactive from the start: nothing in it wakes before the window is first shown. Its card and
+// buttons are centred in the room above the advert banner.
 GameObject* Window(engine::Engine& _e, const char* _name, GameObject* _uiRoot) {
     GameObject* w = Stretched(_e, _name, _uiRoot);
     w->AddComponent<engine::CanvasGroup>();
+    w->AddComponent<BannerRoom>();
     w->SetActive(false);
     return w;
 }

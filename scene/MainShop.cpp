@@ -10,6 +10,7 @@
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
@@ -84,13 +85,13 @@ constexpr unsigned kMarkerColor = C::kUiAccent;
 constexpr unsigned kCheckColor = 0x7BC96F;
 
 // The shop screen (canvas units, from the bottom centre unless said).
-constexpr Vec2 kBuyOffset{0, 190};
+constexpr Vec2 kBuyOffset{0, 48};  // above the advert banner
 constexpr Vec2 kBuySize{540, 180};
 constexpr Vec2 kGleamSize{36, 110};
 constexpr float kGleamTurn = -18.0f;
 // How far a button's corners are rounded, as a share of its height (the interface kit's buttons).
 constexpr float kButtonRounding = 0.22f;
-constexpr Vec2 kSelectAllOffset{0, 420};
+constexpr Vec2 kSelectAllOffset{0, 278};
 constexpr Vec2 kSelectAllSize{540, 120};
 constexpr Vec2 kTickSize{70, 70};
 constexpr Vec2 kCoinSize{64, 64};
@@ -419,6 +420,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // The bottom buttons keep clear of the home bar and a cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    safeArea->AddComponent<BannerRoom>();
     GameObject* selectAll = Anchored(_e, kButtonSelectAll, safeArea, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
     engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
@@ -459,7 +461,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, safeArea, {0.0f, 0.0f},
-                                {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+                                {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel)));
     Label(_e, back, "Назад", "Back", 44);

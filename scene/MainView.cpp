@@ -6,6 +6,7 @@
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/LeftHand.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
@@ -46,7 +47,7 @@ constexpr const char* kButtonShareCopy = "button_share_copy";
 constexpr const char* kButtonShareClose = "button_close_share";
 
 constexpr Vec2 kButtonSize{420, 150};
-constexpr float kButtonsY = 120;   // from the bottom, both buttons
+constexpr float kButtonsY = 48;    // from the bottom (above the advert banner), both buttons
 constexpr float kButtonsX = 240;   // centre distance from the middle
 constexpr Vec2 kCaptionSize{900, 260};
 constexpr float kCaptionY = -260;  // from the top
@@ -110,9 +111,10 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     // The buttons keep clear of the home bar and a cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", s);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
-    engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    safeArea->AddComponent<BannerRoom>();
+    engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY},
                                        kButtonSize, C::kUiPanel, kMenuWords, 52);
-    engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY},
                                         kButtonSize, C::kUiAccent, kShareWords, 52);
     // Mirrored with the corner buttons: for a left hand the two change sides.
     for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();
@@ -157,6 +159,7 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
     GameObject* w = Stretched(_e, kSharePanel, _uiRoot);
     w->SetActive(false);
     w->AddComponent<engine::CanvasGroup>();
+    w->AddComponent<BannerRoom>();  // centred in the room above the advert banner
     GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, kPanelSize);
     Fill(card, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     GameObject* title = Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -70}, {kPanelSize.x - 80, 110});
