@@ -6,9 +6,12 @@
 #include "ParticleRenderer.h"
 #include "ProgramCache.h"
 #include "SceneRenderer.h"
+#include "SceneTarget.h"
 #include "ShaderLibrary.h"
 #include "UiRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -28,10 +31,15 @@ public:
         DrawGame(engine, x, y, w, h);
         DrawAdverts(engine, x, y, w, h);
     }
-    // The scene, its particles and the interface over them; when an opaque image of the interface
-    // covers the whole picture (the curtain play opens under), only what is drawn from it on.
-    void DrawGame(engine::Engine& engine, int x, int y, int w, int h) {
+    // The scene, its particles and the interface over them. Below a `sceneFraction` of 1 the scene
+    // and its particles are drawn at that fraction of the picture's width and height in a frame
+    // buffer of their own and stretched over the picture; the interface keeps the picture's pixels.
+    // When an opaque image of the interface covers the whole picture (the curtain play opens under),
+    // only what the interface draws from it on.
+    void DrawGame(engine::Engine& engine, int x, int y, int w, int h, float sceneFraction = 1.0f) {
         ui.Prepare(engine, w, h);
+        const int sw = std::clamp(static_cast<int>(std::lround(static_cast<float>(w) * sceneFraction)), 1, w);
+        const int sh = std::clamp(static_cast<int>(std::lround(static_cast<float>(h) * sceneFraction)), 1, h);
         if (ui.CoversPicture()) {
             ++coveredFrames_;
             glViewport(x, y, w, h);
@@ -40,6 +48,10 @@ public:
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             glDisable(GL_SCISSOR_TEST);
+        } else if ((sw < w || sh < h) && sceneTarget.Bind(sw, sh)) {
+            scene.Draw(engine, 0, 0, sw, sh, sceneTarget.framebuffer());
+            particles.Draw(engine, 0, 0, sw, sh);
+            sceneTarget.StretchOnto(x, y, w, h);
         } else {
             scene.Draw(engine, x, y, w, h);
             particles.Draw(engine, x, y, w, h);
@@ -58,6 +70,7 @@ public:
     ProgramCache programs;
     ShaderLibrary shaders;
     SceneRenderer scene;
+    SceneTarget sceneTarget;
     ParticleRenderer particles;
     UiRenderer ui;
     AdOverlay ads;
