@@ -8,6 +8,10 @@ namespace frontend {
 // Logs (as errors) every pending GL error, naming `where`; returns how many there were. The total
 // is kept for GlErrorTotal().
 int CheckGl(const char* where);
+// The same, for the checks a frame makes: in a browser every glGetError is a round trip to the GPU
+// process that waits for all the drawing queued before it, so there only every 256th such check
+// asks (an error stays pending until asked, so none is lost: it is reported later).
+int CheckGlEachFrame(const char* where);
 int GlErrorTotal();
 
 // Compiles and links a program from vertex and fragment sources; 0 (logged) on failure. The

@@ -421,7 +421,7 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
-    CheckGl("the scene");
+    CheckGlEachFrame("the scene");
 }
 
 std::vector<bool> VisibleSlots(const std::vector<SlotInfo>& slots) {

@@ -337,7 +337,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         glDisable(GL_BLEND);
     }
     text_.EndFrame();
-    CheckGl("the interface");
+    CheckGlEachFrame("the interface");
 }
 
 }  // namespace frontend

@@ -455,7 +455,7 @@ void Window::Render(engine::Engine& engine) {
             engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
     renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
-    CheckGl("the frame");
+    CheckGlEachFrame("the frame");
 }
 
 void Window::Present() {
