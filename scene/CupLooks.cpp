@@ -80,7 +80,7 @@ struct At {
 struct Look {
     Color (*outside)(const At&);
     Color inside, handle, extra;
-    bool clear = false;                       // glass: the inside's alpha is 0 too
+    bool clear = false;  // glass: seen through from both sides (its inside wears the outside's look)
     Color saucer = Hex(0xFFF8EE), saucerRim = Hex(0xFFF8EE);  // for a design that stands on one
 };
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace scenes {
@@ -236,7 +237,7 @@ float Reach(const Design& _d, bool _handleSide) {
 Vec3 DesignPlace(int _index) {
     const int board = _index / kPerBoard, slot = _index % kPerBoard;
     const auto& designs = Designs();
-    const size_t first = static_cast<size_t>(board * kPerBoard);
+    const size_t first = static_cast<size_t>(board) * kPerBoard;
     const size_t last = std::min(first + kPerBoard, designs.size()) - 1;
     const float left = Reach(designs[first], false) * kDesignScale, right = Reach(designs[last], true) * kDesignScale;
     const float shift = std::max(left, right) > kDesignSpacing * 0.5f ? (left - right) * 0.5f : 0.0f;
@@ -296,16 +297,27 @@ CupDesignMeshes BuildCupDesign(int _index) {
 }
 
 std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked) {
-    static const CupLookTextures painted = [] {
-        std::vector<CupLookShape> shapes;
-        for (const Design& d : Designs()) {
-            float radius = 0.0f;
-            for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
-            shapes.push_back({d.outside.back().y, radius});
+    // Both painted together when a cup or a shelf first draws either, once per process; each then
+    // takes its own pixels from the pair, which keeps none.
+    static CupLookTextures painted;
+    static bool paintedOnce = false;
+    const auto take = [](bool _lockedOne) {
+        if (!paintedOnce) {
+            paintedOnce = true;
+            std::vector<CupLookShape> shapes;
+            for (const Design& d : Designs()) {
+                float radius = 0.0f;
+                for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
+                shapes.push_back({d.outside.back().y, radius});
+            }
+            painted = PaintCupLooks(shapes);
         }
-        return PaintCupLooks(shapes);
-    }();
-    return _locked ? painted.locked : painted.open;
+        return std::exchange(_lockedOne ? painted.locked : painted.open, nullptr);
+    };
+    static const std::shared_ptr<engine::Texture> open = engine::Texture::Deferred(0, 0, "cup looks", [take] { return take(false); });
+    static const std::shared_ptr<engine::Texture> locked =
+        engine::Texture::Deferred(0, 0, "cup looks locked", [take] { return take(true); });
+    return _locked ? locked : open;
 }
 
 ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {

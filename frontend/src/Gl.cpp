@@ -9,6 +9,7 @@ namespace frontend {
 
 namespace {
 std::atomic<int> g_errors{0};
+bool g_frameChecked = true;  // the drawing thread's alone
 
 GLuint Compile(GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
@@ -28,13 +29,6 @@ bool ReportCompileFailure(const char* name, GLenum kind, GLuint shader) {
                        buf);
     return true;
 }
-
-#ifdef __EMSCRIPTEN__
-constexpr unsigned kFrameCheckEvery = 256;
-#else
-constexpr unsigned kFrameCheckEvery = 1;
-#endif
-std::atomic<unsigned> g_frameChecks{0};
 }  // namespace
 
 int CheckGl(const char* where) {
@@ -47,12 +41,11 @@ int CheckGl(const char* where) {
     return n;
 }
 
-int CheckGlEachFrame(const char* where) {
-    if (g_frameChecks.fetch_add(1) % kFrameCheckEvery != 0) return 0;
-    return CheckGl(where);
-}
-
 int GlErrorTotal() { return g_errors.load(); }
+
+void SetFrameChecked(bool checked) { g_frameChecked = checked; }
+
+int CheckGlInFrame(const char* where) { return g_frameChecked ? CheckGl(where) : 0; }
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, bool retrievable) {
     // Nothing is asked of the driver until the program has linked: each question waits for the

@@ -221,8 +221,10 @@ TEST_P(CupLooks, LockedDesignsShowADimPreviewOfEachDesign) {
     }
 }
 
-// The playing cup under the machine in each design, its front shown as when the cup is done.
+// The playing cup under the machine in each design, its front shown as when the cup is done (the
+// cappuccino cup on its saucer).
 TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
+    constexpr int kOnASaucer = 4;
     Boot(6, true);
     Run(240);
     GameManager* gm = engine.FindFirstActive<GameManager>();
@@ -249,6 +251,11 @@ TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
         front->gameObject().SetActive(true);
         const engine::Rect middle = FrontOf(*engine::Camera::main(), *back.GetComponent<engine::MeshRenderer>(), 0.3f, 0.3f, 0.7f);
         EXPECT_GT(Differing(farHalf, noCup, middle), 0.8f * middle.width * middle.height) << "design " << i << "'s far half is hidden";
+        if (i == kOnASaucer) {
+            // Its saucer shows beside its foot, on the side away from the handle.
+            const engine::Rect plate = AxisArea(*engine::Camera::main(), back.transform(), -0.6f, -0.45f, 0.0f, 0.06f);
+            EXPECT_GT(Differing(farHalf, noCup, plate), 0.5f * plate.width * plate.height) << "design " << i << " has no saucer";
+        }
     }
     // Glass shows what is behind it: the two glass designs may look alike; every other pair may not.
     const std::vector<std::string> alike = Alike(worn, 0.07f);
