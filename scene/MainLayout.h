@@ -139,12 +139,11 @@ inline constexpr engine::Vec2 kShelfButtonSize{190, 230};
 inline constexpr engine::Vec2 kTargetDrinkButtonSize{260, 120};
 inline constexpr engine::Vec2 kMenuButtonSize{150, 110};
 inline constexpr engine::Vec2 kBackButtonSize{220, 110};
+// From the screen's edges; at the bottom, from the top of the advert banner while one shows: every
+// screen's safe area and every window keep the banner's real room out (BannerRoom).
 inline constexpr float kCornerMargin = 48.0f;
 // The smallest hit area of a button, in points (CSS pixels) on each side: a fingertip's.
 inline constexpr float kMinTouchPoints = 48.0f;
-// Room kept free at the bottom for the advert banner (50 dp of a 360 dp wide phone: 150 units),
-// so that the buttons of the bottom corners stay reachable under it.
-inline constexpr float kBannerReserve = 170.0f;
 
 // --- colours of the café ---
 namespace colors {
@@ -192,18 +191,18 @@ inline constexpr const char* kGiftWindow = "window_gift";
 inline constexpr const char* kNotEnoughMoneyWindow = "window_not_enough_money";
 inline constexpr engine::Vec2 kTitleOffset{0, -300};  // from the top centre
 inline constexpr engine::Vec2 kTitleSize{900, 160};
-inline constexpr engine::Vec2 kStartOffset{0, 200};  // from the bottom centre
+inline constexpr engine::Vec2 kStartOffset{0, 38};  // from the bottom centre (above the banner)
 inline constexpr engine::Vec2 kStartSize{640, 190};
-inline constexpr float kImproveY = 470;            // from the bottom, both improvement cards
+inline constexpr float kImproveY = 308;            // from the bottom, both improvement cards
 inline constexpr float kImproveX = 250;            // centre distance from the middle
 inline constexpr engine::Vec2 kImproveSize{460, 300};
 inline constexpr engine::Vec2 kBarSize{380, 44};
 inline constexpr engine::Vec2 kCoinSize{52, 52};
 inline constexpr engine::Vec2 kSideButtonSize{240, 130};
-inline constexpr float kSideButtonY = 880;          // from the bottom, the shop and view buttons
+inline constexpr float kSideButtonY = 718;          // from the bottom, the shop and view buttons
 inline constexpr engine::Vec2 kSettingsSize{260, 110};
 inline constexpr engine::Vec2 kGiftSize{220, 200};
-inline constexpr float kGiftY = 1180;               // from the bottom
+inline constexpr float kGiftY = 1018;               // from the bottom
 inline constexpr float kShowingXGift = -48;         // anchored x from the right edge when shown
 inline constexpr float kHidingXGift = 300;          // beyond the right edge when hidden
 inline constexpr engine::Vec2 kCardSize{860, 720};

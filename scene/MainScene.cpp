@@ -39,6 +39,7 @@
 #include "scene/MainImprovements.h"
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/KeyFocus.h"
 #include "screens/LeftHand.h"
 #include "screens/CompleteWindow.h"
@@ -616,19 +617,19 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         }
     }
 
-    // The corner buttons keep clear of a display cut-out and of the home bar below.
+    // The corner buttons keep clear of a display cut-out, of the home bar and of the advert banner below.
     GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
     gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    gameSafeArea->AddComponent<BannerRoom>();
     GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameSafeArea, {0.0f, 0.0f},
-                                        {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
-                                        L::kTargetDrinkButtonSize);
+                                        {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     targetButton->AddComponent<LeftHandMirror>();
     // Espresso words on the caramel buttons.
     Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
-    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
+    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel)));
     Label(_e, menuButton, MainTranslations::kMenu, 40);
 
     // Target-drink screen.
@@ -636,8 +637,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* targetSafeArea = Stretched(_e, "safe_area", targetScreenObject);
     targetSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    targetSafeArea->AddComponent<BannerRoom>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetSafeArea, {0.0f, 0.0f},
-                                      {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+                                      {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
@@ -654,6 +656,12 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     co_yield "windows, screens, top bar, input and round controller";
 
     const ResultWindowParts results = BuildResultWindows(_e, ui, menuScreen, cameraController);
+    // The corner buttons step aside while the day's result card is up.
+    engine::CanvasGroup* cornerButtons = gameSafeArea->AddComponent<engine::CanvasGroup>();
+    gameSafeArea->AddComponentWith<StepAsideUnder>([&](StepAsideUnder& _s) {
+        _s.group = cornerButtons;
+        _s.windows = {engine::Ref<GameObject>(results.winObject), engine::Ref<GameObject>(results.loseObject)};
+    });
 
     for (GameObject* hidden : {targetScreenObject, blackout})
         hidden->SetActive(false);

@@ -40,6 +40,20 @@ FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel, bool cameraRay) 
     return r;
 }
 
+engine::AdRect BannerOver(engine::Engine& engine, const engine::Rect& pixels, float slack) {
+    engine::AdRect over;
+    const auto* network = engine.FindSystem<engine::AdNetwork>();
+    if (!network) return over;
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    network->ForEachBannerShown([&](engine::Vec2 sizeDp) {
+        const engine::AdRect b = engine::AdBannerFrame(sizeDp, w, h, engine::AdBottomInset(h));
+        const float x0 = std::max(pixels.xMin(), b.x), x1 = std::min(pixels.xMax(), b.x + b.w);
+        const float y0 = std::max(pixels.yMin(), b.y), y1 = std::min(pixels.yMax(), b.y + b.h);
+        if (x1 - x0 > slack && y1 - y0 > slack && (x1 - x0) * (y1 - y0) > over.w * over.h) over = {x0, y0, x1 - x0, y1 - y0};
+    });
+    return over;
+}
+
 std::optional<engine::Vec2> PressPoint(const engine::GameObject& go) {
     if (!go.activeInHierarchy()) return std::nullopt;
     const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());
@@ -63,14 +77,17 @@ std::string WhyAFingerCannotPress(engine::Engine& engine, const engine::GameObje
     if (at) *at = *point;
     const bool element = go.GetComponent<engine::RectTransform>() != nullptr;
     const FingerReach reach = ReachAt(engine, *point, !element);
-    const std::string where = fmt::format("at {:.0f},{:.0f}", point->x, point->y);
-    if (reach.advert) return "an advert is over it " + where;
+    // A press that reaches it says nothing (and formats nothing: the bot and the keys ask every frame).
+    auto where = [&point] { return fmt::format("at {:.0f},{:.0f}", point->x, point->y); };
+    if (reach.advert) return "an advert is over it " + where();
     if (element) {
         if (Related(reach.element, go)) return {};
-        return reach.element ? fmt::format("'{}' covers it {}", reach.element->Name(), where) : "nothing there takes a finger " + where;
+        return reach.element ? fmt::format("'{}' covers it {}", reach.element->Name(), where())
+                             : "nothing there takes a finger " + where();
     }
     if (Related(reach.object, go)) return {};
-    return reach.object ? fmt::format("'{}' is in front of it {}", reach.object->Name(), where) : "the camera's ray misses it " + where;
+    return reach.object ? fmt::format("'{}' is in front of it {}", reach.object->Name(), where())
+                        : "the camera's ray misses it " + where();
 }
 
 }  // namespace cafe
