@@ -27,6 +27,7 @@
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CameraController.h"
+#include "gameplay/ViewFraming.h"
 #include "gameplay/CoffeeController.h"
 #include "gameplay/CommonInput.h"
 #include "gameplay/GameManager.h"
@@ -554,6 +555,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    // The menu's view on a tall screen: the cup shelf below the title, the counter under the cards.
+    if (GameObject* menuView = cameraController->menuTransform.Get())
+        menuView->AddComponentWith<ViewFraming>([&](ViewFraming& _f) {
+            _f.camera = camera;
+            _f.canvas = ui->GetComponent<engine::Canvas>();
+            _f.basePosition = L::kMenuView.position;
+            _f.goal.top = CupShelfTop();
+            _f.goal.topClear = L::menu::kShelfBelowTop;
+            _f.goal.bottom = {0.0f, L::kCounterCenter.y + L::kCounterSize.y * 0.5f, L::kCounterCenter.z - L::kCounterSize.z * 0.5f};
+        });
     // A finger finds every button within at least this many points around its middle.
     _e.GetOrAddSystem<engine::EventSystem>().minHitPoints = L::kMinTouchPoints;
     ui->AddComponent<Brelk::Access::TextScaler>();  // large text, when the player asks for it

@@ -224,6 +224,13 @@ float DesignHeight(int _index) {
 
 int CupDesignCount() { return static_cast<int>(Designs().size()); }
 
+engine::Vec3 CupShelfTop() {
+    float top = 0.0f;
+    for (int i = 0; i < CupDesignCount(); ++i)
+        top = std::max(top, DesignPlace(i).y + (Designs()[static_cast<size_t>(i)].outside.back().y + kMarkerMargin * 0.5f) * kDesignScale);
+    return {0.0f, top, kShelfZ};
+}
+
 CupDesignMeshes BuildCupDesign(int _index) {
     if (_index < 0 || _index >= CupDesignCount()) {
         engine::Log::Warning("BuildCupDesign: there is no design {}; design 0 is built", _index);
