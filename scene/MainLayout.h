@@ -192,8 +192,9 @@ inline constexpr const char* kNotEnoughMoneyWindow = "window_not_enough_money";
 inline constexpr engine::Vec2 kTitleOffset{0, -300};  // from the top centre
 inline constexpr engine::Vec2 kTitleSize{900, 160};
 // On a screen taller than the reference the menu's view rises until the cup shelf shows this far
-// below the safe area's top edge: under the title and the top bar, not behind them.
-inline constexpr float kShelfBelowTop = -kTitleOffset.y + kTitleSize.y + 30;
+// below the safe area's top edge: under the title's box (its letters keep clear of its lower edge)
+// and so under the top bar, not behind them.
+inline constexpr float kShelfBelowTop = -kTitleOffset.y + kTitleSize.y;
 inline constexpr engine::Vec2 kStartOffset{0, 200};  // from the bottom centre
 inline constexpr engine::Vec2 kStartSize{640, 190};
 inline constexpr float kImproveY = 470;            // from the bottom, both improvement cards
