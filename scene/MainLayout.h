@@ -211,8 +211,10 @@ inline constexpr float kShelfBelowTop = -kTitleOffset.y + kTitleSize.y;
 inline constexpr engine::Vec2 kStartOffset{0, 200};  // from the bottom centre
 inline constexpr engine::Vec2 kStartSize{640, 190};
 inline constexpr float kImproveY = 470;            // from the bottom, both improvement cards
-inline constexpr float kImproveX = 250;            // centre distance from the middle
-inline constexpr engine::Vec2 kImproveSize{460, 300};
+// On a screen 1080 units wide (9:16 and taller) the two cards keep the corner margin from its sides,
+// as the buttons above them do.
+inline constexpr float kImproveX = 256;            // centre distance from the middle
+inline constexpr engine::Vec2 kImproveSize{472, 300};
 inline constexpr engine::Vec2 kBarSize{380, 44};
 inline constexpr engine::Vec2 kCoinSize{52, 52};
 inline constexpr engine::Vec2 kSideButtonSize{280, 130};
