@@ -88,8 +88,8 @@ inline constexpr engine::Vec3 kSpout{0.0f, 2.05f, -0.55f};
 // machine (a pressed button moves to a negative local z).
 inline constexpr Pose kButtonPanel{{0.0f, 2.6f, -0.9f}, {0.0f, 180.0f, 0.0f}};
 // Buttons in panel space (x is mirrored by the panel's turn: milk stands on the left of the picture).
-// 0.66 apart: their hit areas, side by side, are a fingertip wide each on a phone 390 points across.
-inline constexpr std::array<float, 3> kButtonPanelX{0.66f, 0.0f, -0.66f};  // milk, coffee, syrup
+// 0.7 apart: their hit areas, side by side, are a fingertip wide each on a phone 360 points across.
+inline constexpr std::array<float, 3> kButtonPanelX{0.7f, 0.0f, -0.7f};  // milk, coffee, syrup
 inline constexpr engine::Vec3 kButtonSize{0.46f, 0.4f, 0.14f};
 inline constexpr float kButtonCapRadius = 0.13f;
 inline constexpr std::array<unsigned, 3> kButtonCapColors{0xF6EEDF, 0x6B4430, 0xC8553D};  // milk, coffee, syrup

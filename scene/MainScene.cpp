@@ -611,8 +611,13 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
             ProjectedRect(Vec3(slot.x, L::kShelfSyrupY, slot.z), Vec3(0), below, unused);
             Vec2 above;
             ProjectedRect(Vec3(slot.x, L::kShelfMilkY, slot.z), Vec3(0), above, unused);
+            // No wider than the slots are apart on the screen: neighbours on a shelf never overlap.
+            Vec2 here, next;
+            ProjectedRect(slot, Vec3(0), here, unused);
+            ProjectedRect(slot + Vec3(L::kShelfX[1] - L::kShelfX[0], 0, 0), Vec3(0), next, unused);
             Vec2 buttonSize = glm::max(size + Vec2(40), L::kShelfButtonSize);
             buttonSize.y = std::min(buttonSize.y, std::abs(above.y - below.y));
+            buttonSize.x = std::min(buttonSize.x, std::abs(next.x - here.x));
             GameObject* element = Centered(_e, L::ShelfButtonName(milk, k), gameScreenObject, pixel, buttonSize);
             (milk ? shelfMilk : shelfSyrup).push_back(AddButton(element, Fill(element, Color(1, 1, 1, 0))));
         }

@@ -90,7 +90,9 @@ constexpr Vec2 kSelectAllOffset{0, 420};
 constexpr Vec2 kSelectAllSize{540, 120};
 constexpr Vec2 kTickSize{70, 70};
 constexpr Vec2 kCoinSize{64, 64};
-constexpr Vec2 kCupButtonMargin{30, 30};
+// Added to a design's button above and below; across, neighbouring buttons meet at the middle
+// between their designs and never overlap.
+constexpr Vec2 kCupButtonMargin{0, 30};
 
 // ---------------------------------------------------------------- the designs
 

@@ -97,26 +97,31 @@ constexpr Texts kTakeForAdvert{"Забрать за рекламу", "Take for a
 
 // ---------------------------------------------------------------- layout (canvas units; every
 // element is centred on its parent unless said otherwise)
-// The settings card sits a little low, between the top bar and the advert banner.
-constexpr Vec2 kSettingsCardPos{0, -40};
-constexpr Vec2 kSettingsCardSize{860, 1480};
-constexpr Vec2 kSettingsTitlePos{0, 690};
-constexpr Vec2 kSettingsTitleSize{760, 80};
+// The settings card sits between the top bar and the advert banner. Its nine switches stand in
+// three rows of three tiles (sound and feel; the look; the hand, the colours and the adverts), each
+// tile its switch above its name: tiles 216 apart down and 320 across, so that every one owns a
+// fingertip's square on a phone 360 points across (144 units there), and so do the links below.
+constexpr Vec2 kSettingsCardPos{0, 20};
+constexpr Vec2 kSettingsCardSize{1000, 1320};
+constexpr Vec2 kSettingsTitlePos{0, 590};
+constexpr Vec2 kSettingsTitleSize{900, 90};
 constexpr Vec2 kTitleSize{760, 120};
-// Rows 112 apart, 110 tall: a 48 px finger target on a 390 x 844 phone.
-constexpr float kSwitchRowsY[9] = {588, 476, 364, 252, 140, 28, -84, -196, -308};
-constexpr Vec2 kSwitchRowSize{760, 110};
-constexpr Vec2 kSwitchLabelPos{-130, 0};
-constexpr Vec2 kSwitchLabelSize{460, 100};
-constexpr Vec2 kSwitchIconPos{250, 0};
-constexpr Vec2 kSwitchIconSize{180, 90};
+constexpr float kSwitchColumnsX[3] = {-320, 0, 320};
+constexpr float kSwitchRowsY[3] = {420, 204, -12};
+constexpr Vec2 kSwitchTileSize{300, 200};
+constexpr Vec2 kSwitchIconPos{0, 55};
+constexpr Vec2 kSwitchIconSize{136, 70};
+// Room for two lines of the name, large text too.
+constexpr Vec2 kSwitchLabelPos{0, -40};
+constexpr Vec2 kSwitchLabelSize{284, 116};
 // Rating and more games side by side, the privacy policy below them.
-constexpr Vec2 kRatePos{-175, -430};
-constexpr Vec2 kMoreGamesPos{175, -430};
-constexpr Vec2 kHalfLinkSize{330, 110};
-constexpr Vec2 kPrivacyPos{0, -542};
-constexpr Vec2 kLinkSize{680, 110};
-constexpr Vec2 kSettingsClosePos{0, -665};
+constexpr Vec2 kRatePos{-245, -200};
+constexpr Vec2 kMoreGamesPos{245, -200};
+constexpr Vec2 kHalfLinkSize{460, 110};
+// Smaller than a switch's tile, so that the keys' focus starts on the first switch.
+constexpr Vec2 kPrivacyPos{0, -350};
+constexpr Vec2 kLinkSize{540, 110};
+constexpr Vec2 kSettingsClosePos{0, -510};
 constexpr Vec2 kCloseSize{420, 120};
 
 constexpr Vec2 kOfferCardSize{860, 860};
@@ -203,18 +208,18 @@ std::shared_ptr<engine::Sprite> SwitchSprite(bool _on, bool _half = false) {
 
 using ui::CoinSprite;
 
-// One switch row: the whole row is the button, its label on the left, its switch icon on the right.
+// One switch tile: the whole tile is the button, its switch above its name.
 struct SwitchRow {
     engine::Button* button = nullptr;
     engine::Image* icon = nullptr;
 };
-SwitchRow BuildSwitchRow(engine::Engine& _e, GameObject* _card, const char* _name, float _y, const Texts& _label) {
+SwitchRow BuildSwitchRow(engine::Engine& _e, GameObject* _card, const char* _name, int _row, int _column, const Texts& _label) {
     SwitchRow row;
-    GameObject* go = Node(_e, _name, _card, {0, _y}, kSwitchRowSize);
+    GameObject* go = Node(_e, _name, _card, {kSwitchColumnsX[_column], kSwitchRowsY[_row]}, kSwitchTileSize);
     row.button = go->AddComponent<engine::Button>();
     row.button->targetGraphic = Fill(go, kRowColor);
-    Words(_e, go, "label", kSwitchLabelPos, kSwitchLabelSize, _label, T::kHeading, C::kUiText, engine::TextAnchor::MiddleLeft);
     row.icon = Fill(Node(_e, "icon", go, kSwitchIconPos, kSwitchIconSize), 0xFFFFFF, false);
+    Words(_e, go, "label", kSwitchLabelPos, kSwitchLabelSize, _label, T::kBody);
     return row;
 }
 
@@ -270,15 +275,15 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* card = Node(_e, "card", window, kSettingsCardPos, kSettingsCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, T::kTitle);
-    const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, kSwitchRowsY[0], kSound);
-    const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, kSwitchRowsY[1], kMusic);
-    const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, kSwitchRowsY[2], kVibrate);
-    const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, kSwitchRowsY[3], kShadows);
-    const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, kSwitchRowsY[4], kAdsConsent);
-    const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, kSwitchRowsY[5], kLeftHand);
-    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, kSwitchRowsY[6], kColourHelp);
-    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, kSwitchRowsY[7], kReduceMotion);
-    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, kSwitchRowsY[8], kTextSize);
+    const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, 0, 0, kSound);
+    const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, 0, 1, kMusic);
+    const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, 0, 2, kVibrate);
+    const SwitchRow shadow = BuildSwitchRow(_e, card, kButtonShadow, 1, 0, kShadows);
+    const SwitchRow reduceMotion = BuildSwitchRow(_e, card, kButtonReduceMotion, 1, 1, kReduceMotion);
+    const SwitchRow textSize = BuildSwitchRow(_e, card, kButtonTextSize, 1, 2, kTextSize);
+    const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, 2, 0, kLeftHand);
+    const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, 2, 1, kColourHelp);
+    const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, 2, 2, kAdsConsent);
     engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, T::kBody, C::kUiPanel);
     engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, T::kBody,
                                          C::kUiPanel);

@@ -1,4 +1,4 @@
-// The café's small windows that the menu and the cup shop open: the settings (four switches and three
+// The café's small windows that the menu and the cup shop open: the settings (nine switches and three
 // links), the gift and the not-enough-money window (money for a rewarded advert).
 #pragma once
 

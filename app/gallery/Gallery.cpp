@@ -285,7 +285,7 @@ const std::vector<Shot>& Shots() {
              .caption = "the settings window reached by keys: the focus ring on the left-hand switch",
              .drive = [](Stage& s) {
                  if (!ToMenuAnd(s, M::kButtonSettings, M::kSettingsWindow, 0.8)) return false;
-                 for (const char* key : {"DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow", "DownArrow"}) {
+                 for (const char* key : {"DownArrow", "DownArrow", "DownArrow"}) {
                      s.input.KeyDown(key);
                      s.Run(0.05);
                      s.input.KeyUp(key);

@@ -216,7 +216,7 @@ TEST_F(CafeByKeys, EveryScreenAndWindowIsPlayedByKeysOnly) {
     // A window takes the focus, and gives it back to the button that opened it when it closes.
     PressByKeys(M::kButtonSettings);
     ASSERT_TRUE(IsOpen(M::kSettingsWindow));
-    EXPECT_NE(Focused(), M::kButtonSettings);
+    EXPECT_EQ(Focused(), "button_sound") << "the focus opens on the first switch";
     const std::set<std::string> settings = CheckArrowsReachAll("settings");
     EXPECT_TRUE(settings.contains("button_close_settings"));
     EXPECT_TRUE(settings.contains("button_sound"));

@@ -1,10 +1,10 @@
 // Every button a finger can meet, on every screen and window of the scene "Main" as a phone shows
-// it (a notch above, a home bar below, the advert banner on it): wherever in a fingertip's square
-// (48 x 48 points) around the button's middle the finger lands, it reaches that button, or a
-// neighbouring button whose own rectangle is nearer to the finger (where two squares meet, the
-// nearer one wins); never a panel, the picture behind or an advert. The screens and windows are found in the scene
-// (every "screen_..." and "window_..." under the interface root), shown one by one through the
-// UI manager, and their buttons walked.
+// it (a notch above, a home bar below, the advert banner on it) owns a fingertip's square (48 x 48
+// points) around its middle: wherever in it the finger lands, it reaches that button and no other,
+// never a panel, the picture behind or an advert; and no two buttons shown together have hit areas
+// (each one's rectangle, grown about its middle to a fingertip where it is smaller) that overlap.
+// The screens and windows are found in the scene (every "screen_..." and "window_..." under the
+// interface root), shown one by one through the UI manager, and their buttons walked.
 #include "framework/notch/SafeAreaSimulation.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/FingerReach.h"
@@ -31,9 +31,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace touch_targets_test {
@@ -119,7 +119,6 @@ protected:
                 const cafe::FingerReach reach = cafe::ReachAt(*game, p, false);
                 engine::GameObject* hit = reach.element;
                 if (!reach.advert && hit && Within(hit, _button)) continue;  // the button, or a part of it
-                if (!reach.advert && hit && NearerNeighbour(*hit, r, p)) continue;
                 return fmt::format("{} ({:.0f}x{:.0f} points) misses at {:.0f},{:.0f}: {}", _button.Name(),
                                    r.width / engine::Screen::pixelsPerPoint(), r.height / engine::Screen::pixelsPerPoint(),
                                    p.x, p.y, reach.advert ? "an advert is there" : hit ? "'" + hit->Name() + "' is hit" : "nothing is hit");
@@ -127,23 +126,37 @@ protected:
         return {};
     }
 
-    // Whether `_hit` is a pressable element whose own rectangle is at least as near to `_p` as `_own`.
-    static bool NearerNeighbour(engine::GameObject& _hit, const engine::Rect& _own, engine::Vec2 _p) {
-        engine::GameObject* pressable = &_hit;
-        while (pressable && !pressable->GetComponent<engine::Button>() && !pressable->GetComponent<PlayerInput>())
-            pressable = pressable->parent();
-        const auto* rect = pressable ? pressable->GetComponent<engine::RectTransform>() : nullptr;
-        if (!rect) return false;
-        const auto outside = [](const engine::Rect& _r, engine::Vec2 _q) {
-            const float dx = std::max({_r.xMin() - _q.x, 0.0f, _q.x - _r.xMax()});
-            const float dy = std::max({_r.yMin() - _q.y, 0.0f, _q.y - _r.yMax()});
-            return std::sqrt(dx * dx + dy * dy);
-        };
-        return outside(rect->PixelRect(), _p) <= outside(_own, _p) + 0.5f;
+    // A button's hit area: its rectangle, grown about its middle to a fingertip on a side where it is
+    // smaller.
+    static engine::Rect HitArea(const engine::GameObject& _button) {
+        const engine::Rect r = _button.GetComponent<engine::RectTransform>()->PixelRect();
+        const float side = kFingertip * engine::Screen::pixelsPerPoint();
+        const float w = std::max(r.width, side), h = std::max(r.height, side);
+        return {r.center().x - w * 0.5f, r.center().y - h * 0.5f, w, h};
+    }
+
+    // The pairs of `_buttons` whose hit areas overlap (by more than half a pixel either way).
+    static void CheckApart(const std::string& _holder, const std::vector<engine::GameObject*>& _buttons,
+                           std::vector<std::string>& _faults) {
+        std::vector<std::pair<engine::GameObject*, engine::Rect>> areas;
+        for (engine::GameObject* b : _buttons)
+            if (b->GetComponent<engine::RectTransform>()) areas.emplace_back(b, HitArea(*b));
+        const float ppp = engine::Screen::pixelsPerPoint();
+        for (size_t i = 0; i < areas.size(); ++i)
+            for (size_t j = i + 1; j < areas.size(); ++j) {
+                const engine::Rect &a = areas[i].second, &b = areas[j].second;
+                const float dx = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+                const float dy = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+                if (dx > 0.5f && dy > 0.5f)
+                    _faults.push_back(fmt::format("{}: the hit areas of {} and {} overlap by {:.1f} x {:.1f} points", _holder,
+                                                  areas[i].first->Name(), areas[j].first->Name(), dx / ppp, dy / ppp));
+            }
     }
 
     void CheckShown(engine::GameObject& _holder, std::vector<std::string>& _faults, int& _checked) const {
-        for (engine::GameObject* button : PressablesOf(_holder)) {
+        const std::vector<engine::GameObject*> buttons = PressablesOf(_holder);
+        CheckApart(_holder.Name(), buttons, _faults);
+        for (engine::GameObject* button : buttons) {
             ++_checked;
             if (std::string why = CheckFingertip(*button); !why.empty()) _faults.push_back(_holder.Name() + ": " + why);
         }
@@ -205,7 +218,9 @@ TEST_P(TouchTargets, EveryButtonOfEveryScreenAndWindowTakesAFingertip) {
 
 INSTANTIATE_TEST_SUITE_P(Phones, TouchTargets,
                          ::testing::Values(Phone{"390x844 points at 1x, no cut-out", 390, 844, 1.0f, 0, 0},
-                                           Phone{"the same phone at 3x with a notch and a home bar", 1170, 2532, 3.0f, 47, 34}),
+                                           Phone{"the same phone at 3x with a notch and a home bar", 1170, 2532, 3.0f, 47, 34},
+                                           Phone{"a narrower phone, 360 x 780 points at 3x", 1080, 2340, 3.0f, 44, 20},
+                                           Phone{"the shortest frame, 360 x 640 points at 3x", 1080, 1920, 3.0f, 24, 0}),
                          [](const ::testing::TestParamInfo<Phone>& _info) {
                              return std::to_string(_info.param.width) + "x" + std::to_string(_info.param.height);
                          });
