@@ -14,11 +14,13 @@ using engine::Color;
 using engine::Vec2;
 
 // The texture: two cells across, four down. A cell: the outside in rows 0..95 (a texel of margin
-// all round, so that filtering never reaches a neighbour), the swatches in rows 100..111.
+// all round, so that filtering never reaches a neighbour), the swatches in rows 98..111: inside,
+// handle and extra (64 texels each), then the saucer's plate to rim in the last 64.
 constexpr int kCellW = 256, kCellH = 112, kColumns = 2;
 constexpr int kWidth = kCellW * kColumns, kHeight = kCellH * (kCupLookDesigns / kColumns);
 constexpr float kOutsideW = kCellW - 3.0f, kOutsideH = 93.0f;
 constexpr float kSwatchY = 106.0f;
+constexpr float kSaucerX = 192.0f, kSaucerW = 61.0f;  // the saucer's swatch: its middle to its edge
 constexpr float kPi = std::numbers::pi_v<float>;
 
 Vec2 CellOrigin(int _design) {
@@ -78,6 +80,8 @@ struct At {
 struct Look {
     Color (*outside)(const At&);
     Color inside, handle, extra;
+    bool clear = false;  // glass: seen through from both sides (its inside wears the outside's look)
+    Color saucer = Hex(0xFFF8EE), saucerRim = Hex(0xFFF8EE);  // for a design that stands on one
 };
 
 // The designs, in shelf order: each a colour scheme a player tells apart at a glance.
@@ -101,7 +105,7 @@ const std::array<Look, kCupLookDesigns>& Looks() {
              c = Mix(c, Hex(0xFFFFFF, 0.55f), Band(_p.u, 0.69f, 0.71f, 0.008f) * Band(_p.v, 0.06f, 0.94f));
              return Mix(c, Hex(0xFFFFFF, 0.6f), Smooth(0.965f, 0.985f, _p.v));
          },
-         Hex(0xEEF3F1), Hex(0xEEF3F1), Hex(0xEEF3F1)},
+         Hex(0xEEF3F1, 0.0f), Hex(0xEEF3F1), Hex(0xEEF3F1), true},
         // A kraft paper cup with a printed sleeve: terracotta, a cream wave and beans; a white rolled rim.
         {[](const At& _p) {
              Color c = Mix(Hex(0xCFA57A), Hex(0xBE9268), 0.5f * Noise(_p.across * 60, _p.up * 2));
@@ -127,7 +131,7 @@ const std::array<Look, kCupLookDesigns>& Looks() {
              c = Mix(c, Hex(0x3B2A20), Band(_p.v, 0.79f, 0.82f, 0.006f));
              return Mix(c, Hex(0xD9A640), Smooth(0.965f, 0.975f, _p.v));
          },
-         Hex(0xFFF3E3), Hex(0xFFF8EE), Hex(0xFFF8EE)},
+         Hex(0xFFF3E3), Hex(0xFFF8EE), Hex(0xFFF8EE), false, Hex(0xFFF8EE), Hex(0xD9A640)},
         // A small dark red espresso cup, a glossy streak and a cream lip.
         {[](const At& _p) {
              Color c = Mix(Hex(0x7A1F22), Hex(0xA8322E), Smooth(0.0f, 0.8f, _p.v));
@@ -147,7 +151,7 @@ const std::array<Look, kCupLookDesigns>& Looks() {
              return Mix(c, Mix(Hex(0xB9BEC4), Hex(0xE2E5E8), Band(std::fmod(_p.up, 0.04f), 0.0f, 0.02f, 0.004f)),
                         Smooth(0.862f, 0.872f, _p.v));
          },
-         Hex(0xE8F0EE), Hex(0xB9BEC4), Hex(0xD64541)},
+         Hex(0xE8F0EE, 0.0f), Hex(0xB9BEC4), Hex(0xD64541), true},
         // A brushed-steel thermos with a teal band and a dark cap.
         {[](const At& _p) {
              Color c = Mix(Hex(0xB2B8BE), Hex(0xC9CED3), Noise(_p.across * 4, _p.up * 90));
@@ -190,6 +194,7 @@ Vec2 CupLookUv(int _design, CupSurface _surface, Vec2 _at) {
         case CupSurface::Inside: p = {o.x + 32.0f, o.y + kSwatchY}; break;
         case CupSurface::Handle: p = {o.x + 96.0f, o.y + kSwatchY}; break;
         case CupSurface::Extra: p = {o.x + 160.0f, o.y + kSwatchY}; break;
+        case CupSurface::Saucer: p = {o.x + kSaucerX + 1.5f + std::clamp(_at.x, 0.0f, 1.0f) * kSaucerW, o.y + kSwatchY}; break;
     }
     return {p.x / static_cast<float>(kWidth), p.y / static_cast<float>(kHeight)};
 }
@@ -226,10 +231,24 @@ CupLookTextures PaintCupLooks(const std::vector<CupLookShape>& _shapes) {
                     t.open->SetPixel(ox + x, oy + y, swatches[s]);
                     t.locked->SetPixel(ox + x, oy + y, Dim(swatches[s]));
                 }
+        // The saucer: its plate, a soft shade where the cup's foot stands, then a rim of its own colour.
+        for (int x = static_cast<int>(kSaucerX); x < kCellW; ++x) {
+            const float r = std::clamp((static_cast<float>(x) - kSaucerX - 1.0f) / kSaucerW, 0.0f, 1.0f);
+            Color c = Mix(look.saucer, Mix(look.saucer, Hex(0x3B2A20), 0.35f), 0.4f * Band(r, 0.5f, 0.62f, 0.05f));
+            c = Mix(c, look.saucerRim, Smooth(0.88f, 0.9f, r));
+            for (int y = 98; y < kCellH; ++y) {
+                t.open->SetPixel(ox + x, oy + y, c);
+                t.locked->SetPixel(ox + x, oy + y, Dim(c));
+            }
+        }
     }
     t.open->Apply();
     t.locked->Apply();
     return t;
+}
+
+bool CupLookIsClear(int _design) {
+    return _design >= 0 && _design < kCupLookDesigns && Looks()[static_cast<size_t>(_design)].clear;
 }
 
 }  // namespace scenes

@@ -20,9 +20,10 @@ enum class CupSurface {
     Inside,   // the inside and the floor: one colour
     Handle,   // one colour
     Extra,    // a straw: one colour
+    Saucer,   // a saucer from its middle out to its edge: at.x = 0..1 (the plate, then its rim)
 };
 
-// Where design `_design` (0..7; others are taken as 0) shows `_surface` at `_at` (Outside only).
+// Where design `_design` (0..7; others are taken as 0) shows `_surface` at `_at` (Outside and Saucer).
 engine::Vec2 CupLookUv(int _design, CupSurface _surface, engine::Vec2 _at = {0.5f, 0.5f});
 
 // A design's size, for round dots and a square lock whatever its height.
@@ -38,5 +39,9 @@ struct CupLookTextures {
     std::shared_ptr<engine::Texture> open, locked;
 };
 CupLookTextures PaintCupLooks(const std::vector<CupLookShape>& _shapes);
+
+// Whether design `_design` is clear glass (its walls, inside and out, let what is behind them show):
+// such a cup's far half is drawn as glass too, not as a painted wall.
+bool CupLookIsClear(int _design);
 
 }  // namespace scenes

@@ -434,8 +434,8 @@ Vec2 Rotate(Vec2 _p, float _degrees) {
     return {c * _p.x - s * _p.y, s * _p.x + c * _p.y};
 }
 
-std::shared_ptr<engine::Texture> HeartTexture() {
-    Canvas c(64, 64);
+std::shared_ptr<engine::Texture> HeartTexture(int _w, int _h) {
+    Canvas c(_w, _h);
     auto heart = [](Vec2 _p, float _g) {
         const float k = 1.25f / (1.0f + _g * 1.4f);
         const float x = _p.x * k, y = _p.y * k + 0.25f;
@@ -447,8 +447,8 @@ std::shared_ptr<engine::Texture> HeartTexture() {
     return c.Done("sticker heart");
 }
 
-std::shared_ptr<engine::Texture> StarTexture() {
-    Canvas c(64, 64);
+std::shared_ptr<engine::Texture> StarTexture(int _w, int _h) {
+    Canvas c(_w, _h);
     auto star = [](Vec2 _p, float _g) {
         // Five points: the radius allowed at each angle runs straight between the tips and the notches.
         const Vec2 q = _p / (1.0f + _g * 1.2f);
@@ -466,8 +466,8 @@ std::shared_ptr<engine::Texture> StarTexture() {
     return c.Done("sticker star");
 }
 
-std::shared_ptr<engine::Texture> CoffeeCupTexture() {
-    Canvas c(64, 64);
+std::shared_ptr<engine::Texture> CoffeeCupTexture(int _w, int _h) {
+    Canvas c(_w, _h);
     auto cup = [](Vec2 _p, float _g) {
         const bool body = RoundBox(_p, {-0.08f, -0.22f}, {0.45f, 0.38f}, 0.18f) <= _g;
         const float ring = std::abs(Len(_p - Vec2(0.42f, -0.16f)) - 0.2f);
@@ -485,8 +485,8 @@ std::shared_ptr<engine::Texture> CoffeeCupTexture() {
     return c.Done("sticker coffee cup");
 }
 
-std::shared_ptr<engine::Texture> CroissantTexture() {
-    Canvas c(64, 48);
+std::shared_ptr<engine::Texture> CroissantTexture(int _w, int _h) {
+    Canvas c(_w, _h);
     // Five rolls along an arc, the middle one largest, painted from the tips in.
     struct Roll {
         Vec2 centre, radius;
@@ -514,8 +514,8 @@ std::shared_ptr<engine::Texture> CroissantTexture() {
     return c.Done("sticker croissant");
 }
 
-std::shared_ptr<engine::Texture> CoffeeBeanTexture() {
-    Canvas c(48, 64);
+std::shared_ptr<engine::Texture> CoffeeBeanTexture(int _w, int _h) {
+    Canvas c(_w, _h);
     auto bean = [](Vec2 _p, float _g) { return Ellipse(Rotate(_p, -25.0f), {0, 0}, {0.48f, 0.78f}, _g); };
     c.Sticker(bean, Color::FromHex(0x7A4A2E));
     c.Paint(
@@ -527,8 +527,8 @@ std::shared_ptr<engine::Texture> CoffeeBeanTexture() {
     return c.Done("sticker coffee bean");
 }
 
-std::shared_ptr<engine::Texture> CafeLetteringTexture() {
-    Canvas c(128, 64);  // x from -2 to 2
+std::shared_ptr<engine::Texture> CafeLetteringTexture(int _w, int _h) {
+    Canvas c(_w, _h);  // x from -2 to 2
     auto banner = [](Vec2 _p, float _g) { return RoundBox(_p, {0, 0}, {1.78f, 0.78f}, 0.35f) <= _g; };
     c.Sticker(banner, Color::FromHex(kCaramel));
     // "CAFÉ" in strokes.
@@ -566,7 +566,8 @@ struct StickerDesign {
     unsigned burstColor;
     Vec2 burstFrom;  // from the centre: below it, so that the confetti flies up and out around it
     float burstScale;
-    std::shared_ptr<engine::Texture> (*texture)();
+    std::shared_ptr<engine::Texture> (*texture)(int, int);  // painted at the picture's size
+    int pictureWidth, pictureHeight;  // pixels
 };
 
 // ---------------------------------------------------------------- the two lines
@@ -586,13 +587,13 @@ const PieceDesign kFurniture[] = {
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, 1.0f, HeartTexture},
-    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, 1.0f, StarTexture},
-    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, 1.0f, CoffeeCupTexture},
+    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, 1.0f, HeartTexture, 64, 64},
+    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, 1.0f, StarTexture, 64, 64},
+    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, 1.0f, CoffeeCupTexture, 64, 64},
     // (The gift button slides in over the right side, above the croissant: its burst starts to the left.)
-    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, 1.3f, CroissantTexture},
-    {"sticker_coffee_bean", {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, 1.0f, CoffeeBeanTexture},
-    {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, 1.0f, CafeLetteringTexture},
+    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, 1.3f, CroissantTexture, 64, 48},
+    {"sticker_coffee_bean", {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, 1.0f, CoffeeBeanTexture, 48, 64},
+    {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, 1.0f, CafeLetteringTexture, 128, 64},
 };
 
 // A bought piece pops into place with its burst: each time its burst starts (a purchase, never the
@@ -636,7 +637,8 @@ engine::ParticleSystem* Burst(engine::Engine& _e, GameObject* _piece, const Vec3
 
 GameObject* LineRoot(engine::Engine& _e, GameObject* _room, const char* _name) { return _e.CreateObject(_name, _room); }
 
-// The stickers' pictures, once drawn, after DrawRoomArtAhead.
+// The stickers' pictures: each painted when its sticker is first drawn (a sticker is only seen once
+// bought); after DrawRoomArtAhead, painted at once and shared by every later build.
 struct DrawnStickers {
     bool keep = false;
     std::map<const StickerDesign*, std::shared_ptr<engine::Texture>> drawn;
@@ -647,10 +649,18 @@ DrawnStickers& Drawn() {
 }
 
 std::shared_ptr<engine::Texture> StickerTexture(const StickerDesign& _design) {
+    const auto later = [&_design] {
+        const StickerDesign* design = &_design;
+        return engine::Texture::Deferred(design->pictureWidth, design->pictureHeight, design->name,
+                                         [design] { return design->texture(design->pictureWidth, design->pictureHeight); });
+    };
     DrawnStickers& d = Drawn();
-    if (!d.keep) return _design.texture();
+    if (!d.keep) return later();
     std::shared_ptr<engine::Texture>& kept = d.drawn[&_design];
-    if (!kept) kept = _design.texture();
+    if (!kept) {
+        kept = later();
+        kept->MakeNow();
+    }
     return kept;
 }
 

@@ -107,6 +107,7 @@ inline constexpr float kArrowMaxAngle = -60.0f;
 // --- the cups ---
 inline constexpr float kCupHeight = 0.9f;   // local height of the liquid column
 inline constexpr float kCupRadius = 0.32f;
+inline constexpr float kGlassAlpha = 0.25f;  // how much of what is behind a clear glass it tints ("_Alpha")
 inline constexpr engine::Vec3 kPlayerCupPlace{0.0f, 0.1f, -0.55f};
 inline constexpr engine::Vec3 kTargetCupPlace{-1.7f, 0.1f, -0.75f};
 

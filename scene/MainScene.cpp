@@ -214,18 +214,23 @@ CoffeeController* BuildCup(engine::Engine& _e, GameObject* _holder, const std::s
         auto* side = AddMesh(glass, engine::MeshBuilder::Cylinder(32, L::kCupRadius * 1.06f, L::kCupHeight * 1.04f, false),
                              {NewMaterial("cup side", C::kCup, "Cafe/CupSide", 0.25f)});
         side->castShadows = false;
-        // The glass sides stay invisible while a cup is poured; they fade in as it leaves.
-        if (_hiddenSides) side->material()->SetFloat("_Alpha", 0.0f);
+        // The glass sides stay invisible while a cup is poured; they fade in as it leaves. The
+        // player's cup wears a design whose own walls are its sides: there the plain tube is never
+        // drawn (clear, whatever its fade), which would show as a second glass inside a glass design.
+        if (_hiddenSides) {
+            side->material()->SetFloat("_Alpha", 0.0f);
+            side->material()->SetColor(Color::FromHex(C::kCup, 0.0f));
+        }
         _c.hidenSidesCup.push_back(side);
         // The design's front: its painted surface where it covers (glaze, paper, metal), glass where
         // it is clear (at _Alpha); the transparent one fades in from nothing as a cup leaves.
         const auto looks = CupDesignLooks(false);
         _c.normalMaterial = NewMaterial("cup normal", C::kCup, "Cafe/CupSide", 0.25f);
         _c.normalMaterial->SetColor(Color::FromHex(C::kCup));
-        _c.normalMaterial->SetFloat("_Alpha", 0.25f);
+        _c.normalMaterial->SetFloat("_Alpha", L::kGlassAlpha);
         _c.normalMaterial->SetMainTexture(looks);
         _c.transparentMaterial = NewMaterial("cup transparent", C::kCup, "Cafe/CupSide", 0.0f);
-        _c.transparentMaterial->SetFloat("_Alpha", 0.25f);
+        _c.transparentMaterial->SetFloat("_Alpha", L::kGlassAlpha);
         _c.transparentMaterial->SetMainTexture(looks);
         if (_hiddenSides) {
             // The design's two halves, which the cup shop dresses: design 0 until it does.

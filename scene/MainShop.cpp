@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace scenes {
@@ -118,23 +119,24 @@ struct Design {
     Handle handle;
     std::vector<Band> bands;
     Straw straw;
+    float saucer = 0.0f;  // the radius of the saucer it stands on (0: none)
 };
 
 // Every design holds the liquid's column (radius L::kCupRadius, height L::kCupHeight) with room.
 const std::vector<Design>& Designs() {
     static const std::vector<Design> designs{
         {"mug", {{0.40f, 0.0f}, {0.41f, 0.5f}, {0.41f, 1.0f}}, kWall, {true, 0.52f, 0.22f, 0.05f, 1.35f, 0.41f}, {}, {}},
-        {"tall_glass", {{0.37f, 0.0f}, {0.40f, 0.7f}, {0.44f, 1.36f}}, 0.025f, {}, {}, {}},
+        {"tall_glass", {{0.36f, 0.0f}, {0.38f, 0.7f}, {0.42f, 1.36f}}, 0.025f, {}, {}, {}},
         {"paper_cup", {{0.37f, 0.0f}, {0.42f, 0.6f}, {0.47f, 1.12f}, {0.49f, 1.14f}, {0.49f, 1.17f}}, 0.02f, {},
          {{0.34f, 0.78f, 0.47f}}, {}},
         {"tulip", {{0.37f, 0.0f}, {0.47f, 0.2f}, {0.52f, 0.45f}, {0.43f, 0.85f}, {0.42f, 1.0f}, {0.48f, 1.18f}},
          0.025f, {}, {}, {}},
         {"cappuccino", {{0.37f, 0.0f}, {0.47f, 0.18f}, {0.56f, 0.55f}, {0.60f, 0.96f}}, kWall,
-         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}},
+         {true, 0.6f, 0.14f, 0.04f, 1.3f, 0.55f}, {}, {}, 0.64f},
         {"espresso", {{0.47f, 0.0f}, {0.47f, 0.07f}, {0.40f, 0.14f}, {0.40f, 0.9f}, {0.43f, 0.97f}}, 0.05f,
          {true, 0.55f, 0.11f, 0.035f, 1.5f, 0.40f}, {}, {}},
-        {"jar", {{0.43f, 0.0f}, {0.45f, 0.05f}, {0.45f, 0.88f}, {0.39f, 1.0f}, {0.39f, 1.14f}}, kWall, {},
-         {{0.99f, 1.03f, 0.41f}, {1.07f, 1.11f, 0.41f}}, {0.03f, 0.12f, 0.1f, 0.3f, 1.42f}},
+        {"jar", {{0.38f, 0.0f}, {0.40f, 0.05f}, {0.40f, 0.88f}, {0.36f, 1.0f}, {0.36f, 1.14f}}, kWall, {},
+         {{0.99f, 1.03f, 0.38f}, {1.07f, 1.11f, 0.38f}}, {0.03f, 0.12f, 0.1f, 0.3f, 1.42f}},
         {"thermos", {{0.40f, 0.0f}, {0.40f, 1.38f}, {0.43f, 1.40f}, {0.43f, 1.48f}}, 0.035f, {},
          {{0.40f, 0.48f, 0.43f}, {0.58f, 0.66f, 0.43f}, {0.76f, 0.84f, 0.43f}}, {}},
     };
@@ -185,8 +187,17 @@ void AddHalf(engine::MeshBuilder& _b, int _index, const Design& _d, float _from,
                    _from, _to, height);
     engine::MeshBuilder inside;
     inside.AddLathe({InsideOutline(_d), 48, _from, _to});
-    const Vec2 insideUv = CupLookUv(_index, CupSurface::Inside);
-    AppendMapped(_b, inside, [&](const engine::Vertex&) { return insideUv; });
+    if (CupLookIsClear(_index)) {
+        // Glass is the same seen from within: the outside's look at the same turn and height (clear
+        // where the glass is, a lid or a rim where the outside has one).
+        AppendMapped(_b, inside, [&](const engine::Vertex& _v) {
+            const float turn = (_from + _v.uv.x * (_to - _from)) / (2.0f * kPi);
+            return CupLookUv(_index, CupSurface::Outside, {turn, _v.position.y / height});
+        });
+    } else {
+        const Vec2 insideUv = CupLookUv(_index, CupSurface::Inside);
+        AppendMapped(_b, inside, [&](const engine::Vertex&) { return insideUv; });
+    }
 }
 
 // ---------------------------------------------------------------- small builders
@@ -211,10 +222,27 @@ void Label(engine::Engine& _e, GameObject* _parent, const std::string& _rus, con
 
 using ui::CoinSprite;
 
-// Where design `_index` stands (its base) and how tall it shows.
+// How far a design reaches from its axis, on its handle's side (+X) or the other: its widest ring,
+// its saucer, its handle's outer edge.
+float Reach(const Design& _d, bool _handleSide) {
+    float reach = _d.saucer;
+    for (const Vec2& q : _d.outside) reach = std::max(reach, q.x);
+    if (_handleSide && _d.handle.on)
+        reach = std::max(reach, _d.handle.x - _d.handle.major * std::cos(_d.handle.arc) + _d.handle.major + _d.handle.minor);
+    return reach;
+}
+
+// Where design `_index` stands (its base) and how tall it shows. A board whose end design reaches
+// past its slot has its row centred on what its ends reach, so that the wide one (the cappuccino on
+// its saucer) keeps clear of the picture's edge.
 Vec3 DesignPlace(int _index) {
     const int board = _index / kPerBoard, slot = _index % kPerBoard;
-    const float x = (static_cast<float>(slot) - (kPerBoard - 1) * 0.5f) * kDesignSpacing;
+    const auto& designs = Designs();
+    const size_t first = static_cast<size_t>(board) * kPerBoard;
+    const size_t last = std::min(first + kPerBoard, designs.size()) - 1;
+    const float left = Reach(designs[first], false) * kDesignScale, right = Reach(designs[last], true) * kDesignScale;
+    const float shift = std::max(left, right) > kDesignSpacing * 0.5f ? (left - right) * 0.5f : 0.0f;
+    const float x = (static_cast<float>(slot) - (kPerBoard - 1) * 0.5f) * kDesignSpacing + shift;
     return {x, kBoardTopY[static_cast<size_t>(board % 2)] + kBoardSize.y * 0.5f, kShelfZ};
 }
 
@@ -259,22 +287,45 @@ CupDesignMeshes BuildCupDesign(int _index) {
         const Vec2 uv = CupLookUv(_index, CupSurface::Extra);
         AppendMapped(back, straw, [&](const engine::Vertex&) { return uv; });
     }
+    if (d.saucer > 0) {
+        // A whole plate in the far half, so that it stays under the cup while the front is faded:
+        // out along its foot, up over its raised rim and in again down to the well the cup stands in.
+        const float r = d.saucer;
+        engine::MeshBuilder saucer;
+        saucer.AddLathe({{{0.0f, 0.0f}, {0.62f * r, 0.0f}, {0.9f * r, 0.025f}, {0.99f * r, 0.05f}, {r, 0.065f},
+                          {0.95f * r, 0.068f}, {0.78f * r, 0.042f}, {0.6f * r, 0.022f}, {0.0f, 0.02f}},
+                         64});
+        AppendMapped(back, saucer, [&](const engine::Vertex& _v) {
+            return CupLookUv(_index, CupSurface::Saucer, {std::hypot(_v.position.x, _v.position.z) / r, 0.5f});
+        });
+    }
     meshes.back = back.Build(std::string(d.name) + " back");
     meshes.front = front.Build(std::string(d.name) + " front");
     return meshes;
 }
 
 std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked) {
-    static const CupLookTextures painted = [] {
-        std::vector<CupLookShape> shapes;
-        for (const Design& d : Designs()) {
-            float radius = 0.0f;
-            for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
-            shapes.push_back({d.outside.back().y, radius});
+    // Both painted together when a cup or a shelf first draws either, once per process; each then
+    // takes its own pixels from the pair, which keeps none.
+    static CupLookTextures painted;
+    static bool paintedOnce = false;
+    const auto take = [](bool _lockedOne) {
+        if (!paintedOnce) {
+            paintedOnce = true;
+            std::vector<CupLookShape> shapes;
+            for (const Design& d : Designs()) {
+                float radius = 0.0f;
+                for (const Vec2& q : d.outside) radius += q.x / static_cast<float>(d.outside.size());
+                shapes.push_back({d.outside.back().y, radius});
+            }
+            painted = PaintCupLooks(shapes);
         }
-        return PaintCupLooks(shapes);
-    }();
-    return _locked ? painted.locked : painted.open;
+        return std::exchange(_lockedOne ? painted.locked : painted.open, nullptr);
+    };
+    static const std::shared_ptr<engine::Texture> open = engine::Texture::Deferred(0, 0, "cup looks", [take] { return take(false); });
+    static const std::shared_ptr<engine::Texture> locked =
+        engine::Texture::Deferred(0, 0, "cup looks locked", [take] { return take(true); });
+    return _locked ? locked : open;
 }
 
 ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter* _back, engine::MeshFilter* _front) {
@@ -303,6 +354,15 @@ ShopManager* BuildShop(engine::Engine& _e, GameObject* _room, engine::MeshFilter
         _s.costLevels = MainSceneData::MainEconomyTuning().cupCostLevels;
         _s.backSideCup = _back;
         _s.frontSideCup = _front;
+        // The far half of the player's cup: painted like the design, or glass where the design is
+        // clear (so that the room shows through the glass above the drink).
+        if (auto* backRenderer = _back ? _back->gameObject().GetComponent<engine::MeshRenderer>() : nullptr) {
+            auto glass = NewMaterial("cup back glass", C::kCup, "Cafe/CupSide");
+            glass->SetFloat("_Alpha", L::kGlassAlpha);
+            glass->SetMainTexture(CupDesignLooks(false));
+            for (int i = 0; i < CupDesignCount(); ++i)
+                _s.backSideViews.push_back(CupLookIsClear(i) ? glass : backRenderer->sharedMaterial());
+        }
         for (int i = 0; i < CupDesignCount(); ++i) {
             const CupDesignMeshes meshes = BuildCupDesign(i);
             GameObject* design = _e.CreateObject("cup_design_" + std::to_string(i), shelf);

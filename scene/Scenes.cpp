@@ -21,14 +21,15 @@ void DrawArtAhead() {
     MainSceneData::DrawCatalogueAhead();
     DrawRoomArtAhead();
     DrawHandsAhead();
-    (void)CupDesignLooks(false);
+    CupDesignLooks(false)->MakeNow();
+    CupDesignLooks(true)->MakeNow();
     for (const icons::Icon icon : {icons::Icon::Gift, icons::Icon::Settings, icons::Icon::View, icons::Icon::Cups,
                                    icons::Icon::Back, icons::Icon::Close, icons::Icon::Share, icons::Icon::Coin})
-        (void)icons::Make(icon, 96);
-    (void)icons::Make(icons::Icon::Coin, 64);
-    (void)icons::Make(icons::Icon::Tick, 64);
-    (void)icons::Make(icons::Icon::LoadingCup, 256);
-    (void)icons::Make(icons::Icon::LoadingCoffee, 128);
+        icons::Make(icon, 96)->texture->MakeNow();
+    icons::Make(icons::Icon::Coin, 64)->texture->MakeNow();
+    icons::Make(icons::Icon::Tick, 64)->texture->MakeNow();
+    icons::Make(icons::Icon::LoadingCup, 256)->texture->MakeNow();
+    icons::Make(icons::Icon::LoadingCoffee, 128)->texture->MakeNow();
 }
 
 void BuildStartScene(engine::Engine& _engine) {

@@ -94,6 +94,26 @@ const Color kEspresso = Color::FromHex(0x3B2A20);
 }  // namespace
 
 namespace {
+const char* IconName(Icon _icon) {
+    switch (_icon) {
+        case Icon::Gift: return "icon_gift";
+        case Icon::Settings: return "icon_settings";
+        case Icon::View: return "icon_view";
+        case Icon::Cups: return "icon_cups";
+        case Icon::Back: return "icon_back";
+        case Icon::Close: return "icon_close";
+        case Icon::Share: return "icon_share";
+        case Icon::Coin: return "coin";
+        case Icon::LoadingCup: return "loading_cup";
+        case Icon::LoadingCoffee: return "loading_coffee";
+        case Icon::Tick: return "icon_tick";
+    }
+    return "icon";
+}
+
+// The painter's side for `_size` (it paints nothing smaller).
+int Side(int _size) { return std::max(8, _size); }
+
 std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
     Painter paint(_size);
     switch (_icon) {
@@ -113,7 +133,7 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
             paint.Layer(bow, Color::FromHex(0xF2C14E));
             // Light along the lid's top.
             paint.Layer([](Vec2 p) { return Box(p, {-0.4f, 0.33f}, {0.18f, 0.03f}, 0.03f); }, Color(1, 1, 1, 0.5f));
-            return paint.Finish("icon_gift");
+            return paint.Finish(IconName(_icon));
         }
         case Icon::Settings:
             paint.Layer([](Vec2 p) {
@@ -124,7 +144,7 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
                 }
                 return std::max(d, -Circle(p, {0, 0}, 0.26f));
             }, kWhite);
-            return paint.Finish("icon_settings");
+            return paint.Finish(IconName(_icon));
         case Icon::View:
             paint.Layer([](Vec2 p) {
                 const float lens = std::max(Circle(p, {0, -0.62f}, 1.04f), Circle(p, {0, 0.62f}, 1.04f));
@@ -132,7 +152,7 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
                 const float iris = std::max(Circle(p, {0, 0}, 0.3f), -Circle(p, {0, 0}, 0.12f));
                 return std::min(outline, iris);
             }, kWhite);
-            return paint.Finish("icon_view");
+            return paint.Finish(IconName(_icon));
         case Icon::Cups:
             paint.Layer([](Vec2 p) {
                 const float body = Box(p, {-0.12f, -0.18f}, {0.48f, 0.42f}, 0.14f);
@@ -141,25 +161,25 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
                 const float steam = std::min(Stroke(p, {-0.3f, 0.4f}, {-0.22f, 0.78f}, 0.06f), Stroke(p, {0.02f, 0.4f}, {0.1f, 0.78f}, 0.06f));
                 return std::min({body, handle, saucer, steam});
             }, kWhite);
-            return paint.Finish("icon_cups");
+            return paint.Finish(IconName(_icon));
         case Icon::Back:
             paint.Layer([](Vec2 p) {
                 return std::min({Stroke(p, {0.6f, 0}, {-0.55f, 0}, 0.11f), Stroke(p, {-0.55f, 0}, {-0.08f, 0.48f}, 0.11f),
                                  Stroke(p, {-0.55f, 0}, {-0.08f, -0.48f}, 0.11f)});
             }, kWhite);
-            return paint.Finish("icon_back");
+            return paint.Finish(IconName(_icon));
         case Icon::Close:
             paint.Layer([](Vec2 p) {
                 return std::min(Stroke(p, {-0.5f, -0.5f}, {0.5f, 0.5f}, 0.12f), Stroke(p, {-0.5f, 0.5f}, {0.5f, -0.5f}, 0.12f));
             }, kWhite);
-            return paint.Finish("icon_close");
+            return paint.Finish(IconName(_icon));
         case Icon::Share:
             paint.Layer([](Vec2 p) {
                 const Vec2 a{-0.48f, 0}, b{0.46f, 0.56f}, c{0.46f, -0.56f};
                 return std::min({Circle(p, a, 0.21f), Circle(p, b, 0.21f), Circle(p, c, 0.21f), Stroke(p, a, b, 0.07f),
                                  Stroke(p, a, c, 0.07f)});
             }, kWhite);
-            return paint.Finish("icon_share");
+            return paint.Finish(IconName(_icon));
         case Icon::Coin: {
             const Shape face = [](Vec2 p) { return Circle(p, {0, 0}, 0.94f); };
             paint.Layer(face, Color::FromHex(0xB8862B));
@@ -171,7 +191,7 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
                 const float arc = std::abs(Circle(p, {0, 0.04f}, 0.68f)) - 0.04f;
                 return std::max(arc, std::max(-p.y + 0.25f, p.x - 0.05f));
             }, Color(1, 0.97f, 0.85f, 0.7f));
-            return paint.Finish("coin");
+            return paint.Finish(IconName(_icon));
         }
         case Icon::LoadingCup: {
             const Shape body = [](Vec2 p) { return Box(p, {-0.12f, -0.06f}, {0.56f, 0.56f}, 0.24f); };
@@ -185,7 +205,7 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
             paint.Layer([](Vec2 p) {
                 return Box(p, {kLoadingHollowX, kLoadingHollowY}, {kLoadingHollowHalfX, kLoadingHollowHalfY}, 0.17f);
             }, Color::FromHex(0xEFDCC4));
-            return paint.Finish("loading_cup");
+            return paint.Finish(IconName(_icon));
         }
         case Icon::LoadingCoffee: {
             // The whole square is the cup's hollow (the image is placed over it).
@@ -194,13 +214,13 @@ std::shared_ptr<engine::Sprite> Paint(Icon _icon, int _size) {
             // The crema at the top, and a shine down the left of the coffee.
             paint.Layer([&](Vec2 p) { return std::max(hollow(p), 0.72f - p.y); }, Color::FromHex(0xC99A6B));
             paint.Layer([](Vec2 p) { return Box(p, {-0.7f, -0.05f}, {0.09f, 0.55f}, 0.09f); }, Color(1, 1, 1, 0.18f));
-            return paint.Finish("loading_coffee");
+            return paint.Finish(IconName(_icon));
         }
         case Icon::Tick:
             paint.Layer([](Vec2 p) {
                 return std::min(Stroke(p, {-0.58f, 0.02f}, {-0.16f, -0.42f}, 0.14f), Stroke(p, {-0.16f, -0.42f}, {0.6f, 0.5f}, 0.14f));
             }, kWhite);
-            return paint.Finish("icon_tick");
+            return paint.Finish(IconName(_icon));
     }
     return paint.Finish("icon");
 }
@@ -214,21 +234,30 @@ std::shared_ptr<engine::Sprite> Make(Icon _icon, int _size) {
     static std::map<std::pair<Icon, int>, std::shared_ptr<engine::Sprite>> painted;
     const std::lock_guard<std::mutex> lock(mutex);
     std::shared_ptr<engine::Sprite>& sprite = painted[{_icon, _size}];
-    if (!sprite) sprite = Paint(_icon, _size);
+    // Painted when first drawn: an icon of a window not yet opened costs nothing.
+    if (!sprite)
+        sprite = engine::Sprite::Create(engine::Texture::Deferred(Side(_size), Side(_size), IconName(_icon),
+                                                                  [_icon, _size] { return Paint(_icon, _size)->texture; }),
+                                        IconName(_icon));
     return sprite;
 }
 
 std::shared_ptr<engine::Sprite> Switch(bool _on, Color _track, Color _knob, int _height, bool _half) {
-    Painter paint(_height, 2);
-    const Shape track = [](Vec2 p) { return Box(p, {0, 0}, {1.96f, 0.96f}, 0.96f); };
-    paint.Layer(track, _track);
-    // A darker inner edge along the track's top, as if it were sunk into the row.
-    paint.Layer([&](Vec2 p) { return std::max(std::abs(track(p) + 0.06f) - 0.05f, 0.2f - p.y); }, Color(0, 0, 0, 0.18f));
-    const Vec2 at{_half ? 0.0f : _on ? 1.0f : -1.0f, 0.0f};
-    paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(0, -0.1f), 0.78f); }, Color(0, 0, 0, 0.25f));  // the knob's shadow
-    paint.Layer([&](Vec2 p) { return Circle(p, at, 0.76f); }, _knob);
-    paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(-0.22f, 0.28f), 0.2f); }, Color(1, 1, 1, 0.45f));
-    return paint.Finish(_half ? "switch_half" : _on ? "switch_on" : "switch_off");
+    const char* name = _half ? "switch_half" : _on ? "switch_on" : "switch_off";
+    // Painted when first drawn (the settings window's switches, once it opens).
+    auto make = [=] {
+        Painter paint(_height, 2);
+        const Shape track = [](Vec2 p) { return Box(p, {0, 0}, {1.96f, 0.96f}, 0.96f); };
+        paint.Layer(track, _track);
+        // A darker inner edge along the track's top, as if it were sunk into the row.
+        paint.Layer([&](Vec2 p) { return std::max(std::abs(track(p) + 0.06f) - 0.05f, 0.2f - p.y); }, Color(0, 0, 0, 0.18f));
+        const Vec2 at{_half ? 0.0f : _on ? 1.0f : -1.0f, 0.0f};
+        paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(0, -0.1f), 0.78f); }, Color(0, 0, 0, 0.25f));  // the knob's shadow
+        paint.Layer([&](Vec2 p) { return Circle(p, at, 0.76f); }, _knob);
+        paint.Layer([&](Vec2 p) { return Circle(p, at + Vec2(-0.22f, 0.28f), 0.2f); }, Color(1, 1, 1, 0.45f));
+        return paint.Finish(name)->texture;
+    };
+    return engine::Sprite::Create(engine::Texture::Deferred(Side(_height) * 2, Side(_height), name, make), name);
 }
 
 }  // namespace scenes::icons

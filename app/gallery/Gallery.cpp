@@ -188,23 +188,25 @@ const std::vector<Shot>& Shots() {
                  s.Run(0.8);
                  return true;
              }});
-        add({.name = "pouring", .day = 3, .money = 150, .furniture = 1, .caption = "a cup being poured",
-             .drive = [](Stage& s) {
-                 if (!s.ToPlay()) return false;
-                 const auto pouring = [&] {
-                     const GameManager* gm = s.Game();
-                     return gm && (gm->IsTapCoffee() || gm->IsTapMilk() || gm->IsTapSyrup());
-                 };
-                 // A moment into the bot's pour; the finger stays down for the picture.
-                 double since = -1;
-                 const bool poured = s.PlayUntil([&] {
-                     if (!pouring()) return false;
-                     if (since < 0) since = s.Now();
-                     return s.Now() - since > 0.5;
-                 }, 20.0);
-                 if (!poured) return s.Fail("the bot never poured");
-                 return true;
-             }});
+        // A moment into the bot's pour; the finger stays down for the picture.
+        const auto pourAMoment = [](Stage& s) {
+            if (!s.ToPlay()) return false;
+            const auto pouring = [&] {
+                const GameManager* gm = s.Game();
+                return gm && (gm->IsTapCoffee() || gm->IsTapMilk() || gm->IsTapSyrup());
+            };
+            double since = -1;
+            const bool poured = s.PlayUntil([&] {
+                if (!pouring()) return false;
+                if (since < 0) since = s.Now();
+                return s.Now() - since > 0.5;
+            }, 20.0);
+            if (!poured) return s.Fail("the bot never poured");
+            return true;
+        };
+        add({.name = "pouring", .day = 3, .money = 150, .furniture = 1, .caption = "a cup being poured", .drive = pourAMoment});
+        add({.name = "pouring_glass", .day = 6, .money = 300, .furniture = 2, .cupsOpened = 2,
+             .stored = {{ShopManager::kSelectedKey, 1}}, .caption = "a cup being poured in the tall glass", .drive = pourAMoment});
         add({.name = "complete", .day = 3, .money = 150, .furniture = 1, .caption = "a cup complete: its score",
              .drive = [](Stage& s) {
                  if (!s.ToPlay()) return false;

@@ -3,7 +3,9 @@
 // presents). Run pinned to see a small machine, e.g.
 //   taskset -c 10,11 env LP_NUM_THREADS=2 build/h/bench/cafe_draw_bench --benchmark_repetitions=9
 // BM_CafeAgainstReference alternates the two frame by frame, so that a change in the machine's load
-// touches both alike; its `ratio` counter is the figure docs/PERFORMANCE.md records.
+// touches both alike; its `ratio` counter is the figure docs/PERFORMANCE.md records (a fresh game's
+// cup, the mug). BM_CafeInGlassAgainstReference does the same with the cup in the tall glass, whose
+// far half and front are blended glass.
 #include "ReferenceScene.h"
 
 #include "engine/core/Engine.h"
@@ -13,6 +15,7 @@
 #include "framework/save/SaveManager.h"
 #include "frontend/Window.h"
 #include "gameplay/GameManager.h"
+#include "progression/shop/ShopManager.h"
 #include "scene/Scenes.h"
 
 #include <GLES3/gl3.h>
@@ -140,11 +143,27 @@ void BM_CafeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CafeFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One reference frame and one café frame per iteration; the counters are the medians of each
-// (wall time, and the CPU time of all the process's threads) and café / reference of the wall times.
-void BM_CafeAgainstReference(benchmark::State& state) {
+// Dresses the pouring cup in design `_id` (opened first when it is locked).
+bool Wear(Rig& _r, int _id) {
+    ShopManager* shop = _r.engine.FindFirstActive<ShopManager>();
+    if (!shop) return false;
+    shop->OpenItem(_id);
+    shop->SelectItem(_id);
+    shop->SetCup();
+    return shop->CurrentSelectedItem() == _id;
+}
+
+// One reference frame and one café frame per iteration, the cup in design `_design`; the counters
+// are the medians of each (wall time, and the CPU time of all the process's threads) and café /
+// reference of the wall times.
+void AgainstReference(benchmark::State& state, int _design) {
     Rig* r = TheRig(state);
     if (!r) return;
+    if (!Wear(*r, _design)) {
+        state.SkipWithError("the cup could not wear the design");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) r->CafeFrame();  // the design's first frames upload its mesh
     std::vector<double> ref, cafe, refCpu, cafeCpu;
     for (auto _ : state) {
         const FrameTime a = r->ReferenceFrame();
@@ -155,6 +174,7 @@ void BM_CafeAgainstReference(benchmark::State& state) {
         cafeCpu.push_back(b.cpu);
         state.SetIterationTime(a.wall + b.wall);
     }
+    Wear(*r, 0);
     const double mr = Median(ref), mc = Median(cafe);
     state.counters["reference_ms"] = mr * 1e3;
     state.counters["cafe_ms"] = mc * 1e3;
@@ -162,7 +182,12 @@ void BM_CafeAgainstReference(benchmark::State& state) {
     state.counters["reference_cpu_ms"] = Median(refCpu) * 1e3;
     state.counters["cafe_cpu_ms"] = Median(cafeCpu) * 1e3;
 }
+
+void BM_CafeAgainstReference(benchmark::State& state) { AgainstReference(state, 0); }
 BENCHMARK(BM_CafeAgainstReference)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_CafeInGlassAgainstReference(benchmark::State& state) { AgainstReference(state, 1); }
+BENCHMARK(BM_CafeInGlassAgainstReference)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +17,29 @@ class Texture {
 public:
     Texture(int width, int height, Color fill = Color::White());
 
+    // A texture whose pixels are made when they are first wanted: `make` runs the first time
+    // anything reads or changes them (the frontend's first upload, GetPixel, SetPixel, pixels()),
+    // and its texture's pixels become this one's. Made art that may never be shown (a piece not
+    // yet bought, a window not yet opened, a run without a picture) then costs nothing. With the
+    // size given, a made texture of another size is scaled to it (nearest pixel) and logged; with
+    // 0 x 0 the size is the made one's, and asking for it makes the pixels too. `make` runs at most
+    // once; until then the texture holds no pixels. Like the rest of a texture, not for two threads.
+    static std::shared_ptr<Texture> Deferred(int width, int height, std::string name,
+                                             std::function<std::shared_ptr<Texture>()> make);
+    // Whether the pixels are there (always, but for a deferred texture not yet wanted).
+    bool made() const { return !make_; }
+    // Makes a deferred texture's pixels now (nothing for one already made).
+    void MakeNow() const;
+
     std::string name;
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const {
+        if (width_ == 0) MakeNow();
+        return width_;
+    }
+    int height() const {
+        if (height_ == 0) MakeNow();
+        return height_;
+    }
     void SetPixel(int x, int y, Color c);
     Color GetPixel(int x, int y) const;
     // Sets pixels x0 .. x1 - 1 of row y to one colour (clipped to the texture): the bytes SetPixel
@@ -28,12 +49,18 @@ public:
     void Fill(Color c);
     void Apply() { ++version_; }
     std::uint64_t version() const { return version_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }  // RGBA8, row-major from the bottom row
+    const std::vector<std::uint8_t>& pixels() const {  // RGBA8, row-major from the bottom row
+        MakeNow();
+        return pixels_;
+    }
 
 private:
-    int width_;
-    int height_;
-    std::vector<std::uint8_t> pixels_;
+    // Mutable: a deferred texture's pixels (and its size, when not given) are made on a const read;
+    // what they are never changes.
+    mutable int width_;
+    mutable int height_;
+    mutable std::vector<std::uint8_t> pixels_;
+    mutable std::function<std::shared_ptr<Texture>()> make_;
     std::uint64_t version_ = 1;
 };
 

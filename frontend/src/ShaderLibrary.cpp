@@ -186,17 +186,21 @@ vec4 SurfaceTopPlaneTwo() {
 )";
 
 // Glass; with a texture, its alpha is how much a painted surface covers the glass (a glazed cup's
-// front is opaque, a clear glass's stays glass).
+// front is opaque, a clear glass's stays glass). One lighting for both, with the surface's colour,
+// shininess and highlight mixed by the cover: a covered or a clear texel lights exactly as the
+// painted surface or the glass alone would, and the shadow's taps are taken once.
 const char* kCupSide = R"(
 vec4 SurfaceCupSide() {
     vec3 n = Normal();
     float f = Fresnel(n);
-    vec3 c = Light(uBaseColor.rgb, n, 96.0, 0.9) + vec3(0.25) * f;
     float glass = uAlpha * mix(0.16, 0.7, f);
 #if HAS_TEX0
     vec4 t = Tex0(vUv);
-    c = mix(c, Light(uBaseColor.rgb * t.rgb, n, 48.0, 0.3), t.a);
+    vec3 c = Light(uBaseColor.rgb * mix(vec3(1.0), t.rgb, t.a), n, mix(96.0, 48.0, t.a), mix(0.9, 0.3, t.a)) +
+             vec3(0.25) * f * (1.0 - t.a);
     glass = mix(glass, 1.0, t.a);
+#else
+    vec3 c = Light(uBaseColor.rgb, n, 96.0, 0.9) + vec3(0.25) * f;
 #endif
     return vec4(c, clamp(uBaseColor.a * glass, 0.0, 1.0));
 }

@@ -22,7 +22,10 @@ namespace {
 // of the shape's own frame (vLocal, its origin at the shape's corner), so they stay sharp at every
 // size. With uDrop above 0 the same quad, grown by uSoft on every side and by uDrop more below, also
 // draws the shape's soft shadow under it: one draw for both.
-const char* kFragment = R"(#version 300 es
+// The flat images and the text, most of the pixels drawn, go through kFlatFragment instead: the same
+// colour for them, without the shapes' work. A software rasterizer runs every branch of a shader for
+// every pixel, so the shapes' distances would otherwise be paid for by each full-screen image.
+const char* kShapeFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec2 vLocal;
@@ -64,6 +67,18 @@ void main() {
     fragColor = c;
 }
 )";
+const char* kFlatFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec4 uColor;
+void main() {
+    vec4 c = texture(uTex, vUv) * uColor;
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
 
 // How much a held button shrinks and darkens while a finger is on it, and how long it takes to
 // go down (and to spring back once let go).
@@ -81,23 +96,32 @@ engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
 }  // namespace
 
 UiRenderer::UiRenderer(GpuCache& cache, ProgramCache& programs) : cache_(cache) {
-    program_ = programs.Build("interface", kUiQuadVertexShader, kFragment);
-    if (program_) {
-        uProj_ = glGetUniformLocation(program_, "uProj");
-        uColor_ = glGetUniformLocation(program_, "uColor");
-        uSize_ = glGetUniformLocation(program_, "uSize");
-        uStyle_ = glGetUniformLocation(program_, "uStyle");
-        uRadius_ = glGetUniformLocation(program_, "uRadius");
-        uSoft_ = glGetUniformLocation(program_, "uSoft");
-        uDrop_ = glGetUniformLocation(program_, "uDrop");
-        glUseProgram(program_);
-        glUniform1i(glGetUniformLocation(program_, "uTex"), 0);
+    const auto link = [&](Program& _p, const char* _name, const char* _fragment) {
+        _p.id = programs.Build(_name, kUiQuadVertexShader, _fragment);
+        if (!_p.id) return;
+        _p.uProj = glGetUniformLocation(_p.id, "uProj");
+        _p.uColor = glGetUniformLocation(_p.id, "uColor");
+        _p.uSize = glGetUniformLocation(_p.id, "uSize");
+        _p.uStyle = glGetUniformLocation(_p.id, "uStyle");
+        _p.uRadius = glGetUniformLocation(_p.id, "uRadius");
+        _p.uSoft = glGetUniformLocation(_p.id, "uSoft");
+        _p.uDrop = glGetUniformLocation(_p.id, "uDrop");
+        glUseProgram(_p.id);
+        glUniform1i(glGetUniformLocation(_p.id, "uTex"), 0);
+    };
+    link(flat_, "interface", kFlatFragment);
+    link(shape_, "interface shapes", kShapeFragment);
+    if (!flat_.id || !shape_.id) {  // nothing is drawn with half the interface
+        if (flat_.id) glDeleteProgram(flat_.id);
+        if (shape_.id) glDeleteProgram(shape_.id);
+        flat_ = shape_ = Program{};
     }
     CheckGl("interface setup");
 }
 
 UiRenderer::~UiRenderer() {
-    if (program_) glDeleteProgram(program_);
+    if (flat_.id) glDeleteProgram(flat_.id);
+    if (shape_.id) glDeleteProgram(shape_.id);
 }
 
 void UiRenderer::Quad(const Vert (&v)[4], GLuint texture, const engine::Color& color, float w, float h, Style style,
@@ -141,18 +165,32 @@ void UiRenderer::RaisedShape(const engine::UIDrawItem& item, float rw, float rh,
 
 void UiRenderer::DrawQuads() {
     quads_.Upload();
-    // Each uniform and the texture only when it changes from the quad before.
+    // Each program's uniforms only when they change from the last quad it drew; the texture only
+    // when it changes from the quad before.
     const QuadDraw* last = nullptr;
+    const QuadDraw* lastFlat = nullptr;
+    const QuadDraw* lastShape = nullptr;
+    const Program* current = nullptr;
     for (const QuadDraw& d : draws_) {
+        const bool flat = d.style == kFlat || d.style == kText;
+        const Program& p = flat ? flat_ : shape_;
+        const QuadDraw*& before = flat ? lastFlat : lastShape;
+        if (current != &p) {
+            glUseProgram(p.id);
+            current = &p;
+        }
         if (!last || d.texture != last->texture) glBindTexture(GL_TEXTURE_2D, d.texture);
-        if (!last || d.color != last->color) glUniform4f(uColor_, d.color.r, d.color.g, d.color.b, d.color.a);
-        if (!last || d.w != last->w || d.h != last->h) glUniform2f(uSize_, d.w, d.h);
-        if (!last || d.style != last->style) glUniform1i(uStyle_, d.style);
-        if (!last || d.radius != last->radius) glUniform1f(uRadius_, d.radius);
-        if (!last || d.soft != last->soft) glUniform1f(uSoft_, d.soft);
-        if (!last || d.drop != last->drop) glUniform1f(uDrop_, d.drop);
+        if (!before || d.color != before->color) glUniform4f(p.uColor, d.color.r, d.color.g, d.color.b, d.color.a);
+        if (!flat) {
+            if (!before || d.w != before->w || d.h != before->h) glUniform2f(p.uSize, d.w, d.h);
+            if (!before || d.style != before->style) glUniform1i(p.uStyle, d.style);
+            if (!before || d.radius != before->radius) glUniform1f(p.uRadius, d.radius);
+            if (!before || d.soft != before->soft) glUniform1f(p.uSoft, d.soft);
+            if (!before || d.drop != before->drop) glUniform1f(p.uDrop, d.drop);
+        }
         UiQuadBuffer::Draw(d.quad);
         last = &d;
+        before = &d;
     }
 }
 
@@ -165,15 +203,17 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     }
     const std::vector<engine::UIDrawItem>& items = items_;
     labels_.clear();
-    if (program_ && !items.empty()) {
+    if (flat_.id && !items.empty()) {
         glViewport(x, y, w, h);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program_);
         const engine::Mat4 proj = glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h), -1.0f, 1.0f);
-        glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(proj));
+        for (const Program* p : {&shape_, &flat_}) {
+            glUseProgram(p->id);
+            glUniformMatrix4fv(p->uProj, 1, GL_FALSE, glm::value_ptr(proj));
+        }
         glActiveTexture(GL_TEXTURE0);
         quads_.Clear();
         draws_.clear();

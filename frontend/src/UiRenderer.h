@@ -17,7 +17,7 @@
 
 namespace frontend {
 
-// UiRenderer: owns its program, vertex buffer and the text cache; borrows the GPU cache and the
+// UiRenderer: owns its two programs, vertex buffer and the text cache; borrows the GPU cache and the
 // program cache, which must outlive it. Needs a current GL context.
 class UiRenderer {
 public:
@@ -54,9 +54,14 @@ private:
 
     GpuCache& cache_;
     TextCache text_;
-    GLuint program_ = 0;
+    // A linked program and its uniforms (-1: not in it).
+    struct Program {
+        GLuint id = 0;
+        GLint uProj = -1, uColor = -1, uSize = -1, uStyle = -1, uRadius = -1, uSoft = -1, uDrop = -1;
+    };
+    Program flat_;   // flat images and text
+    Program shape_;  // buttons, panels and rounded shapes
     UiQuadBuffer quads_;
-    GLint uProj_ = -1, uColor_ = -1, uSize_ = -1, uStyle_ = -1, uRadius_ = -1, uSoft_ = -1, uDrop_ = -1;
     std::vector<QuadDraw> draws_;
     std::vector<DrawnLabel> labels_;
     float radius_ = 0;  // the rounding the next button quads get

@@ -244,8 +244,12 @@ void ShopManager::SetCup() {
         engine::MeshFilter* f = r ? r->gameObject().GetComponent<engine::MeshFilter>() : nullptr;
         return f ? f->mesh() : nullptr;
     };
-    if (engine::MeshFilter* back = backSideCup.Get())
+    if (engine::MeshFilter* back = backSideCup.Get()) {
         if (auto mesh = meshOf(item.meshBack)) back->SetMesh(mesh);
+        const size_t view = static_cast<size_t>(id);
+        if (view < backSideViews.size() && backSideViews[view])
+            if (auto* r = back->gameObject().GetComponent<engine::MeshRenderer>()) r->SetSharedMaterial(backSideViews[view]);
+    }
     if (engine::MeshFilter* front = frontSideCup.Get())
         if (auto mesh = meshOf(item.meshFront)) front->SetMesh(mesh);
 }

@@ -40,6 +40,9 @@ public:
     std::vector<int> costLevels;  // entry k: the price paid while k + 1 designs are open
     engine::Ref<engine::MeshFilter> backSideCup;   // the player's cup
     engine::Ref<engine::MeshFilter> frontSideCup;  // the player's cup; its front fades while pouring
+    // The material of the player's cup's far half for each design, by id (a glass design's far half
+    // is glass, a painted one's is not); a missing or empty entry leaves the far half's as it is.
+    std::vector<std::shared_ptr<engine::Material>> backSideViews;
     engine::Ref<engine::GameObject> notEnoughMoneyWindow;
 
     static constexpr const char* kSelectedKey = "CurrentSelectedItem";

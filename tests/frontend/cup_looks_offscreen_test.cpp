@@ -60,6 +60,14 @@ engine::Rect FrontOf(const engine::Camera& _camera, const engine::MeshRenderer& 
     return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)};
 }
 
+// The screen rectangle over a piece of the plane through a cup's axis, facing the camera: x and y in
+// the cup's own units (its base at y = 0).
+engine::Rect AxisArea(const engine::Camera& _camera, const engine::Transform& _cup, float _x0, float _x1, float _y0, float _y1) {
+    const engine::Vec3 lo = _camera.WorldToScreenPoint(_cup.TransformPoint({_x0, _y0, 0.0f}));
+    const engine::Vec3 hi = _camera.WorldToScreenPoint(_cup.TransformPoint({_x1, _y1, 0.0f}));
+    return {std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::abs(hi.x - lo.x), std::abs(hi.y - lo.y)};
+}
+
 probe::Mean MeanIn(const frontend::RgbaImage& _img, const engine::Rect& _r) {
     probe::Mean m;
     int n = 0;
@@ -213,8 +221,10 @@ TEST_P(CupLooks, LockedDesignsShowADimPreviewOfEachDesign) {
     }
 }
 
-// The playing cup under the machine in each design, its front shown as when the cup is done.
+// The playing cup under the machine in each design, its front shown as when the cup is done (the
+// cappuccino cup on its saucer).
 TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
+    constexpr int kOnASaucer = 4;
     Boot(6, true);
     Run(240);
     GameManager* gm = engine.FindFirstActive<GameManager>();
@@ -229,6 +239,7 @@ TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
         front->SetMaterial(cup->normalMaterial);
         const frontend::RgbaImage picture = Picture(1);
         Keep(picture, "cup_" + std::to_string(i));
+        worn.push_back(MeanIn(picture, FrontOf(*engine::Camera::main(), *front, 0.5f, 0.2f, 0.75f)));
         // Its far half shows whole (a design wider than the machine's bay sank into the machine, which
         // hid the middle of the far half, a dark stripe down the cup seen through its front).
         front->gameObject().SetActive(false);
@@ -240,6 +251,11 @@ TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
         front->gameObject().SetActive(true);
         const engine::Rect middle = FrontOf(*engine::Camera::main(), *back.GetComponent<engine::MeshRenderer>(), 0.3f, 0.3f, 0.7f);
         EXPECT_GT(Differing(farHalf, noCup, middle), 0.8f * middle.width * middle.height) << "design " << i << "'s far half is hidden";
+        if (i == kOnASaucer) {
+            // Its saucer shows beside its foot, on the side away from the handle.
+            const engine::Rect plate = AxisArea(*engine::Camera::main(), back.transform(), -0.6f, -0.45f, 0.0f, 0.06f);
+            EXPECT_GT(Differing(farHalf, noCup, plate), 0.5f * plate.width * plate.height) << "design " << i << " has no saucer";
+        }
     }
     // Glass shows what is behind it: the two glass designs may look alike; every other pair may not.
     const std::vector<std::string> alike = Alike(worn, 0.07f);
@@ -247,6 +263,67 @@ TEST_P(CupLooks, ThePlayingCupWearsTheChosenDesign) {
     for (const std::string& a : alike)
         if (a.rfind("1~6", 0) != 0) opaqueAlike.push_back(a);
     EXPECT_TRUE(opaqueAlike.empty()) << "designs alike on the machine: " << Join(opaqueAlike);
+}
+
+// The playing cup a third full of coffee in each design, while it is poured and when it is done: where a
+// design is clear glass, the machine's bay shows through the far half above the drink and the drink
+// through the front, as a painted design hides them.
+TEST_P(CupLooks, GlassShowsWhatIsBehindIt) {
+    if (std::string(GetParam()) != "English") GTEST_SKIP() << "the cups look the same in every language";
+    Boot(6, true);
+    Run(240);
+    GameManager* gm = engine.FindFirstActive<GameManager>();
+    ASSERT_TRUE(gm && gm->currentCoffee);
+    CoffeeController* cup = gm->currentCoffee.Get();
+    engine::MeshRenderer* front = shop->frontSideCup->gameObject().GetComponent<engine::MeshRenderer>();
+    engine::MeshRenderer* back = shop->backSideCup->gameObject().GetComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(front && back);
+    const engine::Camera& camera = *engine::Camera::main();
+    // A third of the cup poured, then the same drink in every design.
+    gm->SetIsTapCoffee(true);
+    for (int f = 0; f < 600 && (cup->CoffeeLayers().empty() || cup->CoffeeLayers().back().endPercent < 35); ++f) Run(1);
+    gm->SetIsTapCoffee(false);
+    ASSERT_FALSE(cup->CoffeeLayers().empty());
+    ASSERT_LT(cup->CoffeeLayers().back().endPercent, 45);
+    constexpr bool kClear[8] = {false, true, false, false, false, false, true, false};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("design " + std::to_string(i));
+        shop->SelectItem(i);
+        shop->SetCup();
+        const frontend::RgbaImage pouring = Picture(1);
+        Keep(pouring, "pouring_" + std::to_string(i));
+        back->gameObject().SetActive(false);
+        const frontend::RgbaImage noBack = Picture(0);
+        back->gameObject().SetActive(true);
+        // Above the drink, beside the stream (the jar's straw stands on its other side).
+        const engine::Rect above = AxisArea(camera, back->transform(), -0.3f, -0.08f, 0.5f, 0.7f);
+        const float aboveArea = above.width * above.height;
+        ASSERT_GT(aboveArea, 50.0f);
+        const int hidden = Differing(pouring, noBack, above, 60);
+        if (kClear[i]) EXPECT_LT(hidden, 0.25f * aboveArea) << "the glass's far half hides the bay behind it";
+        else EXPECT_GT(hidden, 0.8f * aboveArea) << "the far half lets the bay show through";
+    }
+    // Done and leaving: the front and the sides shown.
+    cup->ShowHidenSides();
+    Run(60);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE("design " + std::to_string(i));
+        shop->SelectItem(i);
+        shop->SetCup();
+        front->SetMaterial(cup->normalMaterial);
+        const frontend::RgbaImage done = Picture(1);
+        Keep(done, "done_" + std::to_string(i));
+        front->gameObject().SetActive(false);
+        const frontend::RgbaImage noFront = Picture(0);
+        front->gameObject().SetActive(true);
+        front->SetMaterial(cup->transparentMaterial);
+        // The drink's lower part, seen through the front.
+        const engine::Rect drink = AxisArea(camera, front->transform(), -0.2f, 0.2f, 0.06f, 0.2f);
+        const float drinkArea = drink.width * drink.height;
+        const int covered = Differing(done, noFront, drink, 60);
+        if (kClear[i]) EXPECT_LT(covered, 0.4f * drinkArea) << "the glass's front hides the drink";
+        else EXPECT_GT(covered, 0.8f * drinkArea) << "the front lets the drink show through";
+    }
 }
 
 // The first day's game: the wall above the machine is lit, not under the shelves' shadows (points of

@@ -154,11 +154,34 @@ TEST_F(UiKitOffscreen, AHeldButtonShrinksAndDarkensUntilLetGoAndADisabledOneIsGr
     EXPECT_NEAR(Luma(MeanAround(stillGrey, {135, 240}, 2)), Luma(MeanAround(disabled, {135, 240}, 2)), 0.01f);
 }
 
+// Made art is painted when it is first drawn, not when it is made: a switch hidden with its window
+// costs nothing, and the first picture that shows it shows it whole.
+TEST_F(UiKitOffscreen, ArtPaintedWhenFirstDrawnIsWholeInThatPicture) {
+    const engine::Color track{0.9f, 0.1f, 0.1f, 1.0f}, knob{0.1f, 0.1f, 0.9f, 1.0f};
+    const auto sprite = scenes::icons::Switch(true, track, knob, 64);
+    ASSERT_TRUE(sprite && sprite->texture);
+    EXPECT_EQ(sprite->width, 128.0f) << "its size is known before it is painted";
+    engine::GameObject* window = Element("window", {75, 200}, {120, 60});
+    window->AddComponent<engine::Image>()->sprite = sprite;
+    window->SetActive(false);
+    (void)Frame();
+    EXPECT_FALSE(sprite->texture->made()) << "painted while hidden";
+
+    window->SetActive(true);
+    const frontend::RgbaImage shown = Frame();
+    EXPECT_TRUE(sprite->texture->made());
+    // The knob at the right, the track at the left: both in the first picture that shows them.
+    EXPECT_LT(MeanAround(shown, {165, 230}, 2).DistanceTo({knob.r, knob.g, knob.b}), 0.1f);
+    EXPECT_LT(MeanAround(shown, {100, 222}, 2).DistanceTo({track.r, track.g, track.b}), 0.1f);
+    EXPECT_FALSE(log.Contains("scaled")) << "painted at another size than promised";
+}
+
 // The icons: each covers a fair part of its square, and no two are the same.
 TEST(UiIcons, EachIsDrawnAndItsOwn) {
     using scenes::icons::Icon;
     const Icon all[] = {Icon::Gift, Icon::Settings, Icon::View,  Icon::Cups,       Icon::Back,         Icon::Close,
                         Icon::Share, Icon::Coin,    Icon::Tick,  Icon::LoadingCup, Icon::LoadingCoffee};
+    engine::LogCapture log;
     std::vector<std::vector<int>> masks;
     for (const Icon icon : all) {
         const auto sprite = scenes::icons::Make(icon, 48);
@@ -178,6 +201,7 @@ TEST(UiIcons, EachIsDrawnAndItsOwn) {
         for (const std::vector<int>& other : masks) EXPECT_NE(mask, other) << sprite->name << " looks like another icon";
         masks.push_back(std::move(mask));
     }
+    EXPECT_FALSE(log.Contains("scaled")) << "an icon painted at another size than promised";
 }
 
 }  // namespace
