@@ -41,8 +41,9 @@ soak: PRESET = release
 soak: build
 	@$(BUILD_DIR)/app/cafe_soak --cafe $(BUILD_DIR)/app/cafe --dir $(BUILD_DIR)/soak $(SOAK_ARGS)
 
-# Every screen and window drawn offscreen in Russian and English at three screen shapes, with an
-# index.html showing them side by side (open $(GALLERY_DIR)/index.html).
+# Every screen and window drawn offscreen in Russian and English at four screen shapes (three phones
+# and a sideways desktop window), with an index.html showing them side by side (open
+# $(GALLERY_DIR)/index.html).
 gallery: build
 	@rm -rf $(GALLERY_DIR)
 	@$(BUILD_DIR)/app/cafe_gallery $(GALLERY_DIR) --jobs $(JOBS) $(GALLERY_ARGS)

@@ -139,12 +139,11 @@ inline constexpr engine::Vec2 kShelfButtonSize{190, 230};
 inline constexpr engine::Vec2 kTargetDrinkButtonSize{260, 120};
 inline constexpr engine::Vec2 kMenuButtonSize{150, 110};
 inline constexpr engine::Vec2 kBackButtonSize{220, 110};
+// From the screen's edges; at the bottom, from the top of the advert banner while one shows: every
+// screen's safe area and every window keep the banner's real room out (BannerRoom).
 inline constexpr float kCornerMargin = 48.0f;
 // The smallest hit area of a button, in points (CSS pixels) on each side: a fingertip's.
 inline constexpr float kMinTouchPoints = 48.0f;
-// Room kept free at the bottom for the advert banner (50 dp of a 360 dp wide phone: 150 units),
-// so that the buttons of the bottom corners stay reachable under it.
-inline constexpr float kBannerReserve = 170.0f;
 
 // --- the type scale: every label of every screen and window takes one of these sizes (canvas units
 // at the reference resolution), so that words of one kind read the same size everywhere; a label
@@ -209,9 +208,9 @@ inline constexpr engine::Vec2 kTitleSize{900, 160};
 // below the safe area's top edge: under the title's box (its letters keep clear of its lower edge)
 // and so under the top bar, not behind them.
 inline constexpr float kShelfBelowTop = -kTitleOffset.y + kTitleSize.y;
-inline constexpr engine::Vec2 kStartOffset{0, 200};  // from the bottom centre
+inline constexpr engine::Vec2 kStartOffset{0, 38};  // from the bottom centre (above the banner)
 inline constexpr engine::Vec2 kStartSize{640, 190};
-inline constexpr float kImproveY = 470;            // from the bottom, both improvement cards
+inline constexpr float kImproveY = 308;            // from the bottom, both improvement cards
 // On a screen 1080 units wide (9:16 and taller) the two cards keep the corner margin from its sides,
 // as the buttons above them do.
 inline constexpr float kImproveX = 256;            // centre distance from the middle
@@ -219,10 +218,10 @@ inline constexpr engine::Vec2 kImproveSize{472, 300};
 inline constexpr engine::Vec2 kBarSize{380, 44};
 inline constexpr engine::Vec2 kCoinSize{52, 52};
 inline constexpr engine::Vec2 kSideButtonSize{280, 130};
-inline constexpr float kSideButtonY = 880;          // from the bottom, the shop and view buttons
+inline constexpr float kSideButtonY = 718;          // from the bottom, the shop and view buttons
 inline constexpr engine::Vec2 kSettingsSize{330, 110};  // as wide as the money panel above it
 inline constexpr engine::Vec2 kGiftSize{220, 200};
-inline constexpr float kGiftY = 1180;               // from the bottom
+inline constexpr float kGiftY = 1018;               // from the bottom
 inline constexpr float kShowingXGift = -48;         // anchored x from the right edge when shown
 inline constexpr float kHidingXGift = 300;          // beyond the right edge when hidden
 inline constexpr engine::Vec2 kCardSize{860, 720};

@@ -15,6 +15,7 @@
 #include "gameplay/HandMove.h"
 #include "gameplay/TutorialHandAnimation.h"
 #include "progression/improvements/SpawnerImprovementObjects.h"
+#include "screens/BannerRoom.h"
 #include "screens/MenuScreen.h"
 
 #include "engine/core/Log.h"
@@ -90,7 +91,7 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
                        const std::string& _rus, const std::string& _eng, const std::shared_ptr<engine::Sprite>& _coin) {
     LineCard card;
     GameObject* go = Anchored(_e, _name, _screen, {0.5f, 0.0f}, {_x, M::kImproveY}, M::kImproveSize, {0.5f, 0.0f});
-    card.button = AddButton(go, Fill(go, Color::FromHex(C::kUiPanel, 0.92f)));
+    card.button = AddButton(go, Fill(go, Color::FromHex(C::kUiPanel)));
     Label(_e, Anchored(_e, "title", go, {0.5f, 1.0f}, {0, -20}, {M::kImproveSize.x - 20, 80}), _rus, _eng, T::kHeading);
 
     GameObject* barBack = Anchored(_e, "bar", go, {0.5f, 0.5f}, {0, 0}, M::kBarSize);
@@ -122,7 +123,7 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
 engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _anchor, Vec2 _offset,
                             Vec2 _size, unsigned _color, const std::string& _rus, const std::string& _eng, int _fontSize) {
     GameObject* go = Anchored(_e, _name, _parent, _anchor, _offset, _size);
-    engine::Button* button = AddButton(go, Fill(go, Color::FromHex(_color, 0.95f)));
+    engine::Button* button = AddButton(go, Fill(go, Color::FromHex(_color)));
     Label(_e, go, _rus, _eng, _fontSize);
     return button;
 }
@@ -158,6 +159,7 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     // Everything anchored to the screen's edges keeps clear of a display cut-out and the home bar.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    safeArea->AddComponent<BannerRoom>();
     // Espresso on the cream wall: the light text of the panels would be lost there.
     Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", T::kDisplay, "label", C::kUiPanel);
 

@@ -7,6 +7,7 @@
 #include "effects/DecorativeTweens.h"
 #include "gameplay/CameraController.h"
 #include "progression/localisation/Localizations.h"
+#include "screens/BannerRoom.h"
 #include "screens/BarView.h"
 #include "screens/CompleteWindow.h"
 #include "screens/FinishWindowAnimation.h"
@@ -66,7 +67,9 @@ constexpr Vec2 kWinLightSize{1500, 1500};  // the turning rays behind the win ca
 constexpr Vec2 kCardSize{860, 1020};  // rests at the window's centre
 constexpr Vec2 kTitlePos{0, 420};
 constexpr Vec2 kTitleSize{620, 120};
-constexpr Vec2 kSealPos{-60, 60};     // from the card's bottom right corner, clear of the title and the total
+// From the card's bottom right corner, clear of the title and the total; over the corner, yet far
+// enough in that the turned stamp keeps off the screen's edge on the narrowest phones.
+constexpr Vec2 kSealPos{-95, 60};
 constexpr Vec2 kSealSize{230, 230};
 constexpr float kSealTurn = -14.0f;
 constexpr float kSealInset = 24;      // the stamp's word keeps this far from its edges
@@ -79,7 +82,7 @@ constexpr Vec2 kCupPicturePos{0, 50};
 constexpr Vec2 kCupPercentPos{0, -120};
 constexpr Vec2 kCupPercentSize{230, 80};
 constexpr Vec2 kTotalCaptionPos{-150, -300};
-constexpr Vec2 kTotalValuePos{160, -300};
+constexpr Vec2 kTotalValuePos{140, -300};  // clear of the stamp over the corner
 constexpr Vec2 kTotalSize{300, 100};
 constexpr float kButtonsPosY = -690;
 constexpr float kButtonsX[2] = {-215, 215};
@@ -124,10 +127,12 @@ engine::Text* Number(engine::Engine& _e, GameObject* _parent, const std::string&
     return t;
 }
 
-// Inactive from the start: nothing in it wakes before the window is first shown.
+// Inactive from the start: nothing in it wakes before the window is first shown. Its card and
+// buttons are centred in the room above the advert banner.
 GameObject* Window(engine::Engine& _e, const char* _name, GameObject* _uiRoot) {
     GameObject* w = Stretched(_e, _name, _uiRoot);
     w->AddComponent<engine::CanvasGroup>();
+    w->AddComponent<BannerRoom>();
     w->SetActive(false);
     return w;
 }

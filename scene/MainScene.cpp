@@ -40,6 +40,7 @@
 #include "scene/MainImprovements.h"
 #include "scene/MainShop.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/KeyFocus.h"
 #include "screens/LeftHand.h"
 #include "screens/CompleteWindow.h"
@@ -628,19 +629,19 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
         }
     }
 
-    // The corner buttons keep clear of a display cut-out and of the home bar below.
+    // The corner buttons keep clear of a display cut-out, of the home bar and of the advert banner below.
     GameObject* gameSafeArea = Stretched(_e, "safe_area", gameScreenObject);
     gameSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    gameSafeArea->AddComponent<BannerRoom>();
     GameObject* targetButton = Anchored(_e, L::kButtonTargetDrink, gameSafeArea, {0.0f, 0.0f},
-                                        {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve},
-                                        L::kTargetDrinkButtonSize);
+                                        {L::kCornerMargin, L::kCornerMargin}, L::kTargetDrinkButtonSize);
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     targetButton->AddComponent<LeftHandMirror>();
     // Espresso words on the caramel buttons.
     Label(_e, targetButton, MainTranslations::kOrder, T::kHeading, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
-    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel, 0.9f)));
+    engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel)));
     Label(_e, menuButton, MainTranslations::kMenu, T::kHeading);
 
     // Target-drink screen.
@@ -648,8 +649,9 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     targetScreenObject->AddComponent<engine::CanvasGroup>();
     GameObject* targetSafeArea = Stretched(_e, "safe_area", targetScreenObject);
     targetSafeArea->AddComponent<Brelk::Notch::NotchClient>();
+    targetSafeArea->AddComponent<BannerRoom>();
     GameObject* backButton = Anchored(_e, L::kButtonBack, targetSafeArea, {0.0f, 0.0f},
-                                      {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+                                      {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
     Label(_e, backButton, MainTranslations::kBack, T::kHeading, engine::TextAnchor::MiddleCenter, C::kUiPanel);

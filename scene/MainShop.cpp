@@ -10,6 +10,7 @@
 #include "gameplay/CameraController.h"
 #include "progression/shop/ShopManager.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/LeftHand.h"
 #include "screens/CapShopScreen.h"
 
@@ -85,9 +86,13 @@ constexpr unsigned kMarkerColor = C::kUiAccent;
 constexpr unsigned kCheckColor = 0x7BC96F;
 
 // The shop screen (canvas units, from the bottom centre unless said).
-constexpr Vec2 kBuyOffset{0, 190};
+constexpr Vec2 kBuyOffset{0, 48};  // above the advert banner
 constexpr Vec2 kBuySize{540, 180};
-constexpr Vec2 kSelectAllOffset{0, 420};
+constexpr Vec2 kGleamSize{36, 110};
+constexpr float kGleamTurn = -18.0f;
+// How far a button's corners are rounded, as a share of its height (the interface kit's buttons).
+constexpr float kButtonRounding = 0.22f;
+constexpr Vec2 kSelectAllOffset{0, 278};
 constexpr Vec2 kSelectAllSize{540, 120};
 constexpr Vec2 kTickSize{70, 70};
 constexpr Vec2 kCoinSize{64, 64};
@@ -423,8 +428,9 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     // The bottom buttons keep clear of the home bar and a cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", screen);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
+    safeArea->AddComponent<BannerRoom>();
     GameObject* selectAll = Anchored(_e, kButtonSelectAll, safeArea, {0.5f, 0.0f}, kSelectAllOffset, kSelectAllSize);
-    engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel, 0.92f)));
+    engine::Button* buttonSelectAll = AddButton(selectAll, Fill(selectAll, Color::FromHex(C::kUiPanel)));
     GameObject* tickBox = Anchored(_e, "tick_box", selectAll, {0.0f, 0.5f}, {50, 0}, kTickSize, {0.0f, 0.5f});
     Fill(tickBox, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
     GameObject* tick = Anchored(_e, kCheckSelectAll, tickBox, {0.5f, 0.5f}, {0, 0}, kTickSize - Vec2(20));
@@ -434,14 +440,18 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
 
     GameObject* buy = Anchored(_e, kButtonBuy, safeArea, {0.5f, 0.0f}, kBuyOffset, kBuySize);
     engine::Button* buttonBuy = AddButton(buy, Fill(buy, Color::FromHex(C::kUiAccent)));
-    // A slanted gleam sweeps across the buy button now and then.
-    GameObject* gleam = Anchored(_e, "flare", buy, {0.5f, 0.5f}, {0, 0}, {36, kBuySize.y - 16});
+    // A slanted gleam sweeps across the buy button now and then, on the flat of its face: short enough
+    // to pass between its rounded corners, and turned back before its tips reach them.
+    GameObject* gleam = Anchored(_e, "flare", buy, {0.5f, 0.5f}, {0, 0}, kGleamSize);
     Fill(gleam, Color(1, 1, 1, 0.35f), false);
-    gleam->transform().SetLocalEulerAngles({0, 0, -18});
+    gleam->transform().SetLocalEulerAngles({0, 0, kGleamTurn});
+    const float turn = std::abs(kGleamTurn) * std::numbers::pi_v<float> / 180.0f;
+    const float gleamReach = 0.5f * (kGleamSize.x * std::cos(turn) + kGleamSize.y * std::sin(turn)) +
+                             kBuySize.y * kButtonRounding;
     buy->AddComponentWith<FlareMove>([&](FlareMove& _f) {
         _f.flare = Rect(gleam);
-        _f.minX = -kBuySize.x * 0.5f + 30;
-        _f.maxX = kBuySize.x * 0.5f - 30;
+        _f.minX = -kBuySize.x * 0.5f + gleamReach;
+        _f.maxX = kBuySize.x * 0.5f - gleamReach;
         _f.moveTime = 0.8f;
         _f.interval = 2.2f;
     });
@@ -459,9 +469,9 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
 
     // Above the advert banner, as the other screens' bottom buttons.
     GameObject* back = Anchored(_e, kButtonBack, safeArea, {0.0f, 0.0f},
-                                {L::kCornerMargin, L::kCornerMargin + L::kBannerReserve}, L::kBackButtonSize);
+                                {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
-    engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel, 0.92f)));
+    engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel)));
     Label(_e, back, "Назад", "Back", T::kHeading);
     ui::AddIcon(_e, back, icons::Icon::Back);
     screen->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });

@@ -40,7 +40,6 @@ constexpr int kMoneyFontSize = MainLayout::type::kFigure;
 constexpr Vec2 kDayPanelOffset{L::kCornerMargin + L::kMenuButtonSize.x + 24, -L::kCornerMargin};
 constexpr Vec2 kDayPanelSize{300, L::kMenuButtonSize.y};
 constexpr int kDayFontSize = MainLayout::type::kHeading;
-constexpr float kPanelAlpha = 0.85f;
 // The flying coin.
 constexpr Vec2 kFlyingCoinSize{72, 72};
 constexpr float kCoinPulse = 1.3f;
@@ -86,7 +85,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     parts.topBar->AddComponent<Brelk::Notch::NotchClient>();  // below a display cut-out
     parts.moneyPanel = Anchored(_e, "money_panel", parts.topBar, {1.0f, 1.0f}, {-L::kCornerMargin, -L::kCornerMargin},
                                 kMoneyPanelSize);
-    Fill(parts.moneyPanel, Color::FromHex(C::kUiPanel, kPanelAlpha))->shape = engine::ImageShape::Panel;
+    Fill(parts.moneyPanel, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     parts.coinIcon = Anchored(_e, "money_icon", parts.moneyPanel, {0.0f, 0.5f}, {kPanelPadding, 0}, kPanelCoinSize);
     Fill(parts.coinIcon, Color::White())->sprite = coin;
     GameObject* moneyText = Anchored(_e, "money_text", parts.moneyPanel, {1.0f, 0.5f}, {-kPanelPadding, 0},
@@ -96,7 +95,7 @@ TopBarParts BuildTopBar(engine::Engine& _e, GameObject* _uiRoot) {
     moneyLabel->font = ui::kFiguresFont;
 
     GameObject* dayPanel = Anchored(_e, "day_panel", parts.topBar, {0.0f, 1.0f}, kDayPanelOffset, kDayPanelSize);
-    Fill(dayPanel, Color::FromHex(C::kUiPanel, kPanelAlpha))->shape = engine::ImageShape::Panel;
+    Fill(dayPanel, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     engine::Text* dayLabel =
         Label(_e, "label", dayPanel, kDayEng, kDayFontSize, engine::TextAnchor::MiddleCenter);
 

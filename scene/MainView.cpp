@@ -6,6 +6,7 @@
 #include "framework/ui/UtilitCloseWindow.h"
 #include "gameplay/CameraController.h"
 #include "screens/BackKeys.h"
+#include "screens/BannerRoom.h"
 #include "screens/LeftHand.h"
 #include "screens/MenuScreen.h"
 #include "screens/ViewScreen.h"
@@ -47,7 +48,7 @@ constexpr const char* kButtonShareCopy = "button_share_copy";
 constexpr const char* kButtonShareClose = "button_close_share";
 
 constexpr Vec2 kButtonSize{420, 150};
-constexpr float kButtonsY = 120;   // from the bottom, both buttons
+constexpr float kButtonsY = 48;    // from the bottom (above the advert banner), both buttons
 constexpr float kButtonsX = 240;   // centre distance from the middle
 constexpr Vec2 kCaptionSize{900, 260};
 constexpr float kCaptionY = -260;  // from the top
@@ -84,7 +85,7 @@ engine::Text* Label(engine::Engine& _e, GameObject* _parent, Words _words, int _
 engine::Button* BuildButton(engine::Engine& _e, GameObject* _parent, const std::string& _name, Vec2 _anchor, Vec2 _offset,
                             Vec2 _size, unsigned _color, Words _words, int _fontSize) {
     GameObject* go = Anchored(_e, _name, _parent, _anchor, _offset, _size);
-    engine::Image* graphic = Fill(go, Color::FromHex(_color, 0.95f));
+    engine::Image* graphic = Fill(go, Color::FromHex(_color));
     engine::Button* button = go->AddComponentWith<engine::Button>([&](engine::Button& _b) { _b.targetGraphic = graphic; });
     // Espresso words on the caramel buttons, cream on the dark ones.
     Label(_e, go, _words, _fontSize, _color == C::kUiAccent ? C::kUiPanel : C::kUiText);
@@ -111,9 +112,10 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     // The buttons keep clear of the home bar and a cut-out.
     GameObject* safeArea = Stretched(_e, "safe_area", s);
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
-    engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    safeArea->AddComponent<BannerRoom>();
+    engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY},
                                        kButtonSize, C::kUiPanel, kMenuWords, T::kHeading);
-    engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY + kButtonSize.y * 0.5f},
+    engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY},
                                         kButtonSize, C::kUiAccent, kShareWords, T::kHeading);
     // Mirrored with the corner buttons: for a left hand the two change sides.
     for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();
@@ -122,7 +124,7 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
 
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);
-    Fill(caption, Color::FromHex(C::kUiPanel, 0.85f), false)->shape = engine::ImageShape::Panel;
+    Fill(caption, Color::FromHex(C::kUiPanel), false)->shape = engine::ImageShape::Panel;
     Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, T::kTitle);
     Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, T::kHeading)
         ->gameObject()
@@ -158,6 +160,7 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
     GameObject* w = Stretched(_e, kSharePanel, _uiRoot);
     w->SetActive(false);
     w->AddComponent<engine::CanvasGroup>();
+    w->AddComponent<BannerRoom>();  // centred in the room above the advert banner
     GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, kPanelSize);
     Fill(card, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     GameObject* title = Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -70}, {kPanelSize.x - 80, 110});

@@ -7,6 +7,7 @@
 
 #include "framework/ui/UtilitCloseWindow.h"
 #include "progression/localisation/Localizations.h"
+#include "screens/BannerRoom.h"
 #include "screens/ConsentWindow.h"
 #include "screens/GiftWindow.h"
 #include "screens/NotEnoughMoneyWindow.h"
@@ -172,10 +173,13 @@ engine::Text* Words(engine::Engine& _e, GameObject* _parent, const std::string& 
     return t;
 }
 
-// A window: stretched, faded by the UI manager through its group, inactive until first shown.
-GameObject* Window(engine::Engine& _e, const char* _name, GameObject* _uiRoot) {
+// A window: stretched, faded by the UI manager through its group, inactive until first shown; what
+// it shows is centred in the room above the advert banner (a window reaching the screen's bottom
+// itself keeps that room in a panel of its own).
+GameObject* Window(engine::Engine& _e, const char* _name, GameObject* _uiRoot, bool _roomAboveBanner = true) {
     GameObject* w = Stretched(_e, _name, _uiRoot);
     w->AddComponent<engine::CanvasGroup>();
+    if (_roomAboveBanner) w->AddComponent<BannerRoom>();
     w->SetActive(false);
     return w;
 }
@@ -348,12 +352,14 @@ GameObject* BuildConsentWindow(engine::Engine& _e, GameObject* _uiRoot, std::opt
         engine::Log::Warning("BuildConsentWindow: no interface root; the window is not built");
         return nullptr;
     }
-    GameObject* window = Window(_e, kConsentWindow, _uiRoot);
+    GameObject* window = Window(_e, kConsentWindow, _uiRoot, false);
     // The shade takes every touch: nothing behind the window is pressed until it is answered.
     Color shade = Color::FromHex(0x000000);
     shade.a = kConsentShade;
     ui::Fill(Stretched(_e, "shade", window), shade, true);
-    GameObject* card = Node(_e, "card", window, {0, 0}, kConsentCardSize);
+    GameObject* room = Stretched(_e, "room", window);
+    room->AddComponent<BannerRoom>();
+    GameObject* card = Node(_e, "card", room, {0, 0}, kConsentCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
     Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, T::kTitle);
     Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, T::kBody);

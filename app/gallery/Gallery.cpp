@@ -37,11 +37,13 @@ namespace cafe::gallery {
 
 const std::vector<Shape>& Shapes() {
     // Phone-sized pictures; each with the cut-out its kind of device has: a status bar's worth on
-    // the 9:16 phone and the tablet, a notch and a home bar on the tall phone.
+    // the 9:16 phone and the tablet, a notch and a home bar on the tall phone; and a desktop window
+    // sideways (the wide layout, a landscape screen's leaderboard banner).
     static const std::vector<Shape> shapes{
         {"9x16", 405, 720, 24, 0},
         {"9x19.5", 360, 780, 44, 20},
         {"3x4", 540, 720, 22, 0},
+        {"16x9", 960, 540, 0, 0},
     };
     return shapes;
 }

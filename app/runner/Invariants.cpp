@@ -175,13 +175,11 @@ void InvariantChecker::CheckWindows(engine::Engine& engine, double /*runTime*/) 
         return Fail("windows", fmt::format("the top window '{}' is not active, with no fade running", top->Name()));
     // The picture is checked on the shapes a player sees it in: the window and the browser fill any
     // screen; upright, phones run from 3:4 to 9:21; sideways a phone shows only the picture asking to
-    // turn it. Screens under 240 pixels a side, narrower than 9:24, or sideways and tall enough to
-    // play (a desktop window: a landscape device's leaderboard banner is taller than the room kept
-    // for a phone's) are checked for the rest only.
+    // turn it, a desktop window the game. Screens under 240 pixels a side or narrower than 9:24 are
+    // checked for the rest only.
     const int sw = engine::Screen::width(), sh = engine::Screen::height();
     if (sw < 240 || sh < 240 || static_cast<float>(sw) / static_cast<float>(sh) < 9.0f / 24.0f - 1e-3f) return;
     if (TurnPhonePrompt::WantedNow()) return CheckTurnPhoneShown(engine);
-    if (sw > sh) return;
     if (top) CheckWindowShown(engine, *top, ui->blackoutWindows.Get());
     // A full-screen advert is over everything a window shows, by design.
     if (auto* network = engine.FindSystem<engine::AdNetwork>())
@@ -230,8 +228,17 @@ void InvariantChecker::CheckButtonsPressable(engine::Engine& engine, const engin
         // A screen may park a button off the screen while it is not offered (the menu's gift slides out).
         if (!window && !PressPoint(button.gameObject())) return;
         if (const std::string why = WhyAFingerCannotPress(engine, button.gameObject()); !why.empty())
-            Fail("buttons-pressable", fmt::format("the button '{}' of '{}' cannot be pressed: {}", button.gameObject().Name(),
-                                                  holder.Name(), why));
+            return Fail("buttons-pressable", fmt::format("the button '{}' of '{}' cannot be pressed: {}", button.gameObject().Name(),
+                                                         holder.Name(), why));
+        // Nor is any of it under the banner: a finger on that part would press the advert.
+        const auto* rect = button.gameObject().GetComponent<engine::RectTransform>();
+        if (!rect) return;
+        const engine::Rect r = rect->PixelRect();
+        if (const engine::AdRect over = BannerOver(engine, r); !over.empty())
+            Fail("buttons-pressable", fmt::format("the advert banner covers {:.0f} x {:.0f} pixels of the button '{}' "
+                                                  "of '{}' ({:.0f} x {:.0f}) on the {}x{} screen",
+                                                  over.w, over.h, button.gameObject().Name(), holder.Name(), r.width, r.height,
+                                                  engine::Screen::width(), engine::Screen::height()));
     });
 }
 

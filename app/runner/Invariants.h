@@ -25,9 +25,10 @@
 //                       the screen, and drawn over the dim layer behind windows
 //   buttons-pressable   then too, every enabled button of the top window is at least partly on the screen,
 //                       and a finger at the centre of that part reaches it: no advert (the banner), other
-//                       window or element covers it (framework/ui/FingerReach.h); with no window open, the same of the
-//                       current screen's buttons on the screen (one may be parked off it); these
-//                       two on every upright shape from 9:24 to square (the window and the browser
+//                       window or element covers it (framework/ui/FingerReach.h), and no part of it
+//                       lies under the banner; with no window open, the same of the current
+//                       screen's buttons on the screen (one may be parked off it); these two on
+//                       every shape from 9:24 up, upright or sideways (the window and the browser
 //                       fill any screen), not on screens under 240 pixels a side; on a phone held
 //                       sideways (TurnPhonePrompt), instead, the picture asking to turn it is over
 //                       the screen and takes a finger at its middle

@@ -13,6 +13,11 @@ constexpr float kPhoneWidthDp = 360.0f, kPhoneHeightDp = 640.0f;
 constexpr float kBannerWidthDp = 320.0f, kBannerHeightDp = 50.0f;
 constexpr float kTolerance = 1e-6f;
 
+Vec2 BannerDp(Vec2 asked) {
+    if (asked.x > 0 && asked.y > 0) return asked;
+    return {kBannerWidthDp, kBannerHeightDp};
+}
+
 }  // namespace
 
 float AdPixelsPerDp(int pictureWidth, int pictureHeight) {
@@ -20,10 +25,7 @@ float AdPixelsPerDp(int pictureWidth, int pictureHeight) {
                     static_cast<float>(std::max(1, pictureHeight)) / kPhoneHeightDp);
 }
 
-Vec2 AdBannerDp(const PresentedAd& ad) {
-    if (ad.size.x > 0 && ad.size.y > 0) return ad.size;
-    return {kBannerWidthDp, kBannerHeightDp};
-}
+Vec2 AdBannerDp(const PresentedAd& ad) { return BannerDp(ad.size); }
 
 int AdSecondsLeft(const PresentedAd& ad) {
     const double left = ad.length - ad.elapsed;
@@ -31,15 +33,29 @@ int AdSecondsLeft(const PresentedAd& ad) {
     return static_cast<int>(std::ceil(left - kTolerance));
 }
 
+AdRect AdBannerFrame(Vec2 sizeDp, int w, int h, float bottomInset) {
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const Vec2 size = BannerDp(sizeDp) * AdPixelsPerDp(w, h);
+    const float bw = std::min(size.x, fw), bh = std::min(size.y, fh);
+    return {std::round((fw - bw) * 0.5f), std::round(std::clamp(bottomInset, 0.0f, std::max(0.0f, fh - bh))), std::round(bw),
+            std::round(bh)};
+}
+
+float AdBannerTop(const AdNetwork& network, int w, int h) {
+    float top = 0;
+    network.ForEachBannerShown([&](Vec2 sizeDp) {
+        const AdRect f = AdBannerFrame(sizeDp, w, h, AdBottomInset(h));
+        if (!f.empty()) top = std::max(top, f.y + f.h);
+    });
+    return top;
+}
+
 AdLayout LayoutAd(const PresentedAd& ad, int w, int h, float bottomInset) {
     AdLayout l;
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     const float dp = AdPixelsPerDp(w, h);
     if (ad.format == AdFormat::Banner) {
-        const Vec2 size = AdBannerDp(ad) * dp;
-        const float bw = std::min(size.x, fw), bh = std::min(size.y, fh);
-        l.frame = {std::round((fw - bw) * 0.5f), std::round(std::clamp(bottomInset, 0.0f, fh - bh)), std::round(bw),
-                   std::round(bh)};
+        l.frame = AdBannerFrame(ad.size, w, h, bottomInset);
         const AdRect& f = l.frame;
         l.badge = {f.x + 2 * dp, f.y + f.h - 14 * dp, 22 * dp, 12 * dp};
         l.cup = {f.x + 6 * dp, f.y + f.h * 0.04f, f.h * 0.66f, f.h * 0.66f};  // below the badge

@@ -40,6 +40,12 @@ float AdPixelsPerDp(int pictureWidth, int pictureHeight);
 Vec2 AdBannerDp(const PresentedAd& ad);
 // Whole seconds a rewarded video has left (length − elapsed, rounded up; never below 0).
 int AdSecondsLeft(const PresentedAd& ad);
+// Where a banner of `sizeDp` (AdBannerDp's rules: none asked for is 320 x 50) sits in a picture of
+// w x h pixels: centred across, its bottom on `bottomInset`, never larger than the picture.
+AdRect AdBannerFrame(Vec2 sizeDp, int w, int h, float bottomInset = 0);
+// The top edge, in pixels from the picture's bottom, of the highest banner `network` has on the
+// screen now, laid out as LayoutAd does with AdBottomInset; 0 while none shows.
+float AdBannerTop(const AdNetwork& network, int w, int h);
 // The layout of one advert. `bottomInset`: pixels at the picture's bottom outside the safe area,
 // which a banner sits above.
 AdLayout LayoutAd(const PresentedAd& ad, int w, int h, float bottomInset = 0);

@@ -150,6 +150,13 @@ public:
     void Destroy(int id);
     void Close(int id);    // a person's (or the viewer's) close
     std::vector<PresentedAd> OnScreen() const;
+    // Calls `visit(sizeDp)` for each banner on the screen now (its size as loaded, {0, 0} when it
+    // asked for none), without making the list OnScreen makes: for what reads it every frame.
+    template <typename F>
+    void ForEachBannerShown(F&& visit) const {
+        for (const auto& [id, ad] : ads_)
+            if (ad.format == AdFormat::Banner && ad.visible) visit(ad.size);
+    }
 
     // Sends one event to the application through settings.faults (main thread only). Without faults
     // it runs at once, inside this call. `rewarded` marks a reward event (counted in the stats).

@@ -40,6 +40,20 @@ FingerReach ReachAt(engine::Engine& engine, engine::Vec2 pixel, bool cameraRay) 
     return r;
 }
 
+engine::AdRect BannerOver(engine::Engine& engine, const engine::Rect& pixels, float slack) {
+    engine::AdRect over;
+    const auto* network = engine.FindSystem<engine::AdNetwork>();
+    if (!network) return over;
+    const int w = engine::Screen::width(), h = engine::Screen::height();
+    network->ForEachBannerShown([&](engine::Vec2 sizeDp) {
+        const engine::AdRect b = engine::AdBannerFrame(sizeDp, w, h, engine::AdBottomInset(h));
+        const float x0 = std::max(pixels.xMin(), b.x), x1 = std::min(pixels.xMax(), b.x + b.w);
+        const float y0 = std::max(pixels.yMin(), b.y), y1 = std::min(pixels.yMax(), b.y + b.h);
+        if (x1 - x0 > slack && y1 - y0 > slack && (x1 - x0) * (y1 - y0) > over.w * over.h) over = {x0, y0, x1 - x0, y1 - y0};
+    });
+    return over;
+}
+
 std::optional<engine::Vec2> PressPoint(const engine::GameObject& go) {
     if (!go.activeInHierarchy()) return std::nullopt;
     const float w = static_cast<float>(engine::Screen::width()), h = static_cast<float>(engine::Screen::height());

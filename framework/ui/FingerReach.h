@@ -7,6 +7,8 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/platform/AdLayout.h"
+#include "engine/ui/Rect.h"
 
 #include <optional>
 #include <string>
@@ -37,5 +39,10 @@ std::optional<engine::Vec2> PressPoint(const engine::GameObject& go);
 // (a 3D object). A hit on `go`, on an element inside it, or on one it lies inside, is a press of it.
 // `at`, when given, is set to the press point.
 std::string WhyAFingerCannotPress(engine::Engine& engine, const engine::GameObject& go, engine::Vec2* at = nullptr);
+
+// The part of `pixels` (a rectangle of the screen, origin bottom-left) under an advert banner on the
+// screen now, as the window draws it: empty when no banner covers more than `slack` pixels of it
+// across and up (its rounded edge touching the rectangle's is not a cover).
+engine::AdRect BannerOver(engine::Engine& engine, const engine::Rect& pixels, float slack = 0.5f);
 
 }  // namespace cafe

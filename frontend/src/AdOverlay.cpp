@@ -220,7 +220,7 @@ void AdOverlay::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     DrawQuads();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    CheckGl("the adverts");
+    CheckGlInFrame("the adverts");
 }
 
 }  // namespace frontend

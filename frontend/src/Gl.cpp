@@ -9,6 +9,7 @@ namespace frontend {
 
 namespace {
 std::atomic<int> g_errors{0};
+bool g_frameChecked = true;  // the drawing thread's alone
 
 GLuint Compile(const char* name, GLenum kind, const char* source) {
     GLuint s = glCreateShader(kind);
@@ -39,6 +40,10 @@ int CheckGl(const char* where) {
 }
 
 int GlErrorTotal() { return g_errors.load(); }
+
+void SetFrameChecked(bool checked) { g_frameChecked = checked; }
+
+int CheckGlInFrame(const char* where) { return g_frameChecked ? CheckGl(where) : 0; }
 
 GLuint BuildProgram(const char* name, const char* vertexSource, const char* fragmentSource, bool retrievable) {
     GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);

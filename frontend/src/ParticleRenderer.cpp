@@ -250,7 +250,7 @@ void ParticleRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) 
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
-    CheckGl("particles");
+    CheckGlInFrame("particles");
 }
 
 }  // namespace frontend

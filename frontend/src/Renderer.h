@@ -6,9 +6,12 @@
 #include "ParticleRenderer.h"
 #include "ProgramCache.h"
 #include "SceneRenderer.h"
+#include "SceneTarget.h"
 #include "ShaderLibrary.h"
 #include "UiRenderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace frontend {
@@ -27,10 +30,20 @@ public:
         DrawGame(engine, x, y, w, h);
         DrawAdverts(engine, x, y, w, h);
     }
-    // The scene, its particles and the interface over them.
-    void DrawGame(engine::Engine& engine, int x, int y, int w, int h) {
-        scene.Draw(engine, x, y, w, h);
-        particles.Draw(engine, x, y, w, h);
+    // The scene, its particles and the interface over them. Below a `sceneFraction` of 1 the scene
+    // and its particles are drawn at that fraction of the picture's width and height in a frame
+    // buffer of their own and stretched over the picture; the interface keeps the picture's pixels.
+    void DrawGame(engine::Engine& engine, int x, int y, int w, int h, float sceneFraction = 1.0f) {
+        const int sw = std::clamp(static_cast<int>(std::lround(static_cast<float>(w) * sceneFraction)), 1, w);
+        const int sh = std::clamp(static_cast<int>(std::lround(static_cast<float>(h) * sceneFraction)), 1, h);
+        if ((sw < w || sh < h) && sceneTarget.Bind(sw, sh)) {
+            scene.Draw(engine, 0, 0, sw, sh, sceneTarget.framebuffer());
+            particles.Draw(engine, 0, 0, sw, sh);
+            sceneTarget.StretchOnto(x, y, w, h);
+        } else {
+            scene.Draw(engine, x, y, w, h);
+            particles.Draw(engine, x, y, w, h);
+        }
         ui.Draw(engine, x, y, w, h);
     }
     void DrawAdverts(engine::Engine& engine, int x, int y, int w, int h) {
@@ -43,6 +56,7 @@ public:
     ProgramCache programs;
     ShaderLibrary shaders;
     SceneRenderer scene;
+    SceneTarget sceneTarget;
     ParticleRenderer particles;
     UiRenderer ui;
     AdOverlay ads;

@@ -257,7 +257,7 @@ bool SceneRenderer::EnsureShadowMap() {
     return ok;
 }
 
-void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
+void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h, GLuint target) {
     drawCalls_ = 0;
     std::vector<engine::Camera*> cameras = engine::Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(), [](auto* a, auto* b) { return a->depth < b->depth; });
@@ -320,7 +320,7 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                     glDrawElements(GL_TRIANGLES, d.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
                     ++drawCalls_;
                 }
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                glBindFramebuffer(GL_FRAMEBUFFER, target);
                 light.shadowReady = true;
                 shadowValid_ = true;
                 shadowLightViewProj_ = light.lightViewProj;
@@ -421,7 +421,7 @@ void SceneRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
-    CheckGl("the scene");
+    CheckGlInFrame("the scene");
 }
 
 std::vector<bool> VisibleSlots(const std::vector<SlotInfo>& slots) {

@@ -47,7 +47,8 @@ public:
     // Opaque draws go nearest first within their queue, so that the depth test spares the shading
     // of what is hidden; state, textures and the uniforms that are the same for a whole camera pass
     // are set when they change only.
-    void Draw(engine::Engine& engine, int x, int y, int w, int h);
+    // `target` is the frame buffer drawn into (bound again after the shadow map's pass).
+    void Draw(engine::Engine& engine, int x, int y, int w, int h, GLuint target = 0);
 
     // Software GL pays for every texel of the depth pass; 512 with filtered taps still looks soft.
     static constexpr int kShadowSize = 512;

@@ -54,7 +54,9 @@ void main() {
         } else if (uStyle == 4) {
             c.rgb *= mix(0.9, 1.08, t);
         }
-        if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * step(uSize.y * 0.6, vLocal.y));
+        // The lit rim: full along the top edge, fading out down the sides (a rim that stopped at a
+        // height would end in a line across the shape).
+        if (uStyle != 5) c.rgb = mix(c.rgb, min(c.rgb + 0.22, 1.0), smoothstep(-2.5, -1.0, d) * smoothstep(0.4, 0.95, t));
         c.a *= clamp(0.5 - d, 0.0, 1.0);
         if (uDrop > 0.0) {
             float ds = RoundBox(p + vec2(0.0, uDrop), uSize * 0.5, uRadius);
@@ -87,6 +89,8 @@ constexpr float kPressedShade = 0.86f;
 constexpr float kPressSeconds = 0.07f;
 // A button that cannot be pressed keeps this much of its colour's saturation.
 constexpr float kDisabledSaturation = 0.35f;
+// The air a label shrunk to fit keeps on each side, as a share of its font's size.
+constexpr float kFitAir = 0.2f;
 
 engine::Vec2 At(const engine::UIDrawItem& item, float u, float v) {
     const engine::Vec2 o = item.corners[0];
@@ -327,7 +331,13 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
                 int size = px, wrap = t.wordWrap ? static_cast<int>(rw) : 0;
                 if (t.shrinkToFit && rw > 0 && rh > 0) {
                     const int minPx = static_cast<int>(std::lround(static_cast<float>(t.minFontSize) * item.scaleFactor));
-                    const TextCache::Fitted& fitted = text_.Fit(t.text, t.font, px, minPx, static_cast<int>(std::floor(rw)),
+                    // A label made smaller to fit keeps a little air (a fifth of its size, at most a
+                    // tenth of its box) on each side it is not aligned to, so that words never run into
+                    // a button's edge; the side it is aligned to is placed by its box already.
+                    const int air = std::min(static_cast<int>(std::lround(static_cast<float>(px) * kFitAir)),
+                                             static_cast<int>(rw * 0.1f));
+                    const int sides = halign == 1 ? 2 : 1;
+                    const TextCache::Fitted& fitted = text_.Fit(t.text, t.font, px, minPx, static_cast<int>(std::floor(rw)) - sides * air,
                                                                 static_cast<int>(std::floor(rh)), t.wordWrap);
                     shown = &fitted.lines;
                     size = fitted.pixelSize;
@@ -377,7 +387,7 @@ void UiRenderer::Draw(engine::Engine& engine, int x, int y, int w, int h) {
         glDisable(GL_BLEND);
     }
     text_.EndFrame();
-    CheckGl("the interface");
+    CheckGlInFrame("the interface");
 }
 
 }  // namespace frontend

@@ -157,6 +157,7 @@ Window::~Window() { Close(); }
 bool Window::Open(const WindowOptions& options) {
     Close();
     options_ = options;
+    framesRendered_ = 0;
     if (options.offscreen) {
         // SDL's hints rather than setenv, which is unsafe while other threads run (the stored
         // settings' writer may by now). The video driver overrides SDL_VIDEODRIVER in the
@@ -261,6 +262,8 @@ void Window::SetDrawableSize(int w, int h, float pixelsPerPoint) {
     pixelsPerPointOverride_ = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
     if (window_) UpdatePicture();
 }
+
+void Window::SetSceneFraction(float fraction) { sceneFraction_ = std::isfinite(fraction) ? std::clamp(fraction, 0.05f, 1.0f) : 1.0f; }
 
 void Window::UpdatePicture() {
     if (drawableOverrideW_ > 0 && drawableOverrideH_ > 0) {
@@ -442,10 +445,11 @@ bool Window::PollEvents(engine::Engine& engine) {
 
 void Window::Render(engine::Engine& engine) {
     if (!window_ || !renderer_) return;
+    SetFrameChecked(framesRendered_++ % std::max(1, options_.glCheckFrames) == 0);
     if (engine::Screen::width() != picture_.w || engine::Screen::height() != picture_.h)
         engine::Screen::SetSize(picture_.w, picture_.h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h);
+    renderer_->DrawGame(engine, picture_.x, picture_.y, picture_.w, picture_.h, sceneFraction_);
     // The game's screen capture holds its own picture: no advert (a banner, a house advert) in it.
     if (!pendingCaptures_.empty()) {
         std::vector<PendingCapture> captures;
@@ -455,7 +459,7 @@ void Window::Render(engine::Engine& engine) {
             engine::ScreenCapture::Finished(c.path, WritePng(c.path, picture, c.superSize, PngTarget::GameFile));
     }
     renderer_->DrawAdverts(engine, picture_.x, picture_.y, picture_.w, picture_.h);
-    CheckGl("the frame");
+    CheckGlInFrame("the frame");
 }
 
 void Window::Present() {

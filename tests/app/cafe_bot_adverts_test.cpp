@@ -163,4 +163,20 @@ TEST_F(CafeBotAdverts, AFailedCupIsSkippedThroughTheAdvertAndOnlyWithoutOneLeftF
     EXPECT_EQ(ads.Clicks("button_lose_menu"), 0) << "the advert skipped every failed cup";
 }
 
+TEST_F(CafeBotAdverts, FinishesThreeDaysOnAPhoneAndInSidewaysWindowsWithEitherProvider) {
+    // The banner is as tall as the provider makes it for the shape (a landscape screen's leaderboard
+    // is 90 dp); every window the bot meets keeps its buttons above it, and the picture's
+    // invariants hold all the way.
+    for (const char* size : {"1080x1920", "1920x1080", "1280x720", "2560x1080"})
+        for (const char* provider : {"google", "max"}) {
+            const std::string name = std::string(size) + "_" + provider;
+            SCOPED_TRACE(name);
+            const CafeRun r = Cafe(std::string("--seed 3 --autoplay 3 --invariants --consent personalised --size ") + size +
+                                       " --ads " + provider,
+                                   name);
+            EXPECT_EQ(r.exitCode, 0);
+            EXPECT_EQ(r.summary.value("levelsWon", -1), 3);
+        }
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "framework/save/SaveManager.h"
 #include "scene/Scenes.h"
+#include "screens/BannerRoom.h"
 #include "services/ads/AdsManager.h"
 
 #include <gtest/gtest.h>
@@ -128,8 +129,13 @@ TEST_F(FingerReachGame, AClickPressesANameOnlyWhereAFingerWouldReachIt) {
          "button_target_drink", true, ""},
         {"a button off the screen", [&] { place("button_target_drink", {0, 0.5f}, {-600, 0}); }, "button_target_drink", false,
          "off the screen"},
-        {"a button under the advert banner", [&] { place("button_target_drink", {0.5f, 0}, {0, 40}); }, "button_target_drink",
-         false, "advert"},
+        {"a button under the advert banner",
+         [&] {
+             // 40 units over the screen's bottom: below its panel's room above the banner.
+             const auto* room = game().Find("button_target_drink")->parent()->GetComponent<BannerRoom>();
+             place("button_target_drink", {0.5f, 0}, {0, 40 - (room ? room->lift() : 0.0f)});
+         },
+         "button_target_drink", false, "advert"},
         {"a button covered by a picture", [&] { cover("button_target_drink"); }, "button_target_drink", false, "'sticker' covers it"},
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "gameplay/BottleManager.h"
 #include "gameplay/GameManager.h"
 #include "scene/Scenes.h"
+#include "screens/BannerRoom.h"
 #include "services/ads/AdsManager.h"
 
 #include <gtest/gtest.h>
@@ -177,9 +178,12 @@ TEST_F(MonkeyGame, EachFaultOfThePictureIsNamed) {
          "cup-shown"},
         {"a screen's button moved under the advert banner",
          [](E& _e) {
-             auto* rect = _e.Find("button_target_drink")->GetComponent<engine::RectTransform>();
+             // 40 units over the screen's bottom: below its panel's room above the banner.
+             engine::GameObject* button = _e.Find("button_target_drink");
+             const auto* room = button->parent()->GetComponent<BannerRoom>();
+             auto* rect = button->GetComponent<engine::RectTransform>();
              rect->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
-             rect->SetAnchoredPosition({0, 40});
+             rect->SetAnchoredPosition({0, 40 - (room ? room->lift() : 0.0f)});
          },
          "buttons-pressable"},
     };

@@ -4,6 +4,7 @@
 // error is logged.
 #include "DemoScene.h"
 #include "frontend/Window.h"
+#include "frontend/src/Gl.h"
 
 #include "PixelProbe.h"
 
@@ -18,6 +19,7 @@
 #include "engine/render/TextureBuilders.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UIDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,34 @@ TEST_F(FrontendOffscreen, PouringCoffeeShowsItsColourInThePlayersCup) {
     EXPECT_LT(after.DistanceTo(coffee), 0.2f) << "not coffee-coloured: " << after.r << " " << after.g << " " << after.b;
     EXPECT_GT(after.r, after.g);  // brown: red over green over blue
     EXPECT_GT(after.g, after.b);
+}
+
+// A scene drawn at a fraction of the picture (the browser page's when its frames are slow) is
+// stretched over the whole picture, and the interface over it keeps the picture's own pixels.
+TEST_F(FrontendOffscreen, ASceneAtAFractionFillsThePictureUnderAnInterfaceAtFullSize) {
+    Frame(2);  // the first frame goes without the shadow
+    const frontend::RgbaImage full = Frame(0);
+    const engine::UIDrawItem* button = nullptr;
+    for (const engine::UIDrawItem& item : engine::CurrentDrawList(engine))
+        if (item.image == scene.button) button = &item;
+    ASSERT_NE(button, nullptr);
+    const engine::Rect inner{button->pixelRect.x + button->pixelRect.width * 0.25f, button->pixelRect.y + button->pixelRect.height * 0.25f,
+                             button->pixelRect.width * 0.5f, button->pixelRect.height * 0.5f};
+    window.SetSceneFraction(0.5f);
+    const frontend::RgbaImage half = Frame(0);
+    window.SetSceneFraction(1.0f);
+    EXPECT_EQ(DifferingPixels(full, Frame(0), {0, 0, 270, 480}), 0) << "back at 1 the scene is drawn straight in again";
+
+    int changed = 0;
+    for (size_t i = 0; i < full.pixels.size(); ++i) changed += full.pixels[i] != half.pixels[i];
+    EXPECT_GT(changed, 1000) << "the scene was drawn at fewer pixels";
+    const int w = full.width / 2, h = full.height / 2;
+    for (const engine::Vec2 quarter : {engine::Vec2(0, 0), engine::Vec2(1, 0), engine::Vec2(0, 1), engine::Vec2(1, 1)}) {
+        const engine::Vec2 centre{(quarter.x + 0.5f) * static_cast<float>(w), (quarter.y + 0.5f) * static_cast<float>(h)};
+        EXPECT_LT(MeanAround(full, centre, w / 2 - 1).DistanceTo(MeanAround(half, centre, w / 2 - 1)), 0.05f)
+            << "the quarter at " << quarter.x << ", " << quarter.y << " shows the same scene";
+    }
+    EXPECT_EQ(DifferingPixels(full, half, inner), 0) << "the button is drawn at the picture's pixels";
 }
 
 TEST_F(FrontendOffscreen, LabelsInRussianAndEnglishDrawPixelsAndAreRenderedOnce) {
@@ -464,6 +494,39 @@ TEST(FrontendWindow, ADrawableSizedByItsOwnerIsThePictureUntilItIsGivenBack) {
     EXPECT_EQ(window.pictureWidth(), 270);
     EXPECT_EQ(engine::Screen::height(), 480);
     EXPECT_FLOAT_EQ(engine::Screen::pixelsPerPoint(), 1.0f);
+}
+
+// A window that checks only every n-th frame for GL errors (the browser page's, whose checks wait
+// for its GPU process) still reports an error left by the frames between, at the next checked one.
+TEST(FrontendWindow, AnErrorBetweenCheckedFramesIsReportedByTheNextCheck) {
+    for (const int every : {1, 3}) {
+        engine::LogCapture log;
+        engine::Engine engine;
+        demo::BuildDemoScene(engine);
+        frontend::Window window;
+        frontend::WindowOptions o;
+        o.offscreen = true;
+        o.audio = false;
+        o.width = 90;
+        o.height = 160;
+        o.keepPrograms = false;
+        o.glCheckFrames = every;
+        ASSERT_TRUE(window.Open(o));
+        // Frames 0 to `every` (the last one checked), past the shadow map's setup on the second.
+        for (int frame = 0; frame <= every; ++frame) window.Render(engine);
+        const int before = window.glErrorCount();
+        glBindTexture(GL_TEXTURE_2D + 12345, 0);  // an invalid target: GL_INVALID_ENUM, left pending
+        std::vector<int> seen;
+        for (int frame = 1; frame <= every; ++frame) {  // every-1 unchecked frames, then a checked one
+            window.Render(engine);
+            seen.push_back(window.glErrorCount() - before);
+        }
+        std::vector<int> expected(static_cast<size_t>(every), 0);
+        expected.back() = 1;
+        EXPECT_EQ(seen, expected) << "checking every " << every << " frames";
+        EXPECT_TRUE(log.Contains("GL error 0x0500 after the scene")) << every;
+        window.Close();
+    }
 }
 
 TEST(FrontendOptions, ParsesSizesAndRefusesTheRest) {

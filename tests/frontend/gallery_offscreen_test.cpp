@@ -64,7 +64,8 @@ TEST_P(GalleryShots, ReachesItsScreenDrawnWithEveryLabelInItsBox) {
 // One of each kind of screen, spread over the languages and shapes.
 INSTANTIATE_TEST_SUITE_P(Pictures, GalleryShots,
                          ::testing::Values(GalleryCase{"settings", "ru", "9x19.5"}, GalleryCase{"win", "en", "9x16"},
-                                           GalleryCase{"shop_roulette", "ru", "3x4"}, GalleryCase{"loading", "en", "9x19.5"}),
+                                           GalleryCase{"shop_roulette", "ru", "3x4"}, GalleryCase{"loading", "en", "9x19.5"},
+                                           GalleryCase{"win", "ru", "16x9"}),
                          [](const auto& _info) {
                              std::string name = std::string(_info.param.shot) + "_" + _info.param.language;
                              return name;

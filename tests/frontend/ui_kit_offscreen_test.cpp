@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "scene/UiIcons.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,77 @@ TEST_F(UiKitOffscreen, PanelsAreRoundedAndRaisedByTheirShape) {
         const Mean under = MeanAround(shown, {135, 197}, 1);
         const float backdrop = Luma({kBackdrop.r, kBackdrop.g, kBackdrop.b});
         EXPECT_EQ(Luma(under) < backdrop - 0.04f, c.shadowed) << at << ": under it reads " << Luma(under);
+        engine.Destroy(go);
+        Frame();
+    }
+}
+
+// A tall card's and a button's sides change smoothly from row to row, rim and all: no line where a
+// lit part of the edge stops.
+TEST_F(UiKitOffscreen, ShapesHaveNoSeamDownTheirSides) {
+    struct Case {
+        const char* name;
+        bool button;
+        engine::Vec2 size;
+    } cases[] = {{"panel", false, {150, 300}}, {"button", true, {150, 90}}};
+    for (const Case& c : cases) {
+        engine::GameObject* go = Element(c.name, {60, 100}, c.size);
+        auto* image = go->AddComponent<engine::Image>();
+        image->color = kPanel;
+        image->shape = engine::ImageShape::Panel;
+        if (c.button) go->AddComponent<engine::Button>()->targetGraphic = image;
+        const frontend::RgbaImage shown = Frame();
+        // The outer two columns of each side, between the rounded corners (a button's radius is a
+        // fifth of its height here, about 20 pixels; a margin of 24 clears them and its darker lip).
+        const int bottom = 100 + 24, top = 100 + static_cast<int>(c.size.y) - 24;
+        for (const int x : {60, 61, 60 + static_cast<int>(c.size.x) - 2, 60 + static_cast<int>(c.size.x) - 1}) {
+            float worst = 0;
+            int at = 0;
+            for (int y = bottom; y < top; ++y) {
+                const float step = std::abs(Luma(MeanAround(shown, {static_cast<float>(x), static_cast<float>(y + 1)}, 0)) -
+                                            Luma(MeanAround(shown, {static_cast<float>(x), static_cast<float>(y)}, 0)));
+                if (step > worst) worst = step, at = y;
+            }
+            EXPECT_LT(worst, 0.03f) << c.name << ": a step of " << worst << " at column " << x << ", row " << at;
+        }
+        engine.Destroy(go);
+        Frame();
+    }
+}
+
+// A label made smaller to fit its box keeps air on the sides it is not aligned to rather than
+// running into the edges; one that fits at its size is left as it is.
+TEST_F(UiKitOffscreen, LabelsShrunkToFitKeepAirOnTheirSides) {
+    struct Case {
+        const char* words;
+        engine::TextAnchor align;
+        bool shrinks;
+    } cases[] = {{"Поделиться", engine::TextAnchor::MiddleCenter, true},
+                 {"Поделиться", engine::TextAnchor::MiddleLeft, true},
+                 {"999999", engine::TextAnchor::MiddleRight, true},
+                 {"Day", engine::TextAnchor::MiddleCenter, false}};
+    for (const Case& c : cases) {
+        engine::GameObject* go = Element("label", {60, 200}, {100, 40});
+        go->AddComponentWith<engine::Text>([&](engine::Text& _t) {
+            _t.text = c.words;
+            _t.fontSize = 30;
+            _t.alignment = c.align;
+            _t.shrinkToFit = true;
+        });
+        Frame();
+        const std::vector<frontend::DrawnLabel> labels = window.drawnLabels();
+        ASSERT_EQ(labels.size(), 1u) << c.words;
+        const frontend::DrawnLabel& l = labels[0];
+        EXPECT_EQ(l.pixelSize < 30, c.shrinks) << c.words << " at " << l.pixelSize;
+        if (c.shrinks) {
+            const float air = 0.15f * static_cast<float>(l.pixelSize);
+            if (c.align != engine::TextAnchor::MiddleLeft) {
+                EXPECT_GE(l.box.xMin() - l.rect.xMin(), air) << c.words << ": no air on the left";
+            }
+            if (c.align != engine::TextAnchor::MiddleRight) {
+                EXPECT_GE(l.rect.xMax() - l.box.xMax(), air) << c.words << ": no air on the right";
+            }
+        }
         engine.Destroy(go);
         Frame();
     }

@@ -25,6 +25,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
+#include "engine/platform/AdLayout.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Light.h"
@@ -569,23 +571,26 @@ std::ostream& operator<<(std::ostream& _os, const BannerStripCase& _c) { return 
 
 class BannerStrip : public HubWindows, public ::testing::WithParamInterface<BannerStripCase> {};
 
-// A banner of 50 dp across a phone 360 dp wide takes the bottom 150 pixels of a 1080 x 1920
-// screen: every button a screen shows sits above it.
+// A phone's banner (50 dp or more across a phone 360 dp wide) takes the bottom 150 pixels or more
+// of a 1080 x 1920 screen: every button a screen shows sits above it.
 TEST_P(BannerStrip, EveryButtonOfTheScreenSitsAboveTheBanner) {
     const BannerStripCase& c = GetParam();
+    const auto bannerTop = [&] { return engine::AdBannerTop(*game->FindSystem<engine::AdNetwork>(), 1080, 1920); };
+    for (int i = 0; i < 200 && bannerTop() <= 0; ++i) Steps(1);
     for (const char* button : c.presses) {
         Press(button);
         Steps(30);
     }
     engine::GameObject* screen = Object(c.screen);
     ASSERT_EQ(Brelk::UI::UIManager::Instance()->CurrentScreen(), screen);
-    constexpr float kBannerPixels = 150.0f;
+    const float bannerPixels = bannerTop();
+    ASSERT_GE(bannerPixels, 150.0f) << "the banner is up";
     int buttons = 0;
     for (engine::Button* b : screen->GetComponentsInChildren<engine::Button>()) {
         const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
         if (!rect) continue;  // a button in the room, pressed through the camera
         ++buttons;
-        EXPECT_GE(rect->PixelRect().yMin(), kBannerPixels) << b->gameObject().Name();
+        EXPECT_GE(rect->PixelRect().yMin(), bannerPixels - 0.5f) << b->gameObject().Name();
     }
     EXPECT_GT(buttons, 0);
 }

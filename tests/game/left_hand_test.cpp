@@ -13,6 +13,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AdLayout.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/storage/MemorySettingsStore.h"
@@ -59,6 +61,11 @@ protected:
         for (int i = 0; i < 60 && game->activeScene().name() != scenes::kMainScene; ++i) game->Step(kDt);
         ASSERT_EQ(game->activeScene().name(), scenes::kMainScene);
         Steps(30);
+        // The banner up: the corner buttons stand on it from then on.
+        const auto* network = game->FindSystem<engine::AdNetwork>();
+        ASSERT_NE(network, nullptr);
+        for (int i = 0; i < 200 && engine::AdBannerTop(*network, engine::Screen::width(), engine::Screen::height()) <= 0; ++i)
+            Steps(1);
     }
     void Steps(int _n) {
         for (int i = 0; i < _n; ++i) game->Step(kDt);

@@ -4,6 +4,7 @@
 #include "scene/MainLayout.h"
 #include "scene/Scenes.h"
 
+#include "effects/DecorativeTweens.h"
 #include "framework/save/SaveManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CoffeeController.h"
@@ -19,7 +20,9 @@
 #include "engine/render/Camera.h"
 #include "engine/storage/MemorySettingsStore.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +93,77 @@ TEST_F(MainScene, DrinkElementsCoverTheirButtons) {
     }
     for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu, "shelf_milk_0", "shelf_syrup_2"})
         EXPECT_NE(engine.Find(name), nullptr) << name;
+}
+
+// The interface's plates and the buttons with words on them are opaque, on every screen and window
+// (built ones too, shown or not): a shelf, a cup or a sticker behind never shows through their words.
+// The invisible hit areas over the room (no colour at all) are not plates.
+TEST_F(MainScene, PlatesAndWordedButtonsHideWhatIsBehindThem) {
+    engine::Engine engine;
+    Boot(engine);
+    std::vector<std::string> seeThrough;
+    int plates = 0;
+    engine.VisitAll([&](engine::GameObject& _go) {
+        const engine::Image* image = _go.GetComponent<engine::Image>();
+        if (!image || image->sprite || image->color.a <= 0.0f) return;
+        const engine::Button* button = _go.GetComponent<engine::Button>();
+        const bool worded = button && !_go.GetComponentsInChildren<engine::Text>(true).empty();
+        if (image->shape != engine::ImageShape::Panel && !worded) return;
+        ++plates;
+        if (image->color.a < 1.0f) seeThrough.push_back(_go.Path());
+    });
+    EXPECT_GT(plates, 20);
+    EXPECT_TRUE(seeThrough.empty()) << ::testing::PrintToString(seeThrough);
+}
+
+// The gleam sweeping over the shop's buy button stays on the button's face from one end of its sweep
+// to the other: never past its sides, nor into its rounded corners (about a fifth of its height).
+TEST_F(MainScene, TheBuyButtonsGleamStaysOnItsFace) {
+    engine::Engine engine;
+    Boot(engine);
+    engine::GameObject* buy = nullptr;  // on the shop's screen, not shown
+    engine.VisitAll([&](engine::GameObject& _go) {
+        if (_go.Name() == "button_buy_cup") buy = &_go;
+    });
+    ASSERT_NE(buy, nullptr);
+    FlareMove* sweep = buy->GetComponent<FlareMove>();
+    ASSERT_NE(sweep, nullptr);
+    engine::RectTransform* gleam = sweep->flare.Get();
+    ASSERT_NE(gleam, nullptr);
+    const auto button = buy->GetComponent<engine::RectTransform>()->GetWorldCorners();
+    const float left = button[0].x, right = button[2].x, bottom = button[0].y, top = button[2].y;
+    const float corner = 0.2f * (top - bottom);
+    for (const float x : {sweep->minX, sweep->maxX}) {
+        gleam->SetAnchoredPosition({x, 0});
+        for (const engine::Vec3& c : gleam->GetWorldCorners()) {
+            EXPECT_GE(c.x, left + corner) << "at " << x;
+            EXPECT_LE(c.x, right - corner) << "at " << x;
+            EXPECT_GE(c.y, bottom) << "at " << x;
+            EXPECT_LE(c.y, top) << "at " << x;
+        }
+    }
+}
+
+// The lost day's card, settled on the narrowest phone: its stamp, turned over the card's corner,
+// keeps a margin from the screen's sides.
+TEST_F(MainScene, TheResultStampKeepsOffTheScreensEdge) {
+    engine::Screen::SetSize(1080, 2340);
+    engine::Engine engine;
+    Boot(engine);
+    Gm(engine)->CompleteCup();  // an empty cup fails
+    Steps(engine, 240);
+    engine::GameObject* window = engine.Find(MainLayout::kWindowLose);
+    ASSERT_TRUE(window && window->activeInHierarchy());
+    engine::GameObject* seal = nullptr;
+    engine.VisitAll([&](engine::GameObject& _go) {
+        if (_go.Name() == "seal" && _go.activeInHierarchy()) seal = &_go;
+    });
+    ASSERT_NE(seal, nullptr);
+    const float margin = 0.03f * 1080.0f;
+    for (const engine::Vec3& c : seal->GetComponent<engine::RectTransform>()->GetWorldCorners()) {
+        EXPECT_GE(c.x, margin);
+        EXPECT_LE(c.x, 1080.0f - margin);
+    }
 }
 
 TEST_F(MainScene, TouchOnTheCoffeeButtonPoursCoffee) {

@@ -17,6 +17,10 @@ double Median(std::vector<double> v) {
 
 double RenderScale::Floor(double devicePixelRatio) { return std::min(kFloor, std::max(0.1, devicePixelRatio)); }
 
+double RenderScale::Interface(double scale, double devicePixelRatio) {
+    return std::max(scale, std::min(kInterfaceFloor, std::max(0.1, devicePixelRatio)));
+}
+
 double RenderScale::Ceiling(double devicePixelRatio, double cssPixels) {
     const double ratio = std::max(0.1, devicePixelRatio);
     const double budget = cssPixels > 0 ? std::sqrt(kMaxPixels / cssPixels) : ratio;
@@ -31,14 +35,18 @@ double RenderScale::Update(double devicePixelRatio, double cssPixels, double int
         scale_ = held;
         intervals_.clear();
         work_.clear();
+        windowMs_ = 0;
     }
     intervals_.push_back(intervalMs);
     work_.push_back(workMs);
-    if (static_cast<int>(intervals_.size()) < kWindow) return scale_;
+    windowMs_ += intervalMs;
+    const int frames = static_cast<int>(intervals_.size());
+    if (frames < kWindow && (frames < kMinWindow || windowMs_ < kWindowMs)) return scale_;
 
     const double interval = Median(intervals_), work = Median(work_);
     intervals_.clear();
     work_.clear();
+    windowMs_ = 0;
     if (interval > kSlowMs && scale_ > floor) {
         if (tryingRaise_) {
             // That raise was a step too far: back to the scale that held, kept there for a while,
@@ -49,8 +57,8 @@ double RenderScale::Update(double devicePixelRatio, double cssPixels, double int
             backoff_ = std::min(kMaxBackoff, backoff_ * 2);
         } else {
             // The cost follows the pixels, the square of the scale: aim below the budget in one
-            // step, at most halving the pixels, at least a tenth fewer.
-            const double factor = std::clamp(std::sqrt(kSlowMs * 0.8 / interval), std::sqrt(0.5), std::sqrt(0.9));
+            // step, at most a quarter of the pixels kept, at least a tenth fewer.
+            const double factor = std::clamp(std::sqrt(kSlowMs * 0.8 / interval), std::sqrt(0.25), std::sqrt(0.9));
             scale_ = std::max(floor, scale_ * factor);
         }
         tryingRaise_ = false;
@@ -59,8 +67,8 @@ double RenderScale::Update(double devicePixelRatio, double cssPixels, double int
         return scale_;
     }
     tryingRaise_ = false;
-    holdFrames_ = std::max(0, holdFrames_ - kWindow);
-    if (interval <= kPaceMs && work < kFastMs) goodFrames_ += kWindow;
+    holdFrames_ = std::max(0, holdFrames_ - frames);
+    if (interval <= kPaceMs && work < kFastMs) goodFrames_ += frames;
     else goodFrames_ = 0;
     const double cap = holdFrames_ > 0 ? std::min(ceiling, limit_) : ceiling;
     if (goodFrames_ >= 2 * kWindow && scale_ < cap) {

@@ -6,7 +6,9 @@
 // URL parameters: ?lang=ru|en (else navigator.language), ?ads=google|max|none, ?seed=N,
 // ?fps=1 (the frame-time overlay), ?trace=1 (the event trace handed to the page as it happens),
 // ?consent=personalised|non-personalised (an answer about personalised adverts stored when none is,
-// as cafe --consent; else the consent window asks at the first start).
+// as cafe --consent; else the consent window asks at the first start), ?scale=X (the render scale
+// held at X canvas pixels per CSS pixel, between the floor and the device's ratio, instead of
+// following the frames: for measuring what a scale costs).
 //
 // The page reads window.cafe (see web/page/index.html): phase, marks (performance.now() of the first
 // frame drawn, of the first frame of play), frame times, the trace, and state() for the level and money.
@@ -47,6 +49,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -60,8 +63,8 @@ EM_JS(void, js_frame, (double stepMs, double drawMs, int scene), { if (window.ca
 EM_JS(void, js_trace, (const char* line), { if (window.cafe) window.cafe.trace.push(JSON.parse(UTF8ToString(line))); });
 EM_JS(int, js_gesture_seen, (), { return window.cafe && window.cafe.gesture ? 1 : 0; });
 EM_JS(int, js_hidden, (), { return document.hidden ? 1 : 0; });
-EM_JS(void, js_render_scale, (double scale, double ratio, int width, int height, int changes), {
-  if (window.cafe) window.cafe.render = { scale: scale, devicePixelRatio: ratio, width: width, height: height, changes: changes };
+EM_JS(void, js_render_scale, (double scale, double ratio, int width, int height, double sceneScale, int changes), {
+  if (window.cafe) window.cafe.render = { scale: scale, devicePixelRatio: ratio, width: width, height: height, sceneScale: sceneScale, changes: changes };
 });
 // clang-format on
 
@@ -73,9 +76,10 @@ struct WebGame {
     bool audioOpen = false;
     web::WebAudioOutput audio;
     web::RenderScale renderScale;
+    double heldScale = 0;  // ?scale's, 0: the render scale follows the frames
     double lastWorkMs = 0;  // the previous frame's step and drawing
     int shownW = 0, shownH = 0;  // what window.cafe.render last showed
-    double shownRatio = 0;
+    double shownRatio = 0, shownScene = 0;
     bool started = false;
     long frame = 0;
     double last = 0;
@@ -127,13 +131,17 @@ void Frame() {
         return;
     }
     const double sinceLast = g.frame == 0 ? 1.0 / 60.0 : (now - g.last) / 1000.0;
-    // The backing store: the canvas's CSS size at the render scale, which follows the device pixel
-    // ratio as it is now (zoom, another screen) and the measured frames. SDL sizes it only on a
-    // resize, so it is set here each frame it differs, and the picture refitted.
+    // The render scale follows the device pixel ratio as it is now (zoom, another screen) and the
+    // measured frames; it is the scene's. The backing store is the canvas's CSS size at the
+    // interface's scale (the same, or its floor), and the scene is drawn at its fraction of that.
+    // SDL sizes the canvas only on a resize, so it is set here each frame it differs, and the
+    // picture refitted.
     double cssW = 1, cssH = 1;
     emscripten_get_element_css_size("#canvas", &cssW, &cssH);
     const double ratio = web::DevicePixelRatio();
-    const double scale = g.renderScale.Update(ratio, cssW * cssH, sinceLast * 1000.0, g.lastWorkMs);
+    const double sceneScale = g.heldScale > 0 ? std::clamp(g.heldScale, web::RenderScale::Floor(ratio), std::max(ratio, 0.1))
+                                              : g.renderScale.Update(ratio, cssW * cssH, sinceLast * 1000.0, g.lastWorkMs);
+    const double scale = web::RenderScale::Interface(sceneScale, ratio);
     int canvasW = 1, canvasH = 1;
     emscripten_get_canvas_element_size("#canvas", &canvasW, &canvasH);
     const int wantW = std::max(1, static_cast<int>(std::lround(cssW * scale)));
@@ -144,11 +152,13 @@ void Frame() {
         canvasH = wantH;
         g.window.SetDrawableSize(canvasW, canvasH, static_cast<float>(static_cast<double>(canvasW) / std::max(1.0, cssW)));
     }
-    if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio) {
-        js_render_scale(scale, ratio, canvasW, canvasH, g.renderScale.changes());
+    g.window.SetSceneFraction(static_cast<float>(sceneScale / scale));
+    if (wantW != g.shownW || wantH != g.shownH || ratio != g.shownRatio || sceneScale != g.shownScene) {
+        js_render_scale(scale, ratio, canvasW, canvasH, sceneScale, g.renderScale.changes());
         g.shownW = wantW;
         g.shownH = wantH;
         g.shownRatio = ratio;
+        g.shownScene = sceneScale;
     }
     auto& safe = engine.GetOrAddSystem<Brelk::Notch::SimulatedSafeArea>();
     safe.area = web::PictureSafeArea(canvasW, canvasH, web::SafeAreaInsets(), scale);
@@ -200,6 +210,7 @@ void Start(int mounted) {
 
     frontend::WindowOptions options;
     options.keepPrograms = false;  // WebGL has no program binaries
+    options.glCheckFrames = 600;   // about every 10 s: each check waits for the GPU process
     if (!g.window.Open(options)) {
         js_phase("failed");
         return;
@@ -311,6 +322,12 @@ int main() {
     else engine::Device::SetSystemLanguage(engine::Device::LanguageFromLocale(web::BrowserLanguage()));
     engine::Device::SetOperatingSystem("Web");
     engine::Device::SetDeviceModel("Browser");
+    if (auto text = web::UrlParameter("scale")) {
+        char* end = nullptr;
+        const double v = std::strtod(text->c_str(), &end);
+        if (!text->empty() && end == text->c_str() + text->size() && v > 0 && std::isfinite(v)) g.heldScale = v;
+        else engine::Log::Warning("web: ?scale takes a positive number (got \"{}\"); the scale follows the frames", *text);
+    }
     g.trace = web::UrlParameter("trace").value_or("") == "1";
     if (g.trace) engine::EventTrace::StartCapture();
     // No threads in the page.

@@ -5,7 +5,12 @@
 // slowed 4 times), how long the frames take while the built-in player pours (and the render scale
 // it settled on), and Lighthouse's scores for the served page with its mobile settings.
 //
-//   node web/test/web-bench.js [build/web] [loads (default 3)] [steady seconds (default 5)]
+//   node web/test/web-bench.js [build/web] [loads (default 3)] [steady seconds (default 5)] [page query]
+//
+// The frames' own time in the browser's page is small (WebGL only queues the drawing); the drawing
+// itself is done by Chromium's GPU process (SwiftShader on this machine), so the bench also reports
+// that process's CPU time per frame, which other programs on the machine disturb less than the
+// frame interval. A query such as "?scale=1" holds the render scale for a comparison.
 //
 // Prints one line per figure and a JSON line with all of them. Exit code 77 when it cannot run.
 "use strict";
@@ -18,6 +23,7 @@ const { launchPhone, openGame, sleep, findChromium } = require("./phone");
 const folder = path.resolve(process.argv[2] || path.join(__dirname, "..", "..", "build", "web"));
 const loads = Number(process.argv[3] || 3);
 const steadySeconds = Number(process.argv[4] || 5);
+const pageQuery = (process.argv[5] || "").replace(/^\?/, "");
 const MiB = 1024 * 1024;
 
 const quantile = (xs, q) => {
@@ -62,7 +68,7 @@ async function load(chromium, slow) {
       await session.page.emulateNetworkConditions({ download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 });
       await session.page.emulateCPUThrottling(4);
     }
-    const r = await openGame(session.page, session.url(""), 120000);
+    const r = await openGame(session.page, session.url(pageQuery ? `?${pageQuery}` : ""), 120000);
     if (r.phase !== "playing") throw new Error(`the game did not start (${r.phase})`);
     return { session, profile, marks: r.marks, wire };
   } catch (e) {
@@ -77,22 +83,62 @@ async function close(l) {
   fs.rmSync(l.profile, { recursive: true, force: true });
 }
 
+// CPU milliseconds (user + system) each kind of Chromium process ("gpu-process", "renderer", ...)
+// under the browser's process has used so far, from /proc; {} where there is none.
+function processCpu(root) {
+  const procs = new Map();
+  let names = [];
+  try {
+    names = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
+  } catch (e) {
+    return {};
+  }
+  const tick = 10;  // ms per clock tick (USER_HZ 100)
+  for (const d of names) {
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      const type = (fs.readFileSync(`/proc/${d}/cmdline`, "utf8").match(/--type=([a-z-]+)/) || [null, "browser"])[1];
+      procs.set(Number(d), { parent: Number(fields[1]), ms: (Number(fields[11]) + Number(fields[12])) * tick, type });
+    } catch (e) {
+      // gone meanwhile
+    }
+  }
+  const mine = new Set([root]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, p] of procs)
+      if (!mine.has(pid) && mine.has(p.parent)) {
+        mine.add(pid);
+        grew = true;
+      }
+  }
+  const out = {};
+  for (const pid of mine) if (procs.has(pid)) out[procs.get(pid).type] = (out[procs.get(pid).type] || 0) + procs.get(pid).ms;
+  return out;
+}
+
 // Frame times while the built-in player pours (one step a frame, as a person plays).
-async function pouringFrames(page, seconds) {
+async function pouringFrames(page, seconds, browserPid) {
   await sleep(2000);  // past the first frames' shader compiles and uploads
   await page.evaluate(() => Module.ccall("cafe_web_autoplay", null, ["number", "number"], [1, 1]));
   await sleep(1000);
   const from = await page.evaluate(() => performance.now());
+  const cpuBefore = processCpu(browserPid);
   await sleep(seconds * 1000);
+  const cpuAfter = processCpu(browserPid);
   const frames = await page.evaluate((t) => window.cafe.frames.filter((f) => f.at >= t), from);
   const work = frames.map((f) => f.step + f.draw);
   const intervals = frames.slice(1).map((f, k) => f.at - frames[k].at);
   const scale = await page.evaluate(() => window.cafe.render || null);
+  const cpuPerFrame = {};
+  for (const k of ["gpu-process", "renderer"])
+    if (k in cpuAfter && frames.length) cpuPerFrame[k] = (cpuAfter[k] - (cpuBefore[k] || 0)) / frames.length;
   return {
     frames: frames.length, fps: frames.length / seconds,
     stepMedian: median(frames.map((f) => f.step)), drawMedian: median(frames.map((f) => f.draw)),
     workMedian: median(work), workP95: quantile(work, 0.95),
-    intervalMedian: median(intervals), intervalP95: quantile(intervals, 0.95), renderScale: scale,
+    intervalMedian: median(intervals), intervalP95: quantile(intervals, 0.95), renderScale: scale, cpuPerFrame,
   };
 }
 
@@ -146,7 +192,7 @@ async function main() {
       loading.push(l.marks.loading);
       playing.push(l.marks.playing);
       wire.push(l.wire.bytes);
-      if (i === loads - 1) steady = await pouringFrames(l.session.page, steadySeconds);
+      if (i === loads - 1) steady = await pouringFrames(l.session.page, steadySeconds, l.session.browser.process().pid);
     } finally {
       await close(l);
     }
@@ -164,6 +210,8 @@ async function main() {
               `(step ${steady.stepMedian.toFixed(1)}, draw ${steady.drawMedian.toFixed(1)}), p95 ${steady.workP95.toFixed(1)} ms; ` +
               `interval median ${steady.intervalMedian.toFixed(1)} ms, p95 ${steady.intervalP95.toFixed(1)} ms ` +
               `(goal 16.7 / 25 ms)${steady.renderScale ? `; render scale ${JSON.stringify(steady.renderScale)}` : ""}`);
+  const cpu = Object.entries(steady.cpuPerFrame);
+  if (cpu.length) console.log(`CPU per frame while pouring: ${cpu.map(([k, v]) => `${k} ${v.toFixed(1)} ms`).join(", ")} (${os.cpus().length} cores)`);
   const lighthouse = await audit(chromium);
   if (lighthouse) {
     console.log(`lighthouse (mobile): ${Object.entries(lighthouse.scores).map(([k, v]) => `${k} ${v}`).join(", ")} ` +

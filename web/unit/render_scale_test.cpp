@@ -43,12 +43,26 @@ TEST(RenderScale, SlowFramesLowerItToWhatHoldsTheFrameButNeverBelowTheFloor) {
     EXPECT_LE(15.0 * kPhone * settled * settled / 1e6, RenderScale::kSlowMs) << settled;
     EXPECT_GT(settled, 1.3);
     RenderScale hopeless;  // even the floor is slow
-    EXPECT_DOUBLE_EQ(Feed(hopeless, 600, 3.0, 200.0), RenderScale::kFloor);
+    EXPECT_DOUBLE_EQ(Feed(hopeless, 600, 3.0, 400.0), RenderScale::kFloor);
+}
+
+TEST(RenderScale, FramesFarBelowThePaceBringItToTheFloorInAFewSeconds) {
+    for (const double msPerMegapixel : {400.0, 1000.0}) {  // at the ceiling 0.64 and 1.6 s a frame
+        RenderScale r;
+        double scale = RenderScale::Ceiling(3.0, kPhone), seconds = 0;
+        while (scale > RenderScale::kFloor && seconds < 60) {
+            const double ms = msPerMegapixel * kPhone * scale * scale / 1e6;
+            scale = r.Update(3.0, kPhone, ms, ms);
+            seconds += ms / 1000;
+        }
+        EXPECT_DOUBLE_EQ(scale, RenderScale::kFloor) << msPerMegapixel;
+        EXPECT_LT(seconds, 10.0) << msPerMegapixel << " ms per megapixel";
+    }
 }
 
 TEST(RenderScale, FastFramesRaiseItBackToTheCeilingAndNoFurther) {
     RenderScale r;
-    Feed(r, 300, 3.0, 100.0);  // a slow moment: down to the floor
+    Feed(r, 300, 3.0, 400.0);  // a slow moment: down to the floor
     ASSERT_DOUBLE_EQ(r.scale(), RenderScale::kFloor);
     EXPECT_DOUBLE_EQ(Feed(r, 3000, 3.0, 2.0), RenderScale::Ceiling(3.0, kPhone));
 }
@@ -76,6 +90,17 @@ TEST(RenderScale, ARaiseThatTurnsSlowIsUndoneAndTriedLessAndLessOften) {
     // Without the growing wait, a raise and its undoing would come every few windows (over 100 changes).
     EXPECT_LT(lastChanges, 30);
     EXPECT_LT(lastChanges - changesInFirstHalf, changesInFirstHalf) << "the tries grow rarer";
+}
+
+TEST(RenderScale, TheInterfaceKeepsItsOwnFloorWhileTheSceneGoesBelowIt) {
+    struct Case {
+        double scale, dpr, canvas;
+    };
+    for (const Case& c : {Case{2.0, 3.0, 2.0}, Case{RenderScale::kInterfaceFloor, 3.0, RenderScale::kInterfaceFloor},
+                          Case{RenderScale::kFloor, 3.0, RenderScale::kInterfaceFloor}, Case{0.6, 1.0, RenderScale::kInterfaceFloor},
+                          Case{0.5, 0.5, 0.5}})  // a screen coarser than the floor: its own ratio
+        EXPECT_DOUBLE_EQ(RenderScale::Interface(c.scale, c.dpr), c.canvas) << c.scale << " at " << c.dpr;
+    EXPECT_LT(RenderScale::kFloor, RenderScale::kInterfaceFloor);
 }
 
 TEST(RenderScale, ALiveChangeOfTheDeviceRatioBoundsItAtOnce) {

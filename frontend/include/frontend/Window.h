@@ -37,6 +37,10 @@ struct WindowOptions {
     // empty. A damaged or stale file is logged and rewritten. false keeps no file.
     bool keepPrograms = true;
     std::string programCacheDir;
+    // Every this many frames the drawing is checked for GL errors (1: every frame). A browser's
+    // check waits for its GPU process to finish the frame before (see CheckGlInFrame), so the page
+    // checks seldom; an error is still reported, by the next checked frame.
+    int glCheckFrames = 1;
 };
 
 // The program cache file the options name ("" when keepPrograms is off).
@@ -108,6 +112,12 @@ public:
     // the picture fills it, with `pixelsPerPoint` drawable pixels per point (a CSS pixel). 0 x 0
     // goes back to SDL's size.
     void SetDrawableSize(int w, int h, float pixelsPerPoint = 1.0f);
+    // The 3D scene drawn at this fraction (0 to 1) of the picture's width and height and stretched
+    // over it, the interface over that at the picture's own pixels: an owner short of time lowers
+    // the scene's cost alone (it follows the pixels) and keeps the text sharp. 1 (the default)
+    // draws the scene straight into the picture.
+    void SetSceneFraction(float fraction);
+    float sceneFraction() const { return sceneFraction_; }
 
 private:
     struct Viewport {
@@ -126,12 +136,14 @@ private:
     std::unique_ptr<AudioOutput> audio_;
     int drawableOverrideW_ = 0, drawableOverrideH_ = 0;  // SetDrawableSize's, 0: SDL's
     float pixelsPerPointOverride_ = 1.0f;
+    float sceneFraction_ = 1.0f;
     struct PendingCapture {
         std::string path;
         int superSize = 1;
     };
     std::vector<PendingCapture> pendingCaptures_;  // asked for this frame, written once it is drawn
     bool ownsSdl_ = false;
+    long framesRendered_ = 0;
     struct InputState;
     std::unique_ptr<InputState> input_;
 };
