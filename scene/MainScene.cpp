@@ -668,6 +668,12 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     co_yield "windows, screens, top bar, input and round controller";
 
     const ResultWindowParts results = BuildResultWindows(_e, ui, menuScreen, cameraController);
+    // The corner buttons step aside while the day's result card is up.
+    engine::CanvasGroup* cornerButtons = gameSafeArea->AddComponent<engine::CanvasGroup>();
+    gameSafeArea->AddComponentWith<StepAsideUnder>([&](StepAsideUnder& _s) {
+        _s.group = cornerButtons;
+        _s.windows = {engine::Ref<GameObject>(results.winObject), engine::Ref<GameObject>(results.loseObject)};
+    });
 
     for (GameObject* hidden : {targetScreenObject, blackout})
         hidden->SetActive(false);

@@ -304,7 +304,8 @@ bool Bot::SpendInTheShop(bool onMenu, bool inShop) {
 bool Bot::WatchAdvert() {
     engine::AdNetwork* network = engine_.FindSystem<engine::AdNetwork>();
     if (!network) return false;
-    for (const engine::PresentedAd& ad : network->OnScreen()) {
+    network->OnScreen(shownAds_);
+    for (const engine::PresentedAd& ad : shownAds_) {
         if (ad.format == engine::AdFormat::Banner) continue;
         if (adStep_ == AdStep::Asked) adStep_ = AdStep::Watching;
         if (network->settings.viewer == engine::AdNetworkSettings::Viewer::Person) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/platform/AdNetwork.h"
 
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ private:
     enum class AdStep { None, Asked, Watching, Ended };
     enum { kNoWindow = 0, kWinWindow = 1, kLoseWindow = 2 };
     AdStep adStep_ = AdStep::None;
+    std::vector<engine::PresentedAd> shownAds_;  // the adverts on the screen, read every frame
     int adWindow_ = kNoWindow;
     double adAskedAt_ = -1;
     double adEndedAt_ = -1;

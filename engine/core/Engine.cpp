@@ -319,6 +319,7 @@ void Engine::DestroyObjectNow(GameObject& go) {
     for (auto& c : components) DestroyComponentNow(*c);
     go.destroyed_ = true;
     go.activeInHierarchy_ = false;
+    Object::HierarchyChanged();
     NotifyDestroyed(go);
 
     if (go.parent_ && !go.parent_->IsDestroyed()) {
@@ -367,6 +368,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     }
     auto go = std::make_shared<GameObject>(*this, std::move(name));
     GameObject* raw = go.get();
+    Object::HierarchyChanged();
     if (parent) {
         raw->parent_ = parent;
         raw->scene_ = parent->scene_;
@@ -411,6 +413,7 @@ GameObject* Engine::Instantiate(const GameObject& original, GameObject* parent) 
         g.activeInHierarchy_ = g.activeSelf_ && (g.parent_ ? g.parent_->activeInHierarchy_ : true);
     });
     if (!parentActive) root->Visit([](GameObject& g) { g.activeInHierarchy_ = false; });
+    Object::HierarchyChanged();
     for (Component* c : made) {
         RegisterComponent(*c);
         if (building_)
@@ -438,6 +441,24 @@ GameObject* FindActiveByName(GameObject& g, std::string_view name) {
 }  // namespace
 
 GameObject* Engine::Find(std::string_view nameOrPath) const {
+    const std::uint64_t stamp = Object::HierarchyStamp();
+    for (FoundByName& f : found_)
+        if (f.name == nameOrPath) {
+            if (f.stamp != stamp) {
+                f.object = FindUncached(nameOrPath);
+                f.stamp = stamp;
+            }
+            return f.object;
+        }
+    GameObject* object = FindUncached(nameOrPath);
+    // Few names are looked up again and again (the bot's buttons, a script's objects): the first
+    // ones asked keep their place; later ones take turns in the last one.
+    if (found_.size() < kFoundByNameSize) found_.push_back({std::string(nameOrPath), object, stamp});
+    else found_.back() = {std::string(nameOrPath), object, stamp};
+    return object;
+}
+
+GameObject* Engine::FindUncached(std::string_view nameOrPath) const {
     size_t slash = nameOrPath.find('/');
     for (const Scene* s : {activeScene_.get(), persistentScene_.get()}) {
         for (const auto& root : s->roots_) {
@@ -554,6 +575,7 @@ void Engine::RunAsyncStep(AsyncLoad& a) {
     // CreateObject and Find work on what the earlier steps made, as in a plain build.
     const std::string step = a.build.step();
     std::swap(activeScene_, a.scene);
+    Object::HierarchyChanged();
     building_ = true;
     builtDuringLoad_.clear();
     std::string error;
@@ -568,6 +590,7 @@ void Engine::RunAsyncStep(AsyncLoad& a) {
     }
     building_ = false;
     std::swap(activeScene_, a.scene);
+    Object::HierarchyChanged();
     for (Component* c : builtDuringLoad_)
         if (c && !c->IsDestroyed()) a.built.emplace_back(c);
     builtDuringLoad_.clear();
@@ -601,6 +624,7 @@ void Engine::FinishAsyncLoad(AsyncLoad& a) {
         target->roots_.push_back(std::move(root));
     }
     a.scene->roots_.clear();
+    Object::HierarchyChanged();
     std::vector<Component*> built;
     built.reserve(a.built.size());
     for (const Ref<Component>& r : a.built)
@@ -635,12 +659,14 @@ void Engine::DontDestroyOnLoad(GameObject* object) {
     from.erase(it);
     Scene* target = persistentScene_.get();
     root->Visit([target](GameObject& g) { g.scene_ = target; });
+    Object::HierarchyChanged();
 }
 
 void Engine::ClearActiveScene(const std::string& name) {
     DestroyScene(*activeScene_);
     activeScene_->roots_.clear();
     activeScene_->name_ = name;
+    Object::HierarchyChanged();
 }
 
 void Engine::DoLoadScene(const std::string& name) {
@@ -678,6 +704,7 @@ void Engine::ActivateBuilt(const std::vector<Component*>& built) {
         for (GameObject* p = go->parent_; p && active; p = p->parent_) active = p->activeSelf_;
         go->activeInHierarchy_ = active;
     }
+    Object::HierarchyChanged();
     for (Component* c : built)
         if (c && !c->IsDestroyed() && c->gameObject_->activeInHierarchy_) ActivateComponent(*c);
 }

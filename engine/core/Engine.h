@@ -193,7 +193,8 @@ public:
     // Allocates nothing.
     template <typename T, typename F>
     void ForEachActive(F&& fn) const;
-    // First active object with this name, or with this path ("Root/child").
+    // First active object with this name, or with this path ("Root/child"). The answers for a few
+    // names are kept until the scenes' objects change (Object::HierarchyStamp).
     GameObject* Find(std::string_view nameOrPath) const;
     // Every object of the loaded scenes, depth-first (for tools and tests).
     void VisitAll(const std::function<void(GameObject&)>& fn) const;
@@ -267,6 +268,7 @@ private:
     void DestroyScene(Scene& scene);
     bool InBuildingScene(const Component& c) const;
     void CompactLists();
+    GameObject* FindUncached(std::string_view nameOrPath) const;
     void TickSystems(FramePhase phase);
     // Calls `fn` on every started, enabled and active component of the phase's list (Update,
     // LateUpdate or OnGUI), in creation order.
@@ -320,6 +322,15 @@ private:
     bool invokesDirty_ = false;
 
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
+
+    // Find's last answers, each valid while the hierarchy stamp it was found at holds.
+    struct FoundByName {
+        std::string name;
+        GameObject* object;
+        std::uint64_t stamp;
+    };
+    static constexpr size_t kFoundByNameSize = 32;
+    mutable std::vector<FoundByName> found_;
 };
 
 template <typename T>

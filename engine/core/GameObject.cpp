@@ -26,6 +26,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !IsDestroyed();
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    HierarchyChanged();
     const bool quiet = engine_->building_;
     if (now) {
         // Parents before children.
@@ -65,6 +66,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     if (it == from.end()) return;
     std::shared_ptr<GameObject> self = *it;
     from.erase(it);
+    HierarchyChanged();
 
     Scene* newScene = newParent ? newParent->scene_ : scene_;
     if (newParent)
@@ -111,6 +113,7 @@ void GameObject::SetSiblingIndex(int index) {
     list.erase(list.begin() + current);
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, self);
+    HierarchyChanged();
 }
 
 GameObject* GameObject::FindChild(std::string_view path) const {

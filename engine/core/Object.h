@@ -25,15 +25,25 @@ public:
     Object& operator=(const Object&) = delete;
 
     const std::string& Name() const { return name_; }
-    void SetName(std::string name) { name_ = std::move(name); }
+    void SetName(std::string name) {
+        name_ = std::move(name);
+        ++hierarchyStamp_;
+    }
     std::uint64_t InstanceId() const { return id_; }
     bool IsDestroyed() const { return destroyed_; }
 
     // True while Destroy() has been asked for but the end of the frame has not come yet.
     bool IsDestroyPending() const { return destroyPending_; }
 
+    // Changes whenever what a search of the scenes by name sees may have changed: an object created,
+    // destroyed, renamed, activated or deactivated, given another parent or sibling place, a scene
+    // emptied or replaced. Process-wide (main thread only); Engine::Find keeps its answers while it
+    // stays the same.
+    static std::uint64_t HierarchyStamp() { return hierarchyStamp_; }
+
 protected:
     std::string name_;
+    static void HierarchyChanged() { ++hierarchyStamp_; }
 
 private:
     friend class Engine;
@@ -41,6 +51,7 @@ private:
     std::uint64_t id_;
     bool destroyed_ = false;
     bool destroyPending_ = false;
+    static inline std::uint64_t hierarchyStamp_ = 0;
 };
 
 // Ref<T>: a non-owning reference to an Object (or derived). Reads as none once the target is destroyed.

@@ -85,7 +85,10 @@ float AdBottomInset(int h) {
 }
 
 bool AdvertTakes(const AdNetwork& network, Vec2 p, int w, int h) {
-    for (const PresentedAd& ad : network.OnScreen()) {
+    // Asked before every press the bot or a script makes: the list's memory is kept.
+    static thread_local std::vector<PresentedAd> shown;
+    network.OnScreen(shown);
+    for (const PresentedAd& ad : shown) {
         if (ad.format != AdFormat::Banner) return true;  // nothing beneath a full-screen advert can be touched
         if (LayoutAd(ad, w, h, AdBottomInset(h)).frame.Contains(p)) return true;
     }

@@ -131,14 +131,23 @@ void AdNetwork::Close(int id) {
 
 std::vector<PresentedAd> AdNetwork::OnScreen() const {
     std::vector<PresentedAd> out;
+    OnScreen(out);
+    return out;
+}
+
+void AdNetwork::OnScreen(std::vector<PresentedAd>& out) const {
+    size_t count = 0;
     for (const auto& [id, ad] : ads_) {
         const bool shown = ad.format == AdFormat::Banner ? ad.visible : ad.stage == Stage::Open;
         if (!shown) continue;
-        PresentedAd p;
+        if (count == out.size()) out.emplace_back();
+        PresentedAd& p = out[count++];
         p.id = id;
         p.format = ad.format;
-        p.adUnit = ad.adUnit;
+        p.adUnit = ad.adUnit;  // into the string's own memory
         p.elapsed = ad.elapsed;
+        p.length = 0;
+        p.closeAvailable = false;
         p.size = ad.size;
         if (ad.format == AdFormat::Rewarded) {
             p.length = settings.rewardedLength;
@@ -146,9 +155,8 @@ std::vector<PresentedAd> AdNetwork::OnScreen() const {
         } else if (ad.format == AdFormat::Interstitial) {
             p.closeAvailable = ad.elapsed + kTolerance >= settings.interstitialCloseDelay;
         }
-        out.push_back(std::move(p));
     }
-    return out;
+    out.resize(count);
 }
 
 void AdNetwork::Tick(FramePhase phase, const Time& time) {

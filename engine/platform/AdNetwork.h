@@ -150,6 +150,8 @@ public:
     void Destroy(int id);
     void Close(int id);    // a person's (or the viewer's) close
     std::vector<PresentedAd> OnScreen() const;
+    // The same into `out` (what it held is replaced), whose memory serves again from call to call.
+    void OnScreen(std::vector<PresentedAd>& out) const;
     // Calls `visit(sizeDp)` for each banner on the screen now (its size as loaded, {0, 0} when it
     // asked for none), without making the list OnScreen makes: for what reads it every frame.
     template <typename F>

@@ -94,7 +94,8 @@ void UILayout::Update(const Engine& engine) {
         const bool regrouped = above != r.above;
         r.above = above;
         r.canvas->Refresh();
-        if (!Refresh(r.node, go, RootAbove(*r.canvas, above, regrouped), true)) break;
+        canvas_ = r.canvas;
+        Refresh(r.node, go, RootAbove(*r.canvas, above, regrouped), true);
     }
     if (refreshed < roots_.size() || roots_.size() != found_.size()) Rebuild(refreshed);
     if (changed_) version_ = ++gLastVersion;
@@ -203,22 +204,86 @@ void UILayout::Build(const GameObject& go, const Above& above, const Canvas& can
     nodes_[static_cast<size_t>(index)].end = static_cast<int>(nodes_.size());
 }
 
-bool UILayout::Refresh(int index, const GameObject& go, const Above& above, bool isRoot) {
+void UILayout::RebuildSubtree(int index, const GameObject& go, const Above& above, bool isRoot) {
+    // The new subtree is built past the end of the lists, then turned into the old one's place;
+    // the old one's nodes, components and items are dropped and every index past them shifted.
+    const auto at = static_cast<size_t>(index);
+    const Node& old = nodes_[at];
+    const auto oldEnd = static_cast<size_t>(old.end);
+    const auto compStart = static_cast<size_t>(old.firstComponent);
+    const auto itemStart = static_cast<size_t>(old.firstItem);
+    const size_t compEnd = oldEnd < nodes_.size() ? static_cast<size_t>(nodes_[oldEnd].firstComponent) : components_.size();
+    const size_t itemEnd = oldEnd < nodes_.size() ? static_cast<size_t>(nodes_[oldEnd].firstItem) : items_.size();
+    const size_t nodesBefore = nodes_.size(), compsBefore = components_.size(), itemsBefore = items_.size();
+    Build(go, above, *canvas_, isRoot);
+    const size_t newNodes = nodes_.size() - nodesBefore, newComps = components_.size() - compsBefore,
+                 newItems = items_.size() - itemsBefore;
+    const size_t oldNodes = oldEnd - at, oldComps = compEnd - compStart, oldItems = itemEnd - itemStart;
+
+    // The new subtree's own indices, as they will be in its place.
+    const auto nodeShift = static_cast<int>(nodesBefore - at), compShift = static_cast<int>(compsBefore - compStart),
+               itemShift = static_cast<int>(itemsBefore - itemStart);
+    for (size_t k = nodesBefore; k < nodes_.size(); ++k) {
+        Node& n = nodes_[k];
+        n.end -= nodeShift;
+        n.firstComponent -= compShift;
+        n.firstItem -= itemShift;
+    }
+    // What lies past the old subtree moves by the difference in size; the subtree's ancestors end later.
+    const int nodeDelta = static_cast<int>(newNodes) - static_cast<int>(oldNodes);
+    const int compDelta = static_cast<int>(newComps) - static_cast<int>(oldComps);
+    const int itemDelta = static_cast<int>(newItems) - static_cast<int>(oldItems);
+    for (size_t k = 0; k < at; ++k)
+        if (nodes_[k].end > index) nodes_[k].end += nodeDelta;
+    for (size_t k = oldEnd; k < nodesBefore; ++k) {
+        Node& n = nodes_[k];
+        n.end += nodeDelta;
+        n.firstComponent += compDelta;
+        n.firstItem += itemDelta;
+    }
+    for (Root& r : roots_)
+        if (r.node > index) r.node += nodeDelta;
+
+    // Into place: [before][old][rest][new] becomes [before][new][rest], the old part dropped.
+    auto splice = [](auto& list, size_t start, size_t end, size_t builtFrom, size_t built) {
+        const auto first = list.begin() + static_cast<std::ptrdiff_t>(start);
+        std::rotate(first, list.begin() + static_cast<std::ptrdiff_t>(builtFrom), list.end());
+        const auto oldFirst = first + static_cast<std::ptrdiff_t>(built);
+        list.erase(oldFirst, oldFirst + static_cast<std::ptrdiff_t>(end - start));
+    };
+    splice(nodes_, at, oldEnd, nodesBefore, newNodes);
+    splice(components_, compStart, compEnd, compsBefore, newComps);
+    // The shown texts keep their buffers: the old items' entries go past the live ones instead.
+    const auto shownFirst = shown_.begin() + static_cast<std::ptrdiff_t>(itemStart);
+    const auto shownLive = shown_.begin() + static_cast<std::ptrdiff_t>(items_.size());
+    std::rotate(shownFirst, shown_.begin() + static_cast<std::ptrdiff_t>(itemsBefore), shownLive);
+    std::rotate(shownFirst + static_cast<std::ptrdiff_t>(newItems), shownFirst + static_cast<std::ptrdiff_t>(newItems + oldItems),
+                shownLive);
+    splice(items_, itemStart, itemEnd, itemsBefore, newItems);
+    changed_ = true;
+}
+
+void UILayout::Refresh(int index, const GameObject& go, const Above& above, bool isRoot) {
     Node& n = nodes_[static_cast<size_t>(index)];
-    if (&go != n.object || go.InstanceId() != n.id) return false;
     const bool visible = go.activeInHierarchy() && !go.IsDestroyed();
-    if (visible != n.visible) return false;
-    if (!visible) return true;
-    if (go.componentCount() != n.componentCount || go.childCount() != n.childCount) return false;
+    if (&go != n.object || go.InstanceId() != n.id || visible != n.visible ||
+        (visible && (go.componentCount() != n.componentCount || go.childCount() != n.childCount))) {
+        RebuildSubtree(index, go, above, isRoot);
+        return;
+    }
+    if (!visible) return;
 
     bool regrouped = above.regrouped;
     for (int i = 0; i < n.componentCount; ++i) {
         const Component* c = go.GetComponentAt(i);
         ComponentState& s = components_[static_cast<size_t>(n.firstComponent) + static_cast<size_t>(i)];
-        if (c != s.component || c->InstanceId() != s.id || c->IsDestroyed() != s.destroyed) return false;
+        if (c != s.component || c->InstanceId() != s.id || c->IsDestroyed() != s.destroyed ||
+            (c->enabled() != s.enabled && IsGraphic(s.kind))) {  // a component replaced, an item come or gone
+            RebuildSubtree(index, go, above, isRoot);
+            return;
+        }
         if (s.destroyed) continue;
         if (c->enabled() != s.enabled) {
-            if (IsGraphic(s.kind)) return false;  // an item comes or goes
             s.enabled = c->enabled();
             if (s.kind == Kind::Group) regrouped = true;
         }
@@ -258,11 +323,11 @@ bool UILayout::Refresh(int index, const GameObject& go, const Above& above, bool
     }
     const Above next{n.matrix, n.local, n.group, moved, regrouped};
     int child = index + 1;
-    for (int i = 0; i < n.childCount; ++i) {
-        if (!Refresh(child, *go.GetChild(i), next, false)) return false;
+    const int children = n.childCount;  // `n` may move as a child's subtree is built again
+    for (int i = 0; i < children; ++i) {
+        Refresh(child, *go.GetChild(i), next, false);
         child = nodes_[static_cast<size_t>(child)].end;
     }
-    return true;
 }
 
 bool UILayout::ItemsStale(const Node& n) {

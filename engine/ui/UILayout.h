@@ -3,8 +3,10 @@
 // Update() walks the visible part of every root canvas and compares, element by element, what the
 // last layout was computed from with what is there now:
 //   - the structure: the same objects (by instance id) in the same places, each as active, with the
-//     same components, each as alive and enabled; any difference rebuilds the whole list (windows
-//     opening and closing, elements created or destroyed, reparented, reordered);
+//     same components, each as alive and enabled; a difference builds the subtree of the object
+//     where it is found again (a window opening or closing, a coin created or destroyed, elements
+//     reparented or reordered), and root canvases that come, go or change places build the list
+//     again from the first of them on;
 //   - an element's own inputs: its RectTransform's layout stamp (anchors, pivot, size, anchored
 //     position) and its Transform's local pose (a tween moving it, a rotation, a scale);
 //   - the canvas: its matrix and size (the screen size, the scale mode, the reference resolution);
@@ -98,8 +100,11 @@ private:
     // Builds the layout again for the root canvases from found_[from] on (those before it are kept).
     void Rebuild(size_t from);
     void Build(const GameObject& go, const Above& above, const Canvas& canvas, bool isRoot);
-    // false when the structure differs from the last build.
-    bool Refresh(int index, const GameObject& go, const Above& above, bool isRoot);
+    // Brings node `index` and its subtree up to date; where the structure differs from the last
+    // build (an object or component come, gone or replaced, activated or deactivated, an item
+    // enabled or disabled) that node's subtree is built again, and nothing else.
+    void Refresh(int index, const GameObject& go, const Above& above, bool isRoot);
+    void RebuildSubtree(int index, const GameObject& go, const Above& above, bool isRoot);
     // Lays the node out under `above` (its components already recorded); whether it moved.
     bool Place(Node& node, const GameObject& go, const Above& above, bool isRoot);
     void FillItems(const Node& node);
@@ -119,6 +124,7 @@ private:
     std::vector<Shown> shown_;  // per item; only grows, so the strings keep their buffers
     std::uint64_t version_ = 0;
     bool changed_ = false;
+    const Canvas* canvas_ = nullptr;  // the root canvas being refreshed
 };
 
 }  // namespace engine

@@ -50,8 +50,7 @@ void CurrencyAnimation::SpawnIcon(const engine::GameObject& _start) {
         engine::Log::Warning("CurrencyAnimation: no icon template (iconPrefab); no coin flies");
         return;
     }
-    engine::GameObject* icon = engine().Instantiate(*prefab, &gameObject());
-    icon->SetActive(true);
+    engine::GameObject* icon = TakeIcon(*prefab);
     engine::Transform& t = icon->transform();
     t.SetPosition(transform().position());
     t.SetRotation(transform().rotation());
@@ -86,8 +85,25 @@ void CurrencyAnimation::SpawnIcon(const engine::GameObject& _start) {
         });
 }
 
+engine::GameObject* CurrencyAnimation::TakeIcon(const engine::GameObject& _prefab) {
+    while (!spareIcons.empty()) {
+        engine::GameObject* icon = spareIcons.back().Get();
+        spareIcons.pop_back();
+        if (!icon || icon->parent() != &gameObject()) continue;
+        // Drawn over the icons already flying, as a new copy would be.
+        icon->SetSiblingIndex(gameObject().childCount() - 1);
+        icon->SetActive(true);
+        return icon;
+    }
+    engine::GameObject* icon = engine().Instantiate(_prefab, &gameObject());
+    icon->SetActive(true);
+    return icon;
+}
+
 void CurrencyAnimation::Arrive(engine::GameObject& _icon) {
-    engine().Destroy(&_icon);
+    // Kept for the next coin: a burst makes no objects once the first has flown.
+    _icon.SetActive(false);
+    spareIcons.emplace_back(&_icon);
     OnFinishFlyViewCurrency.Raise();
     Brelk::Vibrate::VibrateManager::VibratePop();
     if (engine::GameObject* pulse = finishIcon.Get()) {

@@ -22,12 +22,13 @@ namespace Brelk::Currency {
 // made as its children). Each Play runs one burst in a routine of this component: OnSpawnViewCurrency
 // once, then countSpawnedIcons copies of iconPrefab, one every timeBetweenSpawn seconds, each moving
 // out to a random point within circleRadius while growing from 0 to 1, then flying to finishTransform;
-// on arrival an icon is destroyed, OnFinishFlyViewCurrency is raised, a pop vibration made and
-// finishIcon pulsed to finishScale. After the last wait the burst's callback runs (1.0 s after the
-// start with the defaults, while the last icons still fly). The icons are owned by this object and
-// their tweens bound to them. A burst cut short (the object deactivated, the component disabled or
-// destroyed) or one that cannot start (the object inactive) runs its callback at once, so an
-// earning is never lost. The transforms and the template are borrowed scene references.
+// on arrival an icon is put away (made inactive, to fly again in a later burst),
+// OnFinishFlyViewCurrency is raised, a pop vibration made and finishIcon pulsed to finishScale. After
+// the last wait the burst's callback runs (1.0 s after the start with the defaults, while the last
+// icons still fly). The icons are owned by this object and their tweens bound to them. A burst cut
+// short (the object deactivated, the component disabled or destroyed) or one that cannot start (the
+// object inactive) runs its callback at once, so an earning is never lost. The transforms and the
+// template are borrowed scene references.
 class CurrencyAnimation : public engine::Component {
 public:
     // --- scene data (construction defaults) ---
@@ -75,6 +76,8 @@ private:
 
     engine::Routine Fly(std::uint64_t _id, engine::Ref<engine::GameObject> _startPosition);
     void SpawnIcon(const engine::GameObject& _start);
+    // An icon that has arrived (made inactive) back in flight, else a new copy of the template.
+    engine::GameObject* TakeIcon(const engine::GameObject& _prefab);
     void Arrive(engine::GameObject& _icon);
     // Runs and forgets the callback of burst `_id`; nothing when it has already run.
     void Finish(std::uint64_t _id);
@@ -82,6 +85,7 @@ private:
     void FinishAll();
 
     std::vector<Pending> pending;
+    std::vector<engine::Ref<engine::GameObject>> spareIcons;  // arrived icons, inactive children of this object
     std::uint64_t nextId = 0;
 };
 

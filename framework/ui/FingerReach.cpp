@@ -77,14 +77,17 @@ std::string WhyAFingerCannotPress(engine::Engine& engine, const engine::GameObje
     if (at) *at = *point;
     const bool element = go.GetComponent<engine::RectTransform>() != nullptr;
     const FingerReach reach = ReachAt(engine, *point, !element);
-    const std::string where = fmt::format("at {:.0f},{:.0f}", point->x, point->y);
-    if (reach.advert) return "an advert is over it " + where;
+    // A press that reaches it says nothing (and formats nothing: the bot and the keys ask every frame).
+    auto where = [&point] { return fmt::format("at {:.0f},{:.0f}", point->x, point->y); };
+    if (reach.advert) return "an advert is over it " + where();
     if (element) {
         if (Related(reach.element, go)) return {};
-        return reach.element ? fmt::format("'{}' covers it {}", reach.element->Name(), where) : "nothing there takes a finger " + where;
+        return reach.element ? fmt::format("'{}' covers it {}", reach.element->Name(), where())
+                             : "nothing there takes a finger " + where();
     }
     if (Related(reach.object, go)) return {};
-    return reach.object ? fmt::format("'{}' is in front of it {}", reach.object->Name(), where) : "the camera's ray misses it " + where;
+    return reach.object ? fmt::format("'{}' is in front of it {}", reach.object->Name(), where())
+                        : "the camera's ray misses it " + where();
 }
 
 }  // namespace cafe

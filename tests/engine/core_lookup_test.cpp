@@ -239,3 +239,90 @@ TEST_F(LookupTest, FindSkipsInactiveRootsAndWhatIsBelowThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// What Find answers, found the long way: the first active object in scene order with this name,
+// or for "root/child", the first active root of that name whose child of that name is active.
+GameObject* FindTheLongWay(Engine& engine, const std::string& nameOrPath) {
+    const size_t slash = nameOrPath.find('/');
+    GameObject* found = nullptr;
+    engine.VisitAll([&](GameObject& g) {
+        if (found || !g.activeInHierarchy() || g.IsDestroyed()) return;
+        if (slash == std::string::npos) {
+            if (g.Name() == nameOrPath) found = &g;
+        } else if (!g.parent() && g.Name() == nameOrPath.substr(0, slash)) {
+            GameObject* child = g.FindChild(nameOrPath.substr(slash + 1));
+            if (child && child->activeInHierarchy()) found = child;
+        }
+    });
+    return found;
+}
+
+}  // namespace
+
+// Find keeps its answers between changes of the scenes: after every kind of change it answers as a
+// search of the whole scene would, for names asked before the change and for new ones.
+TEST(Lookup, FindAnswersFollowEveryChangeOfTheScenes) {
+    struct Objects {
+        GameObject *a, *b, *b1, *c;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, Objects&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, Objects&) {}},
+        {"renamed to a name looked for", [](Engine&, Objects& s) { s.a->SetName("target"); }},
+        {"the found one renamed", [](Engine&, Objects& s) { s.b1->SetName("other"); }},
+        {"the found one deactivated", [](Engine&, Objects& s) { s.b1->SetActive(false); }},
+        {"its parent deactivated", [](Engine&, Objects& s) { s.b->SetActive(false); }},
+        {"an earlier one activated", [](Engine&, Objects& s) { s.a->GetChild(0)->SetActive(true); }},
+        {"moved under an earlier parent", [](Engine&, Objects& s) { s.c->GetChild(1)->SetParent(s.a); }},
+        {"a root moved first", [](Engine&, Objects& s) { s.c->SetSiblingIndex(0); }},
+        {"a child moved first", [](Engine&, Objects& s) { s.b->GetChild(1)->SetSiblingIndex(0); }},
+        {"the found one destroyed", [](Engine& e, Objects& s) { e.DestroyImmediate(s.b1); }},
+        {"created under an earlier parent", [](Engine&, Objects& s) { s.a->CreateChild("target"); }},
+        {"copied under an earlier parent", [](Engine& e, Objects& s) { e.Instantiate(*s.b, s.a); }},
+        {"the holder kept across loads", [](Engine& e, Objects& s) { e.DontDestroyOnLoad(s.b); }},
+        {"the scene loaded again", [](Engine& e, Objects&) { e.LoadScene("empty"); }},
+    };
+    const char* names[] = {"target", "other", "b", "c/late", "late", "missing"};
+    for (const Case& c : cases) {
+        for (const bool midFrame : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (midFrame ? " (during a frame)" : ""));
+            Engine e;
+            e.RegisterScene("empty", [](Engine&) {});
+            // a / "target" (inactive) ; b / "target", "other" / "target" ; c / "late", "target"
+            Objects s{};
+            s.a = e.CreateObject("a");
+            s.a->CreateChild("target")->SetActive(false);
+            s.b = e.CreateObject("b");
+            s.b1 = s.b->CreateChild("target");
+            s.b->CreateChild("other")->CreateChild("target");
+            s.c = e.CreateObject("c");
+            s.c->CreateChild("late");
+            s.c->CreateChild("target");
+            auto expectAnswers = [&] {
+                for (const char* name : names) EXPECT_EQ(e.Find(name), FindTheLongWay(e, name)) << name;
+            };
+            expectAnswers();  // every name asked once before the change
+            bool done = false;  // outlives every frame the runner may still see
+            if (midFrame) {
+                auto* runner = e.CreateObject("runner")->AddComponent<Runner>();
+                runner->onUpdate = [&] {
+                    if (done) return;
+                    done = true;
+                    c.change(e, s);
+                    expectAnswers();
+                };
+                e.Step(0.016f);
+            } else {
+                c.change(e, s);
+            }
+            expectAnswers();
+            e.Step(0.016f);
+            expectAnswers();
+        }
+    }
+}

@@ -331,6 +331,50 @@ TEST(AdNetworkSeed, TheSameSeedReplaysTheSameAdvertsWithoutShiftingTheGamesDraws
     EXPECT_EQ(first.substr(first.find(' ') + 1), std::to_string(gameDraw)) << "the game's stream is its own";
 }
 
+void ExpectSameAds(const std::vector<engine::PresentedAd>& got, const std::vector<engine::PresentedAd>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].id, want[i].id);
+        EXPECT_EQ(got[i].format, want[i].format);
+        EXPECT_EQ(got[i].adUnit, want[i].adUnit);
+        EXPECT_EQ(got[i].elapsed, want[i].elapsed);
+        EXPECT_EQ(got[i].length, want[i].length);
+        EXPECT_EQ(got[i].closeAvailable, want[i].closeAvailable);
+        EXPECT_EQ(got[i].size, want[i].size);
+    }
+}
+
+// A list the caller keeps from frame to frame says what a new one would: nothing of an advert gone
+// is left in it, whatever it held.
+TEST_F(AdNetworkTest, AKeptListOfTheAdvertsOnScreenHoldsWhatANewOneWould) {
+    std::vector<engine::PresentedAd> kept;
+    net.OnScreen(kept);
+    ExpectSameAds(kept, {});
+    const int video = LoadAndWait(AdFormat::Rewarded);
+    ASSERT_TRUE(net.Show(video, Recording()));
+    Steps(2);
+    net.OnScreen(kept);
+    ExpectSameAds(kept, net.OnScreen());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].closeAvailable);
+    Steps(400);  // the video ends and closes
+    const int banner = net.Load(AdFormat::Banner, "a-banner-unit-with-a-long-name", [](const AdLoadResult&) {},
+                                engine::Vec2{320, 50});
+    Steps(11);
+    ASSERT_TRUE(net.Show(banner, Recording()));
+    Steps(1);
+    net.OnScreen(kept);
+    ExpectSameAds(kept, net.OnScreen());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, banner);
+    EXPECT_FALSE(kept[0].closeAvailable);
+    net.Hide(banner);
+    net.OnScreen(kept);
+    EXPECT_TRUE(kept.empty());
+}
+
 }  // namespace
 
 }  // namespace platform_ad_network_test
+

@@ -259,6 +259,77 @@ TEST(UILayout, DrawnElementsFollowActivationComponentsAndSiblingOrder) {
     }
 }
 
+// A change of structure builds again only the subtree where it is found; everything drawn before
+// and after it, in its canvas and in a later one, is still laid out where its own rectangle says and
+// still follows later moves, colours and texts.
+TEST(UILayout, ElementsAroundAChangeOfStructureStayLaidOutAndFollowLaterChanges) {
+    struct Case {
+        const char* name;
+        std::function<void(LayoutScene&)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](LayoutScene&) {}},
+        {"a subtree deactivated", [](LayoutScene& s) { s.bar->SetActive(false); }},
+        {"an element created in the middle", [](LayoutScene& s) { s.Element("new", s.bar, {0, 0}, {1, 1}, {0, 0}); }},
+        {"two created in one place", [](LayoutScene& s) {
+             s.Element("new", s.frame, {0, 0}, {1, 1}, {-10, -10});
+             s.Element("newer", s.frame, {0, 0}, {0.5f, 0.5f}, {0, 0});
+         }},
+        {"an element destroyed", [](LayoutScene& s) { s.engine.DestroyImmediate(s.bar); }},
+        {"a graphic disabled", [](LayoutScene& s) { s.text->SetEnabled(false); }},
+        {"a group added", [](LayoutScene& s) { s.bar->AddComponent<CanvasGroup>()->alpha = 0.5f; }},
+        {"reparented", [](LayoutScene& s) { s.coin->SetParent(s.other, false); }},
+        {"reordered", [](LayoutScene& s) { s.coin->SetSiblingIndex(0); }},
+        {"copied", [](LayoutScene& s) { s.engine.Instantiate(*s.bar, s.other); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutScene s;
+        GameObject* later = s.engine.CreateObject("later canvas");
+        later->AddComponent<Canvas>();
+        GameObject* far = s.Element("far", later, {0, 0}, {0, 0}, {50, 50});
+        // Each its own colour; after the change each takes the one the element before it had, so an
+        // item compared with another's last colour would keep a stale one.
+        const Ref<Text> text(s.text);
+        std::vector<Ref<Graphic>> graphics;  // some are destroyed by the change
+        for (GameObject* go : {s.frame, s.bar, s.label, s.coin, s.other, far}) graphics.emplace_back(go->GetComponent<Graphic>());
+        for (size_t k = 0; k < graphics.size(); ++k) graphics[k]->color = Color(0.1f * static_cast<float>(k + 1), 0, 0, 1);
+        s.engine.Step(0.016f);
+        auto expectLaidOut = [&s] {
+            for (const UIDrawItem& item : BuildDrawList(s.engine)) {
+                SCOPED_TRACE(item.object->Name());
+                ExpectRect(item.pixelRect, item.object->GetComponent<RectTransform>()->PixelRect());
+                EXPECT_EQ(item.group, CanvasGroup::Effective(*item.object));
+                EXPECT_FLOAT_EQ(item.color.r, item.graphic->color.r);
+            }
+        };
+        c.change(s);
+        s.engine.Step(0.016f);
+        expectLaidOut();
+        std::uint64_t before = 0, after = 0;
+        CurrentDrawList(s.engine, &before);
+        s.engine.Step(0.016f);
+        CurrentDrawList(s.engine, &after);
+        EXPECT_EQ(after, before) << "nothing changed since";
+        s.Rt(s.other)->SetAnchoredPosition({20, 30});
+        s.Rt(far)->SetAnchoredPosition({200, 300});
+        std::vector<Color> colours;
+        for (const Ref<Graphic>& g : graphics) colours.push_back(g ? g->color : Color::White());
+        for (size_t k = 1; k < graphics.size(); ++k)
+            if (Graphic* g = graphics[k].Get()) g->color = colours[k - 1];
+        graphics[0]->color = Color(0.9f, 0, 0, 1);
+        if (Text* t = text.Get()) t->text = "after";
+        s.engine.Step(0.016f);
+        expectLaidOut();
+        ExpectRect(s.Item(far).pixelRect, {175, 275, 50, 50});
+        EXPECT_FLOAT_EQ(s.Item(far).color.r, 0.5f);  // the other's
+        EXPECT_EQ(s.Order().substr(s.Order().size() - 3), "far");
+        if (Text* t = text.Get(); t && t->isActiveAndEnabled()) {
+            EXPECT_EQ(s.Item(s.label).text->text, "after");
+        }
+    }
+}
+
 // Colours, group alpha and texts reach the drawn items, between frames and during one.
 TEST(UILayout, ColoursGroupsAndTextsReachTheDrawnItems) {
     LayoutScene s;

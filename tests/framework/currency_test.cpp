@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -269,7 +270,7 @@ TEST_F(CurrencyTest, AnEarningFliesTenCoinsAndRaisesTheAmountOnceAfterOneSecond)
 
     Steps(15);  // every flight lasts at most 1.2 s
     EXPECT_EQ(arrivals, 10);
-    EXPECT_EQ(FlyingIcons(), 0) << "each icon is destroyed on arrival";
+    EXPECT_EQ(FlyingIcons(), 0) << "each icon is put away on arrival";
     EXPECT_EQ(CountObserved("sound AddCoin"), 10);
     EXPECT_EQ(CountObserved("pop"), 10);
     EXPECT_EQ(CountObserved("sound SpawnMoney"), 1);
@@ -317,6 +318,45 @@ TEST_F(CurrencyTest, TwoBurstsAtOnceLoseNothing) {
     EXPECT_EQ(events, (std::vector<std::string>{"adding 30", "changing 130", "adding 20", "changing 150"}));
     EXPECT_EQ(arrivals, 20);
     EXPECT_EQ(bursts, 2);
+}
+
+// A later burst flies the coins of an earlier one again, each drawn over those already flying and
+// on the same course a new copy of the template would take: a burst makes no objects once its
+// coins exist.
+TEST_F(CurrencyTest, ALaterBurstFliesTheArrivedCoinsAgainOnTheSameCourse) {
+    Start();
+    struct Flight {
+        std::vector<std::uint64_t> ids;      // every coin that flew, in the order they appeared
+        std::vector<engine::Vec3> courses;  // the flying coins' positions, frame by frame
+    };
+    auto fly = [this] {
+        Flight f;
+        engine::Random::Seed(7);
+        money->Add(10, nullptr);
+        for (int frame = 0; frame < 30; ++frame) {
+            for (int i = 0; i < layer->childCount(); ++i) {
+                engine::GameObject* c = layer->GetChild(i);
+                if (!c->activeSelf() || c->Name() == "centre" || c->IsDestroyed()) continue;
+                if (std::find(f.ids.begin(), f.ids.end(), c->InstanceId()) == f.ids.end()) {
+                    f.ids.push_back(c->InstanceId());
+                    EXPECT_EQ(i, layer->childCount() - 1) << "a new coin is drawn over the others";
+                }
+                f.courses.push_back(c->transform().position());
+            }
+            engine().Step(kDt);
+        }
+        return f;
+    };
+    const Flight first = fly();
+    ASSERT_EQ(first.ids.size(), 10u);
+    const Flight second = fly();
+    EXPECT_EQ(arrivals, 20);
+    ASSERT_EQ(second.courses.size(), first.courses.size());
+    for (size_t i = 0; i < first.courses.size(); ++i) EXPECT_LT(glm::distance(second.courses[i], first.courses[i]), 1e-3f) << i;
+    std::vector<std::uint64_t> a = first.ids, b = second.ids;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(b, a) << "the same ten coins";
 }
 
 TEST_F(CurrencyTest, AnEarningAddsToTheAmountOfItsEndNotOfItsStart) {
