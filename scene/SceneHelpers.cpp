@@ -71,4 +71,13 @@ void StreamColumn::LateUpdate() {
     c->transform().SetLocalScale({width, length, width});
 }
 
+void StepAsideUnder::Apply() {
+    engine::CanvasGroup* g = group.Get();
+    if (!g) return;
+    bool covered = false;
+    for (const engine::Ref<engine::GameObject>& w : windows)
+        if (const engine::GameObject* o = w.Get(); o && o->activeInHierarchy()) covered = true;
+    g->alpha = covered ? 0.0f : 1.0f;
+}
+
 }  // namespace scenes

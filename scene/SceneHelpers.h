@@ -8,9 +8,11 @@
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/ui/CanvasGroup.h"
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace scenes {
 
@@ -47,6 +49,23 @@ public:
 
 protected:
     void LateUpdate() override;
+};
+
+// StepAsideUnder: fades `group` out while any of `windows` is shown and back in once none is (the
+// game screen's corner buttons under the day's result card, whose own buttons stand where they are on
+// some screens: a dimmed button peeking out beside them is clutter). Only the look changes: the dim
+// layer under a window takes the touches already. Borrowed references.
+class StepAsideUnder : public engine::Component {
+public:
+    engine::Ref<engine::CanvasGroup> group;
+    std::vector<engine::Ref<engine::GameObject>> windows;
+
+protected:
+    void OnEnable() override { Apply(); }
+    void LateUpdate() override { Apply(); }
+
+private:
+    void Apply();
 };
 
 }  // namespace scenes

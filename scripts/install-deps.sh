@@ -5,6 +5,8 @@ set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ make pkg-config
+  # A compiler cache kept outside the clone: a later build of the same sources compiles nothing again.
+  ccache
   libsqlite3-dev libglm-dev nlohmann-json3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libtweeny-dev
   # CIEDE2000 colour differences in the drinks' colour-vision test.

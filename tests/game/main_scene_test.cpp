@@ -23,6 +23,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,35 @@ TEST_F(MainScene, TheResultStampKeepsOffTheScreensEdge) {
         EXPECT_GE(c.x, margin);
         EXPECT_LE(c.x, 1080.0f - margin);
     }
+}
+
+// Under the day's result card the game screen's corner buttons are not drawn (the card's buttons
+// stand where they are on some screens); once the card has gone they are back.
+TEST_F(MainScene, TheCornerButtonsStepAsideUnderTheResultCard) {
+    engine::Engine engine;
+    Boot(engine);
+    auto drawnAlpha = [&](const char* _name) {
+        float a = -1.0f;
+        for (const engine::UIDrawItem& item : engine::BuildDrawList(engine))
+            if (item.object && item.object->Name() == _name && item.image) a = item.color.a;
+        return a;
+    };
+    for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu})
+        EXPECT_GT(drawnAlpha(name), 0.5f) << name << " while pouring";
+    Gm(engine)->CompleteCup();  // an empty cup fails
+    Steps(engine, 150);
+    ASSERT_NE(engine.Find(MainLayout::kWindowLose), nullptr);
+    for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu})
+        EXPECT_LE(drawnAlpha(name), 0.001f) << name << " under the lose window";
+    // Back through the menu to the next try: the buttons are drawn again.
+    for (const char* button : {MainLayout::kButtonLoseMenu, MainLayout::menu::kButtonStart}) {
+        engine::GameObject* go = engine.Find(button);
+        ASSERT_NE(go, nullptr) << button;
+        ASSERT_TRUE(go->GetComponent<engine::Button>()->Click()) << button;
+        Steps(engine, 120);
+    }
+    for (const char* name : {MainLayout::kButtonTargetDrink, MainLayout::kButtonMenu})
+        EXPECT_GT(drawnAlpha(name), 0.5f) << name << " on the next try";
 }
 
 TEST_F(MainScene, TouchOnTheCoffeeButtonPoursCoffee) {

@@ -1,7 +1,8 @@
 // Every button a finger can meet, on every screen and window of the scene "Main" as a phone shows
-// it (a notch above, a home bar below, the advert banner on it) owns a fingertip's square (48 x 48
-// points) around its middle: wherever in it the finger lands, it reaches that button and no other,
-// never a panel, the picture behind or an advert; and no two buttons shown together have hit areas
+// it (a notch above, a home bar below, the advert banner on it), and a desktop window sideways (the
+// taller leaderboard banner on it), owns a fingertip's square (48 x 48 points) around its middle:
+// wherever in it the finger lands, it reaches that button and no other, never a panel, the picture
+// behind or an advert; and no two buttons shown together have hit areas
 // (each one's rectangle, grown about its middle to a fingertip where it is smaller) that overlap.
 // The screens and windows are found in the scene (every "screen_..." and "window_..." under the
 // interface root), shown one by one through the UI manager, and their buttons walked.
@@ -220,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(Phones, TouchTargets,
                          ::testing::Values(Phone{"390x844 points at 1x, no cut-out", 390, 844, 1.0f, 0, 0},
                                            Phone{"the same phone at 3x with a notch and a home bar", 1170, 2532, 3.0f, 47, 34},
                                            Phone{"a narrower phone, 360 x 780 points at 3x", 1080, 2340, 3.0f, 44, 20},
-                                           Phone{"the shortest frame, 360 x 640 points at 3x", 1080, 1920, 3.0f, 24, 0}),
+                                           Phone{"the shortest frame, 360 x 640 points at 3x", 1080, 1920, 3.0f, 24, 0},
+                                           Phone{"a desktop window sideways, with the leaderboard banner", 1920, 1080, 1.0f, 0, 0},
+                                           Phone{"a small desktop window sideways", 1280, 720, 1.0f, 0, 0}),
                          [](const ::testing::TestParamInfo<Phone>& _info) {
                              return std::to_string(_info.param.width) + "x" + std::to_string(_info.param.height);
                          });
