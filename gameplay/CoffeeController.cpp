@@ -9,6 +9,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/tween/TweenSystem.h"
 
+#include <algorithm>
+
 namespace {
 
 const IdList kNoIds;
@@ -153,7 +155,10 @@ void CoffeeController::CreateCoffee(const std::vector<CoffeeLayer>& _layers) {
 }
 
 std::vector<IdListPtr> CoffeeController::GetCoffeeValues() const {
+    size_t count = 0;
+    for (const CoffeeLayer& layer : coffeeLayers) count += static_cast<size_t>(std::max(layer.GetPercents(), 1));
     std::vector<IdListPtr> values;
+    values.reserve(count);  // one allocation for the cup's hundred entries
     for (const CoffeeLayer& layer : coffeeLayers) values.push_back(layer.ids);
     for (const CoffeeLayer& layer : coffeeLayers)
         for (int i = 0; i < layer.GetPercents() - 1; ++i) values.push_back(layer.ids);

@@ -33,3 +33,11 @@ void HandMove::Start() {
                    .SetLoops(-1)
                    .SetTarget(this);
 }
+
+void HandMove::OnEnable() {
+    sequence.Play();  // nothing before the first Start
+}
+
+void HandMove::OnDisable() {
+    sequence.Pause();
+}

@@ -6,7 +6,8 @@
 
 // HandMove: a component on an element with a RectTransform. Before its first frame it starts moving
 // the element's anchored y to upY in moveTime seconds, then back to downY in moveTime seconds, over
-// and over. Ownership: the loop is a tween sequence bound to this component, killed with it.
+// and over; while the element is hidden (the component disabled) the loop waits where it is.
+// Ownership: the loop is a tween sequence bound to this component, killed with it.
 class HandMove : public engine::Component {
 public:
     // --- scene fields ---
@@ -19,4 +20,6 @@ public:
 
 protected:
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
 };

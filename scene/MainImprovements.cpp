@@ -565,6 +565,7 @@ struct StickerDesign {
     Vec2 size;
     unsigned burstColor;
     Vec2 burstFrom;  // from the centre: below it, so that the confetti flies up and out around it
+    float burstScale;
     std::shared_ptr<engine::Texture> (*texture)(int, int);  // painted at the picture's size
     int pictureWidth, pictureHeight;  // pixels
 };
@@ -582,17 +583,17 @@ const PieceDesign kFurniture[] = {
     {"furniture_floor_lamp", {3.4f, 0.0f, kLampStandZ}, kDeepCaramel, 1.0f, {0, 2.9f, 0}, BuildFloorLamp},
     {"furniture_table", {-2.5f, kFloorY, -2.9f}, kBerry, 1.1f, {0.6f, 2.8f, 1.0f}, BuildTableWithChairs},
     {"furniture_bench", {2.8f, kFloorY, -2.7f}, kTeal, 1.0f, {-0.6f, 2.8f, 1.0f}, BuildBench},
-    {"furniture_cake_stand", {2.75f, 0.0f, 0.5f}, kBerry, 0.9f, {-0.4f, 1.5f, 0}, BuildCakeStand},
+    {"furniture_cake_stand", {2.75f, 0.0f, 0.5f}, kBerry, 1.2f, {-0.4f, 1.5f, 0}, BuildCakeStand},
 };
 
 const StickerDesign kStikers[] = {
-    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, HeartTexture, 64, 64},
-    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, StarTexture, 64, 64},
-    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, CoffeeCupTexture, 64, 64},
+    {"sticker_heart", {-2.4f, 2.9f}, {0.8f, 0.8f}, kBerry, {0, -0.5f}, 1.0f, HeartTexture, 64, 64},
+    {"sticker_star", {-3.2f, 5.0f}, {0.75f, 0.75f}, kDeepCaramel, {0, -0.5f}, 1.0f, StarTexture, 64, 64},
+    {"sticker_coffee_cup", {2.45f, 4.2f}, {0.9f, 0.9f}, kTeal, {0, -0.5f}, 1.0f, CoffeeCupTexture, 64, 64},
     // (The gift button slides in over the right side, above the croissant: its burst starts to the left.)
-    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, CroissantTexture, 64, 48},
-    {"sticker_coffee_bean", {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, CoffeeBeanTexture, 48, 64},
-    {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, CafeLetteringTexture, 128, 64},
+    {"sticker_croissant", {2.3f, 2.9f}, {1.0f, 0.75f}, kDeepCaramel, {-0.6f, -0.4f}, 1.3f, CroissantTexture, 64, 48},
+    {"sticker_coffee_bean", {2.8f, 6.4f}, {0.5f, 0.66f}, kTerracotta, {-0.3f, -0.6f}, 1.0f, CoffeeBeanTexture, 48, 64},
+    {"sticker_cafe", {-2.65f, 5.95f}, {1.2f, 0.6f}, kBerry, {0, -0.5f}, 1.0f, CafeLetteringTexture, 128, 64},
 };
 
 // A bought piece pops into place with its burst: each time its burst starts (a purchase, never the
@@ -720,7 +721,7 @@ ImprovementLines BuildImprovements(engine::Engine& _e, GameObject* _room, const 
             renderer->SetSharedMaterials({material});
             renderer->castShadows = false;
             engine::ParticleSystem* effect =
-                Burst(_e, piece, {design.burstFrom.x, design.burstFrom.y, -0.2f}, design.burstColor, 1.0f);
+                Burst(_e, piece, {design.burstFrom.x, design.burstFrom.y, -0.2f}, design.burstColor, design.burstScale);
             piece->AddComponentWith<PopWithBurst>([&](PopWithBurst& _p) { _p.burst = effect; });
             piece->SetActive(false);
             _s.objects.push_back({piece, effect, StepCost(costs, i)});

@@ -145,6 +145,19 @@ inline constexpr float kCornerMargin = 48.0f;
 // The smallest hit area of a button, in points (CSS pixels) on each side: a fingertip's.
 inline constexpr float kMinTouchPoints = 48.0f;
 
+// --- the type scale: every label of every screen and window takes one of these sizes (canvas units
+// at the reference resolution), so that words of one kind read the same size everywhere; a label
+// whose box is too small for it in a language shrinks to fit ---
+namespace type {
+inline constexpr int kDisplay = 120;  // the café's name: the loading screen, the menu
+inline constexpr int kTitle = 76;     // a window's or a screen's title, the start button's day
+inline constexpr int kHeading = 52;   // a card's heading, a button's words, the top bar's day
+inline constexpr int kBody = 46;      // messages, secondary buttons, a card's "free"
+inline constexpr int kCaption = 36;   // small print: notes, a bar's count, the mark's caption
+inline constexpr int kSmall = 28;     // words on the picture's own small parts: the drinks' names on the machine
+inline constexpr int kFigure = 64;    // the numbers that matter (money, rewards, prices, percentages), in bold
+}  // namespace type
+
 // --- colours of the café ---
 namespace colors {
 inline constexpr unsigned kBackground = 0xF6E7D2;  // camera clear: warm cream
@@ -191,16 +204,22 @@ inline constexpr const char* kGiftWindow = "window_gift";
 inline constexpr const char* kNotEnoughMoneyWindow = "window_not_enough_money";
 inline constexpr engine::Vec2 kTitleOffset{0, -300};  // from the top centre
 inline constexpr engine::Vec2 kTitleSize{900, 160};
+// On a screen taller than the reference the menu's view rises until the cup shelf shows this far
+// below the safe area's top edge: under the title's box (its letters keep clear of its lower edge)
+// and so under the top bar, not behind them.
+inline constexpr float kShelfBelowTop = -kTitleOffset.y + kTitleSize.y;
 inline constexpr engine::Vec2 kStartOffset{0, 38};  // from the bottom centre (above the banner)
 inline constexpr engine::Vec2 kStartSize{640, 190};
 inline constexpr float kImproveY = 308;            // from the bottom, both improvement cards
-inline constexpr float kImproveX = 250;            // centre distance from the middle
-inline constexpr engine::Vec2 kImproveSize{460, 300};
+// On a screen 1080 units wide (9:16 and taller) the two cards keep the corner margin from its sides,
+// as the buttons above them do.
+inline constexpr float kImproveX = 256;            // centre distance from the middle
+inline constexpr engine::Vec2 kImproveSize{472, 300};
 inline constexpr engine::Vec2 kBarSize{380, 44};
 inline constexpr engine::Vec2 kCoinSize{52, 52};
-inline constexpr engine::Vec2 kSideButtonSize{240, 130};
+inline constexpr engine::Vec2 kSideButtonSize{280, 130};
 inline constexpr float kSideButtonY = 718;          // from the bottom, the shop and view buttons
-inline constexpr engine::Vec2 kSettingsSize{260, 110};
+inline constexpr engine::Vec2 kSettingsSize{330, 110};  // as wide as the money panel above it
 inline constexpr engine::Vec2 kGiftSize{220, 200};
 inline constexpr float kGiftY = 1018;               // from the bottom
 inline constexpr float kShowingXGift = -48;         // anchored x from the right edge when shown

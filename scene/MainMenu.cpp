@@ -44,6 +44,7 @@ using engine::Vec2;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
+namespace T = MainLayout::type;
 
 using ui::AddButton;
 using ui::AddText;
@@ -91,7 +92,7 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
     LineCard card;
     GameObject* go = Anchored(_e, _name, _screen, {0.5f, 0.0f}, {_x, M::kImproveY}, M::kImproveSize, {0.5f, 0.0f});
     card.button = AddButton(go, Fill(go, Color::FromHex(C::kUiPanel)));
-    Label(_e, Anchored(_e, "title", go, {0.5f, 1.0f}, {0, -20}, {M::kImproveSize.x - 20, 80}), _rus, _eng, 48);
+    Label(_e, Anchored(_e, "title", go, {0.5f, 1.0f}, {0, -20}, {M::kImproveSize.x - 20, 80}), _rus, _eng, T::kHeading);
 
     GameObject* barBack = Anchored(_e, "bar", go, {0.5f, 0.5f}, {0, 0}, M::kBarSize);
     Fill(barBack, Color::FromHex(C::kUiBar), false)->shape = engine::ImageShape::Rounded;
@@ -103,7 +104,7 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
         _i.fillMethod = engine::FillMethod::Horizontal;
         _i.fillAmount = 0.0f;
     });
-    card.level = Figures(_e, Stretched(_e, "level", barBack), 34, engine::TextAnchor::MiddleCenter);
+    card.level = Figures(_e, Stretched(_e, "level", barBack), T::kCaption, engine::TextAnchor::MiddleCenter);
 
     GameObject* coin = Anchored(_e, "coin", go, {0.5f, 0.0f}, {-70, 36}, M::kCoinSize, {0.5f, 0.0f});
     coin->AddComponentWith<engine::Image>([&](engine::Image& _i) {
@@ -111,10 +112,10 @@ LineCard BuildLineCard(engine::Engine& _e, GameObject* _screen, const std::strin
         _i.raycastTarget = false;
     });
     card.coin = coin;
-    card.cost = Figures(_e, Anchored(_e, "cost", go, {0.5f, 0.0f}, {-30, 30}, {200, 64}, {0.0f, 0.0f}), 46,
+    card.cost = Figures(_e, Anchored(_e, "cost", go, {0.5f, 0.0f}, {-30, 22}, {200, 80}, {0.0f, 0.0f}), T::kFigure,
                         engine::TextAnchor::MiddleLeft);
     GameObject* free = Anchored(_e, "free", go, {0.5f, 0.0f}, {0, 30}, {M::kImproveSize.x - 40, 64}, {0.5f, 0.0f});
-    Label(_e, free, "Бесплатно", "Free", 46, "label", C::kUiFree);
+    Label(_e, free, "Бесплатно", "Free", T::kBody, "label", C::kUiFree);
     card.free = free;
     return card;
 }
@@ -160,7 +161,7 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
     safeArea->AddComponent<BannerRoom>();
     // Espresso on the cream wall: the light text of the panels would be lost there.
-    Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", 120, "label", C::kUiPanel);
+    Label(_e, Anchored(_e, "title", safeArea, {0.5f, 1.0f}, M::kTitleOffset, M::kTitleSize), "Кафе", "Cafe", T::kDisplay, "label", C::kUiPanel);
 
     const std::shared_ptr<engine::Sprite> coin = CoinSprite();
     const LineCard furniture = BuildLineCard(_e, safeArea, M::kButtonImproveFurniture, -M::kImproveX, "Мебель", "Furniture", coin);
@@ -169,19 +170,19 @@ MenuParts BuildMenu(engine::Engine& _e, GameObject* _uiRoot, GameObject* _gameSc
     GameObject* startObject = Anchored(_e, M::kButtonStart, safeArea, {0.5f, 0.0f}, M::kStartOffset, M::kStartSize);
     engine::Button* start = AddButton(startObject, Fill(startObject, Color::FromHex(C::kUiAccent)));
     // Espresso on the caramel button.
-    Label(_e, startObject, "День {0}", "Day {0}", 84, "label", C::kUiPanel)->gameObject().AddComponent<MenuDayLabel>();
+    Label(_e, startObject, "День {0}", "Day {0}", T::kTitle, "label", C::kUiPanel)->gameObject().AddComponent<MenuDayLabel>();
     startObject->AddComponent<ShakeScale>();  // a slow breath that asks to be pressed
 
     engine::Button* cupShop = BuildButton(_e, safeArea, M::kButtonCupShop, {0.0f, 0.0f}, {L::kCornerMargin, M::kSideButtonY},
-                                          M::kSideButtonSize, C::kUiPanel, "Чашки", "Cups", 48);
+                                          M::kSideButtonSize, C::kUiPanel, "Чашки", "Cups", T::kHeading);
     engine::Button* view = BuildButton(_e, safeArea, M::kButtonView, {1.0f, 0.0f}, {-L::kCornerMargin, M::kSideButtonY},
-                                       M::kSideButtonSize, C::kUiPanel, "Вид", "View", 48);
+                                       M::kSideButtonSize, C::kUiPanel, "Вид", "View", T::kHeading);
     engine::Button* settings = BuildButton(_e, safeArea, M::kButtonSettings, {1.0f, 1.0f}, {-L::kCornerMargin, -170},
-                                           M::kSettingsSize, C::kUiPanel, "Настройки", "Settings", 40);
+                                           M::kSettingsSize, C::kUiPanel, "Настройки", "Settings", T::kHeading);
     GameObject* giftObject = Anchored(_e, M::kButtonGift, safeArea, {1.0f, 0.0f}, {M::kHidingXGift, M::kGiftY}, M::kGiftSize,
                                       {1.0f, 0.5f});
     engine::Button* gift = AddButton(giftObject, Fill(giftObject, Color::FromHex(C::kCake)));
-    Label(_e, giftObject, "Подарок", "Gift", 46);
+    Label(_e, giftObject, "Подарок", "Gift", T::kHeading);
     giftObject->AddComponent<ShakeRotate>();  // the gift wobbles now and then
     ui::AddIcon(_e, &cupShop->gameObject(), icons::Icon::Cups);
     ui::AddIcon(_e, &view->gameObject(), icons::Icon::View);

@@ -36,6 +36,7 @@ using engine::GameObject;
 using engine::Vec2;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
+namespace T = MainLayout::type;
 using Texts = MainTranslations::LabelText;
 
 // ---------------------------------------------------------------- texts
@@ -147,7 +148,7 @@ engine::Button* Button(GameObject* _go, unsigned _hex) {
 CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     GameObject* card = Node(_e, "card", _window, kCompleteCardPos, kCompleteCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kCompleteTitlePos, {760, 130}, MainTranslations::kCompleteTitle, 84);
+    Words(_e, card, "title", kCompleteTitlePos, {760, 130}, MainTranslations::kCompleteTitle, T::kTitle);
 
     GameObject* frame = Node(_e, "bar", card, kBarPos, kBarSize);
     Fill(frame, kBarFrameColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
@@ -161,13 +162,13 @@ CompleteWindow* BuildComplete(engine::Engine& _e, GameObject* _window) {
     GameObject* markers = Stretched(_e, "bar_markers", frame);
     GameObject* passLine = Node(_e, "pass_line", markers, {0, 0}, kPassLineSize);
     Fill(passLine, C::kUiText, 1.0f, false);
-    engine::Text* passText = Number(_e, passLine, "pass_percent", {0, kMarkerLabelOffsetY}, kMarkerLabelSize, 40);
+    engine::Text* passText = Number(_e, passLine, "pass_percent", {0, kMarkerLabelOffsetY}, kMarkerLabelSize, T::kCaption);
     GameObject* currentLine = Node(_e, "current_line", markers, {0, 0}, kCurrentLineSize);
     Fill(currentLine, C::kLampCurrent, 1.0f, false);
     engine::Text* currentText = Number(_e, currentLine, "current_percent", {0, -kMarkerLabelOffsetY}, kMarkerLabelSize,
-                                       48, C::kLampCurrent);
+                                       T::kFigure, C::kLampCurrent);
     // The caption rides on the pass marker, over its percent, and hides with it.
-    Words(_e, passLine, "pass_caption", {0, kMarkerLabelOffsetY + kPassCaptionRise}, kPassCaptionSize, kPassMark, 36);
+    Words(_e, passLine, "pass_caption", {0, kMarkerLabelOffsetY + kPassCaptionRise}, kPassCaptionSize, kPassMark, T::kCaption);
 
     auto* bar = card->AddComponentWith<BarView>([&](BarView& _b) {
         _b.animationTime = 2.0f;
@@ -223,7 +224,7 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
                                  unsigned _stampColor) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kTitlePos, kTitleSize, _title, 72);
+    Words(_e, card, "title", kTitlePos, kTitleSize, _title, T::kTitle);
 
     std::vector<engine::Ref<engine::Text>> percents;
     std::vector<engine::Ref<engine::Image>> icons;
@@ -246,12 +247,12 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
                   {kCupPictureSize.x * 0.12f, kCupPictureSize.y * 0.72f}),
              0xFFFFFF, 0.3f, false);
         empty->SetActive(false);
-        percents.push_back(Number(_e, slot, "cup_percent_" + n, kCupPercentPos, kCupPercentSize, 56));
+        percents.push_back(Number(_e, slot, "cup_percent_" + n, kCupPercentPos, kCupPercentSize, T::kFigure));
         icons.push_back(image);
         empties.push_back(empty);
     }
-    Words(_e, card, "total_caption", kTotalCaptionPos, kTotalSize, kTotal, 56);
-    engine::Text* total = Number(_e, card, "total", kTotalValuePos, kTotalSize, 72, C::kUiAccent);
+    Words(_e, card, "total_caption", kTotalCaptionPos, kTotalSize, kTotal, T::kHeading);
+    engine::Text* total = Number(_e, card, "total", kTotalValuePos, kTotalSize, T::kFigure, C::kUiAccent);
     total->text = "0";
 
     // The stamp last, so it is drawn over the card's corner.
@@ -259,7 +260,7 @@ FinishWindowAnimation* BuildCard(engine::Engine& _e, GameObject* _window, const 
     Fill(seal, _stampColor, 1.0f, false)->shape = engine::ImageShape::Rounded;
     seal->transform().SetLocalEulerAngles({0, 0, kSealTurn});
     // Espresso on the stamp's bright colour: cream would be lost on the green.
-    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, 48, kStampTextColor);
+    Words(_e, seal, "seal_text", {0, 0}, kSealSize - Vec2(kSealInset * 2), _stamp, T::kHeading, kStampTextColor);
 
     return _window->AddComponentWith<FinishWindowAnimation>([&](FinishWindowAnimation& _f) {
         _f.background = Rect(card);
@@ -296,13 +297,13 @@ ResultWindowParts BuildResultWindows(engine::Engine& _e, GameObject* _uiRoot, Ga
     parts.winAnimation = BuildCard(_e, parts.winObject, MainTranslations::kWinTitle, kWinStamp, C::kUiWin);
     GameObject* take = ButtonObject(_e, parts.winObject, L::kButtonGetMoney, 0);
     engine::Button* buttonTake = Button(take, C::kUiAccent);
-    Words(_e, take, "caption", kButtonCaptionPos, kButtonLineSize, kTake, 48, C::kUiPanel);
-    engine::Text* reward = Number(_e, take, "reward", kButtonValuePos, kButtonLineSize, 64, C::kUiPanel);
+    Words(_e, take, "caption", kButtonCaptionPos, kButtonLineSize, kTake, T::kHeading, C::kUiPanel);
+    engine::Text* reward = Number(_e, take, "reward", kButtonValuePos, kButtonLineSize, T::kFigure, C::kUiPanel);
     GameObject* spawn = Node(_e, "spawn_point", take, kButtonValuePos, {0, 0});
     GameObject* takeX2 = ButtonObject(_e, parts.winObject, L::kButtonGetMoneyX2, 1);
     engine::Button* buttonTakeX2 = Button(takeX2, C::kMachine);
-    Words(_e, takeX2, "caption", kButtonCaptionPos, kButtonLineSize, kTakeX2, 40);
-    engine::Text* rewardX2 = Number(_e, takeX2, "reward", kButtonValuePos, kButtonLineSize, 64);
+    Words(_e, takeX2, "caption", kButtonCaptionPos, kButtonLineSize, kTakeX2, T::kHeading);
+    engine::Text* rewardX2 = Number(_e, takeX2, "reward", kButtonValuePos, kButtonLineSize, T::kFigure);
     GameObject* spawnX2 = Node(_e, "spawn_point", takeX2, kButtonValuePos, {0, 0});
     parts.winAnimation->buttonLeft = Rect(take);
     parts.winAnimation->buttonRight = Rect(takeX2);
@@ -322,10 +323,10 @@ ResultWindowParts BuildResultWindows(engine::Engine& _e, GameObject* _uiRoot, Ga
     parts.loseAnimation = BuildCard(_e, parts.loseObject, MainTranslations::kLoseTitle, kLoseStamp, C::kUiLose);
     GameObject* skip = ButtonObject(_e, parts.loseObject, L::kButtonSkip, 0);
     engine::Button* buttonSkip = Button(skip, C::kUiAccent);
-    Words(_e, skip, "caption", {0, 0}, kButtonSize, kSkip, 46, C::kUiPanel);
+    Words(_e, skip, "caption", {0, 0}, kButtonSize, kSkip, T::kBody, C::kUiPanel);
     GameObject* menu = ButtonObject(_e, parts.loseObject, L::kButtonLoseMenu, 1);
     engine::Button* buttonMenu = Button(menu, C::kMachine);
-    Words(_e, menu, "caption", {0, 0}, kButtonSize, kToMenu, 52);
+    Words(_e, menu, "caption", {0, 0}, kButtonSize, kToMenu, T::kHeading);
     parts.loseAnimation->buttonLeft = Rect(skip);
     parts.loseAnimation->buttonRight = Rect(menu);
     parts.loseWindow = parts.loseObject->AddComponentWith<LoseWindow>([&](LoseWindow& _l) {

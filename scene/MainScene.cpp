@@ -27,6 +27,7 @@
 #include "framework/ui/UIManager.h"
 #include "gameplay/BottleManager.h"
 #include "gameplay/CameraController.h"
+#include "gameplay/ViewFraming.h"
 #include "gameplay/CoffeeController.h"
 #include "gameplay/CommonInput.h"
 #include "gameplay/GameManager.h"
@@ -92,7 +93,7 @@ public:
 // Canvas units between the drink buttons' captions.
 constexpr float kDrinkCaptionGap = 32.0f;
 // Small enough that the three usually set at one size; a longer word shrinks to fit.
-constexpr int kDrinkCaptionSize = 28;
+constexpr int kDrinkCaptionSize = MainLayout::type::kSmall;
 // The colour-blind help's badge on a drink button (canvas units; about 28 px on a 390 px wide phone).
 constexpr engine::Vec2 kDrinkBadgeSize{64, 64};
 
@@ -102,6 +103,7 @@ using engine::Vec2;
 using engine::Vec3;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
+namespace T = MainLayout::type;
 
 
 // A mesh shifted so that its origin is at the bottom (bottles stand on their slot's origin).
@@ -560,6 +562,16 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     });
     ui->AddComponent<engine::CanvasGroup>();
     ui->AddComponent<Brelk::UI::UIDefaultAnimation>();
+    // The menu's view on a tall screen: the cup shelf below the title, the counter under the cards.
+    if (GameObject* menuView = cameraController->menuTransform.Get())
+        menuView->AddComponentWith<ViewFraming>([&](ViewFraming& _f) {
+            _f.camera = camera;
+            _f.canvas = ui->GetComponent<engine::Canvas>();
+            _f.basePosition = L::kMenuView.position;
+            _f.goal.top = CupShelfTop();
+            _f.goal.topClear = L::menu::kShelfBelowTop;
+            _f.goal.bottom = {0.0f, L::kCounterCenter.y + L::kCounterSize.y * 0.5f, L::kCounterCenter.z - L::kCounterSize.z * 0.5f};
+        });
     // A finger finds every button within at least this many points around its middle.
     _e.GetOrAddSystem<engine::EventSystem>().minHitPoints = L::kMinTouchPoints;
     ui->AddComponent<Brelk::Access::TextScaler>();  // large text, when the player asks for it
@@ -626,11 +638,11 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
     engine::Button* buttonTargetDrink = AddButton(targetButton, Fill(targetButton, Color::FromHex(C::kUiAccent)));
     targetButton->AddComponent<LeftHandMirror>();
     // Espresso words on the caramel buttons.
-    Label(_e, targetButton, MainTranslations::kOrder, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
+    Label(_e, targetButton, MainTranslations::kOrder, T::kHeading, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     GameObject* menuButton = Anchored(_e, L::kButtonMenu, gameSafeArea, {0.0f, 1.0f},
                                       {L::kCornerMargin, -L::kCornerMargin}, L::kMenuButtonSize);
     engine::Button* buttonMenu = AddButton(menuButton, Fill(menuButton, Color::FromHex(C::kUiPanel)));
-    Label(_e, menuButton, MainTranslations::kMenu, 40);
+    Label(_e, menuButton, MainTranslations::kMenu, T::kHeading);
 
     // Target-drink screen.
     GameObject* targetScreenObject = Stretched(_e, L::kTargetDrinkScreen, ui);
@@ -642,7 +654,7 @@ engine::SceneBuild BuildMainSceneSteps(engine::Engine& _e) {
                                       {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     backButton->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(backButton, Fill(backButton, Color::FromHex(C::kUiAccent)));
-    Label(_e, backButton, MainTranslations::kBack, 44, engine::TextAnchor::MiddleCenter, C::kUiPanel);
+    Label(_e, backButton, MainTranslations::kBack, T::kHeading, engine::TextAnchor::MiddleCenter, C::kUiPanel);
     ui::AddIcon(_e, backButton, icons::Icon::Back, ui::IconPlace::Before, Color::FromHex(C::kUiPanel));
 
     GameObject* blackout = Stretched(_e, "ui_blackout", ui);

@@ -45,6 +45,7 @@ using engine::Vec2;
 using engine::Vec3;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
+namespace T = MainLayout::type;
 using ui::AddButton;
 using ui::AddText;
 using ui::Anchored;
@@ -259,6 +260,13 @@ float DesignHeight(int _index) {
 
 int CupDesignCount() { return static_cast<int>(Designs().size()); }
 
+engine::Vec3 CupShelfTop() {
+    float top = 0.0f;
+    for (int i = 0; i < CupDesignCount(); ++i)
+        top = std::max(top, DesignPlace(i).y + (Designs()[static_cast<size_t>(i)].outside.back().y + kMarkerMargin * 0.5f) * kDesignScale);
+    return {0.0f, top, kShelfZ};
+}
+
 CupDesignMeshes BuildCupDesign(int _index) {
     if (_index < 0 || _index >= CupDesignCount()) {
         engine::Log::Warning("BuildCupDesign: there is no design {}; design 0 is built", _index);
@@ -428,7 +436,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
     GameObject* tick = Anchored(_e, kCheckSelectAll, tickBox, {0.5f, 0.5f}, {0, 0}, kTickSize - Vec2(20));
     Fill(tick, Color::FromHex(kCheckColor), false)->sprite = icons::Make(icons::Icon::Tick, 64);
     GameObject* selectAllText = Anchored(_e, "text", selectAll, {0.5f, 0.5f}, {45, 0}, {kSelectAllSize.x - 150, 100});
-    Label(_e, selectAllText, "Все чашки", "All cups", 48);
+    Label(_e, selectAllText, "Все чашки", "All cups", T::kHeading);
 
     GameObject* buy = Anchored(_e, kButtonBuy, safeArea, {0.5f, 0.0f}, kBuyOffset, kBuySize);
     engine::Button* buttonBuy = AddButton(buy, Fill(buy, Color::FromHex(C::kUiAccent)));
@@ -448,14 +456,14 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
         _f.interval = 2.2f;
     });
     // Espresso on the caramel button, as on the other caramel buttons (cream would be lost on it).
-    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", 44, C::kUiPanel);
+    Label(_e, Anchored(_e, "title", buy, {0.5f, 1.0f}, {0, -12}, {kBuySize.x - 40, 70}), "Новая чашка", "New cup", T::kHeading, C::kUiPanel);
     GameObject* coin = Anchored(_e, "coin", buy, {0.5f, 0.0f}, {-50, 24}, kCoinSize, {1.0f, 0.0f});
     coin->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.sprite = CoinSprite();
         _i.raycastTarget = false;
     });
     // Figures only: the same in both languages, written by the screen.
-    engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", 56,
+    engine::Text* cost = AddText(Anchored(_e, kCostLabel, buy, {0.5f, 0.0f}, {-30, 20}, {240, 72}, {0.0f, 0.0f}), "0", T::kFigure,
                                  engine::TextAnchor::MiddleLeft, C::kUiPanel);
     cost->font = ui::kFiguresFont;
 
@@ -464,7 +472,7 @@ GameObject* BuildCapShopScreen(engine::Engine& _e, GameObject* _uiRoot, CameraCo
                                 {L::kCornerMargin, L::kCornerMargin}, L::kBackButtonSize);
     back->AddComponent<LeftHandMirror>();
     engine::Button* buttonBack = AddButton(back, Fill(back, Color::FromHex(C::kUiPanel)));
-    Label(_e, back, "Назад", "Back", 44);
+    Label(_e, back, "Назад", "Back", T::kHeading);
     ui::AddIcon(_e, back, icons::Icon::Back);
     screen->AddComponentWith<BackButton>([&](BackButton& _b) { _b.button = buttonBack; });
 

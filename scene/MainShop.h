@@ -34,6 +34,10 @@ CupDesignMeshes BuildCupDesign(int _index);
 // lock). Both painted together on first use, then shared for the rest of the run.
 std::shared_ptr<engine::Texture> CupDesignLooks(bool _locked);
 
+// The highest point of the cup shelf with its designs on it (a selected design's marker included),
+// above the middle of the shelf.
+engine::Vec3 CupShelfTop();
+
 // Builds the shelf under `_room` (the scene root when none) and the shop manager on "shop_manager",
 // dressing `_back` and `_front` (the player's cup's holders; either may be missing).
 ShopManager* BuildShop(engine::Engine& _e, engine::GameObject* _room, engine::MeshFilter* _back,

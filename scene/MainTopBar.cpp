@@ -35,11 +35,11 @@ namespace C = MainLayout::colors;
 constexpr Vec2 kMoneyPanelSize{330, 100};
 constexpr Vec2 kPanelCoinSize{76, 76};
 constexpr float kPanelPadding = 18;
-constexpr int kMoneyFontSize = 56;
+constexpr int kMoneyFontSize = MainLayout::type::kFigure;
 // The day label at the top left, beside the game screen's menu button.
 constexpr Vec2 kDayPanelOffset{L::kCornerMargin + L::kMenuButtonSize.x + 24, -L::kCornerMargin};
 constexpr Vec2 kDayPanelSize{300, L::kMenuButtonSize.y};
-constexpr int kDayFontSize = 50;
+constexpr int kDayFontSize = MainLayout::type::kHeading;
 // The flying coin.
 constexpr Vec2 kFlyingCoinSize{72, 72};
 constexpr float kCoinPulse = 1.3f;

@@ -32,6 +32,7 @@ using engine::GameObject;
 using engine::Vec2;
 namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
+namespace T = MainLayout::type;
 
 using ui::Anchored;
 using ui::Fill;
@@ -113,9 +114,9 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     safeArea->AddComponent<Brelk::Notch::NotchClient>();
     safeArea->AddComponent<BannerRoom>();
     engine::Button* menu = BuildButton(_e, safeArea, kButtonViewMenu, {0.5f, 0.0f}, {-kButtonsX, kButtonsY},
-                                       kButtonSize, C::kUiPanel, kMenuWords, 52);
+                                       kButtonSize, C::kUiPanel, kMenuWords, T::kHeading);
     engine::Button* share = BuildButton(_e, safeArea, kButtonShare, {0.5f, 0.0f}, {kButtonsX, kButtonsY},
-                                        kButtonSize, C::kUiAccent, kShareWords, 52);
+                                        kButtonSize, C::kUiAccent, kShareWords, T::kHeading);
     // Mirrored with the corner buttons: for a left hand the two change sides.
     for (engine::Button* b : {menu, share}) b->gameObject().AddComponent<LeftHandMirror>();
     ui::AddIcon(_e, &menu->gameObject(), icons::Icon::Back);
@@ -124,8 +125,8 @@ ViewParts BuildView(engine::Engine& _e, GameObject* _uiRoot, CameraController* _
     // The caption for the picture: the café's name and the day it has reached.
     GameObject* caption = Anchored(_e, kCaption, s, {0.5f, 1.0f}, {0, kCaptionY}, kCaptionSize);
     Fill(caption, Color::FromHex(C::kUiPanel), false)->shape = engine::ImageShape::Panel;
-    Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, 84);
-    Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, 56)
+    Label(_e, Anchored(_e, "title", caption, {0.5f, 1.0f}, {0, -20}, {kCaptionSize.x - 60, 120}), kCaptionTitle, T::kTitle);
+    Label(_e, Anchored(_e, "day", caption, {0.5f, 0.0f}, {0, 20}, {kCaptionSize.x - 60, 90}), kCaptionDay, T::kHeading)
         ->gameObject()
         .AddComponent<MenuDayLabel>();
     caption->SetActive(false);
@@ -163,7 +164,7 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
     GameObject* card = Anchored(_e, "card", w, {0.5f, 0.5f}, {0, 0}, kPanelSize);
     Fill(card, Color::FromHex(C::kUiPanel))->shape = engine::ImageShape::Panel;
     GameObject* title = Anchored(_e, "title", card, {0.5f, 1.0f}, {0, -70}, {kPanelSize.x - 80, 110});
-    engine::Text* titleText = AddText(title, "", 64);
+    engine::Text* titleText = AddText(title, "", T::kTitle);
     GameObject* picture = Anchored(_e, "thumbnail", card, {0.5f, 1.0f}, {0, -195}, kThumbnailSize);
     engine::Image* thumbnail = picture->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.color = Color::FromHex(C::kUiBar);
@@ -171,15 +172,15 @@ SharePanel* FinishView(engine::Engine& _e, GameObject* _uiRoot, GameObject* _vie
         _i.preserveAspect = true;
     });
     GameObject* text = Anchored(_e, "description", card, {0.5f, 0.0f}, {0, 470}, {kPanelSize.x - 100, 170});  // 470..640
-    engine::Text* description = AddText(text, "", 36);
+    engine::Text* description = AddText(text, "", T::kBody);
     GameObject* path = Anchored(_e, "path", card, {0.5f, 0.0f}, {0, 395}, {kPanelSize.x - 80, 50});
-    engine::Text* pathText = AddText(path, "", 24);
+    engine::Text* pathText = AddText(path, "", T::kCaption);
     engine::Button* folder = BuildButton(_e, card, kButtonShareFolder, {0.5f, 0.0f}, {-220, 250}, kPanelButtonSize,
-                                         C::kUiAccent, kFolderWords, 40);
+                                         C::kUiAccent, kFolderWords, T::kHeading);
     engine::Button* copy = BuildButton(_e, card, kButtonShareCopy, {0.5f, 0.0f}, {220, 250}, kPanelButtonSize,
-                                       C::kUiAccent, kCopyWords, 40);
+                                       C::kUiAccent, kCopyWords, T::kHeading);
     engine::Button* close = BuildButton(_e, card, kButtonShareClose, {0.5f, 0.0f}, {0, 100}, kPanelButtonSize,
-                                        C::kUiPanel, kCloseWords, 44);
+                                        C::kUiPanel, kCloseWords, T::kHeading);
     ui::AddIcon(_e, &close->gameObject(), icons::Icon::Close);
     w->AddComponentWith<Brelk::UI::UtilitCloseWindow>([&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
     SharePanel* panel = w->AddComponentWith<SharePanel>([&](SharePanel& _p) {

@@ -36,6 +36,7 @@ using engine::Vec2;
 namespace L = MainLayout;
 namespace C = MainLayout::colors;
 namespace M = MainLayout::menu;
+namespace T = MainLayout::type;
 using Texts = MainTranslations::LabelText;
 using ui::Node;
 using ui::Stretched;
@@ -196,7 +197,7 @@ engine::Button* CaptionButton(engine::Engine& _e, GameObject* _parent, const cha
 // The close button: the UI manager hides the top window.
 Brelk::UI::UtilitCloseWindow* CloseButton(engine::Engine& _e, GameObject* _window, GameObject* _card, const char* _name,
                                           Vec2 _offset) {
-    engine::Button* close = CaptionButton(_e, _card, _name, _offset, kCloseSize, C::kMachine, kClose, 52, C::kUiText);
+    engine::Button* close = CaptionButton(_e, _card, _name, _offset, kCloseSize, C::kMachine, kClose, T::kHeading, C::kUiText);
     ui::AddIcon(_e, &close->gameObject(), icons::Icon::Close);
     return _window->AddComponentWith<Brelk::UI::UtilitCloseWindow>(
         [&](Brelk::UI::UtilitCloseWindow& _u) { _u.buttonCloseWindow = close; });
@@ -222,7 +223,7 @@ SwitchRow BuildSwitchRow(engine::Engine& _e, GameObject* _card, const char* _nam
     row.button = go->AddComponent<engine::Button>();
     row.button->targetGraphic = Fill(go, kRowColor);
     row.icon = Fill(Node(_e, "icon", go, kSwitchIconPos, kSwitchIconSize), 0xFFFFFF, false);
-    Words(_e, go, "label", kSwitchLabelPos, kSwitchLabelSize, _label, 42);
+    Words(_e, go, "label", kSwitchLabelPos, kSwitchLabelSize, _label, T::kBody);
     return row;
 }
 
@@ -232,18 +233,18 @@ Offer* BuildOffer(engine::Engine& _e, GameObject* _window, const Texts& _title, 
                    const char* _buttonName, const char* _closeName, int _amount) {
     GameObject* card = Node(_e, "card", _window, {0, 0}, kOfferCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kOfferTitlePos, kTitleSize, _title, 72);
-    Words(_e, card, "message", kOfferTextPos, kOfferTextSize, _text, 46);
+    Words(_e, card, "title", kOfferTitlePos, kTitleSize, _title, T::kTitle);
+    Words(_e, card, "message", kOfferTextPos, kOfferTextSize, _text, T::kBody);
     Node(_e, "coin", card, kOfferCoinPos, kOfferCoinSize)->AddComponentWith<engine::Image>([](engine::Image& _i) {
         _i.sprite = CoinSprite();
         _i.raycastTarget = false;
     });
     // Figures only, written by the window: no translation.
-    engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), 80, C::kUiAccent,
+    engine::Text* amount = Text(Node(_e, "amount", card, kOfferAmountPos, kOfferAmountSize), T::kFigure, C::kUiAccent,
                                 engine::TextAnchor::MiddleLeft);
     amount->font = ui::kFiguresFont;
     engine::Button* get = CaptionButton(_e, card, _buttonName, kOfferButtonPos, kOfferButtonSize, C::kUiAccent,
-                                        kTakeForAdvert, 54, C::kUiPanel);
+                                        kTakeForAdvert, T::kHeading, C::kUiPanel);
     CloseButton(_e, _window, card, _closeName, kOfferClosePos);
     return _window->AddComponentWith<Offer>([&](Offer& _w) {
         _w.buttonGetMoney = get;
@@ -277,7 +278,7 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     GameObject* window = Window(_e, M::kSettingsWindow, _uiRoot);
     GameObject* card = Node(_e, "card", window, kSettingsCardPos, kSettingsCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, 64);
+    Words(_e, card, "title", kSettingsTitlePos, kSettingsTitleSize, kSettingsTitle, T::kTitle);
     const SwitchRow sound = BuildSwitchRow(_e, card, kButtonSound, 0, 0, kSound);
     const SwitchRow music = BuildSwitchRow(_e, card, kButtonMusic, 0, 1, kMusic);
     const SwitchRow vibrate = BuildSwitchRow(_e, card, kButtonVibrate, 0, 2, kVibrate);
@@ -287,11 +288,11 @@ GameObject* BuildSettingsWindow(engine::Engine& _e, GameObject* _uiRoot) {
     const SwitchRow leftHand = BuildSwitchRow(_e, card, kButtonLeftHand, 2, 0, kLeftHand);
     const SwitchRow colourHelp = BuildSwitchRow(_e, card, kButtonColourHelp, 2, 1, kColourHelp);
     const SwitchRow adsConsent = BuildSwitchRow(_e, card, kButtonAdsConsent, 2, 2, kAdsConsent);
-    engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, 42, C::kUiPanel);
-    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, 42,
+    engine::Button* rate = CaptionButton(_e, card, kButtonRate, kRatePos, kHalfLinkSize, C::kUiAccent, kRate, T::kBody, C::kUiPanel);
+    engine::Button* more = CaptionButton(_e, card, kButtonMoreGames, kMoreGamesPos, kHalfLinkSize, C::kUiAccent, kMoreGames, T::kBody,
                                          C::kUiPanel);
     engine::Button* privacy = CaptionButton(_e, card, kButtonPrivacyPolicy, kPrivacyPos, kLinkSize, C::kUiAccent, kPrivacy,
-                                            42, C::kUiPanel);
+                                            T::kBody, C::kUiPanel);
     Brelk::UI::UtilitCloseWindow* close = CloseButton(_e, window, card, kButtonCloseSettings, kSettingsClosePos);
 
     const std::shared_ptr<engine::Sprite> on = SwitchSprite(true), off = SwitchSprite(false);
@@ -360,13 +361,13 @@ GameObject* BuildConsentWindow(engine::Engine& _e, GameObject* _uiRoot, std::opt
     room->AddComponent<BannerRoom>();
     GameObject* card = Node(_e, "card", room, {0, 0}, kConsentCardSize);
     Fill(card, C::kUiPanel)->shape = engine::ImageShape::Panel;
-    Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, 72);
-    Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, 46);
+    Words(_e, card, "title", kConsentTitlePos, kTitleSize, kConsentTitle, T::kTitle);
+    Words(_e, card, "message", kConsentTextPos, kConsentTextSize, kConsentText, T::kBody);
     engine::Button* yes = CaptionButton(_e, card, kButtonConsentYes, kConsentYesPos, kConsentButtonSize, C::kUiAccent,
-                                        kConsentYes, 54, C::kUiPanel);
+                                        kConsentYes, T::kHeading, C::kUiPanel);
     engine::Button* no = CaptionButton(_e, card, kButtonConsentNo, kConsentNoPos, kConsentButtonSize, C::kMachine,
-                                       kConsentNo, 54, C::kUiText);
-    Words(_e, card, "note", kConsentNotePos, kConsentNoteSize, kConsentNote, 36);
+                                       kConsentNo, T::kHeading, C::kUiText);
+    Words(_e, card, "note", kConsentNotePos, kConsentNoteSize, kConsentNote, T::kCaption);
     window->AddComponentWith<ConsentWindow>([&](ConsentWindow& _w) {
         _w.buttonPersonalised = yes;
         _w.buttonNonPersonalised = no;

@@ -16,7 +16,7 @@ namespace {
 namespace C = MainLayout::colors;
 constexpr engine::Vec2 kBannerSize{900.0f, 140.0f};
 constexpr engine::Vec2 kBannerOffset{0.0f, -260.0f};  // below the top bar
-constexpr int kFontSize = 44;
+constexpr int kFontSize = MainLayout::type::kBody;
 }  // namespace
 
 void SaveNotice::LateUpdate() {

@@ -28,7 +28,7 @@ namespace C = MainLayout::colors;
 // --- the screen's layout (canvas units, from the centre) and texts ---
 constexpr Vec2 kTitleOffset{0, 380};
 constexpr Vec2 kTitleSize{960, 200};
-constexpr int kTitleFontSize = 120;
+constexpr int kTitleFontSize = MainLayout::type::kDisplay;
 constexpr Vec2 kCupOffset{0, 30};
 constexpr Vec2 kCupSize{440, 440};
 constexpr Vec2 kBarOffset{0, -260};
@@ -36,7 +36,7 @@ constexpr Vec2 kBarSize{760, 64};
 constexpr float kBarBorder = 8;
 constexpr Vec2 kPercentOffset{0, -380};
 constexpr Vec2 kPercentSize{400, 100};
-constexpr int kPercentFontSize = 64;
+constexpr int kPercentFontSize = MainLayout::type::kFigure;
 constexpr MainTranslations::LabelText kTitle{"Моё кафе", "My café"};
 
 engine::Text* AddText(GameObject* _go, int _size, unsigned _color) {

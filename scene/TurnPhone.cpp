@@ -22,7 +22,7 @@ namespace C = MainLayout::colors;
 constexpr int kPictureSize = 256;
 constexpr Vec2 kPictureUnits{620, 620};
 constexpr Vec2 kLabelUnits{1000, 240};
-constexpr int kLabelFontSize = 88;
+constexpr int kLabelFontSize = MainLayout::type::kTitle;
 constexpr int kSortingOrder = 100;  // above the interface's canvas
 
 // Signed distance from `_p` to a rectangle with rounded corners (negative inside).

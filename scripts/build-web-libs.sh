@@ -63,7 +63,9 @@ unpack() {  # unpack <package>: extracts the source package with Debian's patche
   echo "$dir"
 }
 
-CFLAGS_WEB="-O2"
+# Sized for the wire rather than speed: none of them is on a frame's hot path (the fonts' glyphs are
+# drawn once into cached textures; a setting is written now and then).
+CFLAGS_WEB="-Os"
 
 log "SQLite"
 SQ="$(unpack sqlite3)"
@@ -72,14 +74,28 @@ mkdir -p "$SQ/bld"
 (cd "$SQ/bld" && ../configure --quiet >/dev/null && make -s sqlite3.c >/dev/null)
 # No threads in the browser, and no write-ahead log: its index needs shared memory the browser's file
 # system lacks. The store then keeps a rollback journal, and the page syncs the files after each commit.
+# Left out as well: what the settings store never asks for (JSON functions, shared cache, progress
+# callbacks, column declared types, deprecated calls, sqlite3_get_table and sqlite3_complete).
 emcc $CFLAGS_WEB -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL -DSQLITE_DEFAULT_MEMSTATUS=0 \
+  -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE \
+  -DSQLITE_OMIT_DEPRECATED -DSQLITE_OMIT_GET_TABLE -DSQLITE_OMIT_COMPLETE \
   -c "$SQ/bld/sqlite3.c" -o "$WORK/sqlite3.o"
 emar rcs "$PREFIX/lib/libsqlite3.a" "$WORK/sqlite3.o"
 cp "$SQ/bld/sqlite3.h" "$PREFIX/include/"
 
 log "FreeType"
 FT="$(unpack freetype)"
+# Only what reads and draws TrueType fonts (the game packs two): the TrueType driver and its tables,
+# the auto-hinter and the anti-aliased renderer. The other formats' drivers are left out of the
+# module list, so the linker drops them.
+cat >"$FT/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+MODULES
 emcmake cmake -S "$FT" -B "$WORK/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+  -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB -DNDEBUG" \
   -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
   -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >/dev/null
 cmake --build "$WORK/freetype-build" -j "$JOBS" >/dev/null
@@ -88,6 +104,7 @@ cmake --install "$WORK/freetype-build" >/dev/null
 log "SDL2"
 SDL="$(unpack libsdl2)"
 emcmake cmake -S "$SDL" -B "$WORK/sdl-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+  -DCMAKE_C_FLAGS_RELEASE="$CFLAGS_WEB -DNDEBUG" \
   -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF >/dev/null
 cmake --build "$WORK/sdl-build" -j "$JOBS" >/dev/null
 cmake --install "$WORK/sdl-build" >/dev/null

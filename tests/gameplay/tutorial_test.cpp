@@ -328,6 +328,28 @@ TEST(TutorialHands, HandMoveBobsBetweenItsHeights) {
     EXPECT_GT(y(), 0.0f) << "the loop starts over";
 }
 
+// A hidden hand does not bob (its loop would move an element nobody sees, every frame); shown
+// again, it bobs on from where it stopped.
+TEST(TutorialHands, AHiddenHandsLoopWaitsUntilItIsShownAgain) {
+    engine::Engine e;
+    engine::GameObject* go = engine::CreateUIObject(e, "hand", nullptr);
+    auto* move = go->AddComponent<HandMove>();
+    auto y = [go] { return go->GetComponent<engine::RectTransform>()->anchoredPosition().y; };
+    e.Step(0.05f);
+    e.Step(0.05f);
+    e.Step(0.05f);
+    const float shown = y();
+    ASSERT_GT(shown, 0.0f);
+    go->SetActive(false);
+    for (int i = 0; i < 20; ++i) e.Step(0.05f);
+    EXPECT_FALSE(move->sequence.IsPlaying());
+    EXPECT_EQ(y(), shown);
+    go->SetActive(true);
+    EXPECT_TRUE(move->sequence.IsPlaying());
+    e.Step(0.05f);
+    EXPECT_GT(y(), shown) << "still rising";
+}
+
 // ---------------------------------------------------------------- pouring a tutorial cup
 
 TEST(TutorialPour, TheLayerToPourShrinksAsItIsPoured) {

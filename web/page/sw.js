@@ -14,9 +14,11 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, "0")).join("");
 }
 
-// The file as this build has it, or an error (a half-deployed server, a proxy's page).
+// The file as this build has it, or an error (a half-deployed server, a proxy's page). Asked of the
+// server each time ("no-cache"), which answers a file the page has just fetched with a 304 and the
+// browser's copy: a first visit does not download the build twice.
 async function fetchChecked(file, digest) {
-  const response = await fetch(new Request(file, { cache: "no-store" }));
+  const response = await fetch(new Request(file, { cache: "no-cache" }));
   if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
   const body = await response.clone().arrayBuffer();
   if (hex(await crypto.subtle.digest("SHA-256", body)) !== digest) throw new Error(`${file} is not build ${VERSION}'s`);

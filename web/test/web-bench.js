@@ -70,7 +70,12 @@ async function load(chromium, slow) {
     }
     const r = await openGame(session.page, session.url(pageQuery ? `?${pageQuery}` : ""), 120000);
     if (r.phase !== "playing") throw new Error(`the game did not start (${r.phase})`);
-    return { session, profile, marks: r.marks, wire };
+    // When the program's last byte arrived: what is left after it is compiling and the game's own start.
+    const program = await session.page.evaluate(() => {
+      const e = performance.getEntriesByType("resource").find((x) => /\/cafe\.wasm$/.test(new URL(x.name).pathname));
+      return e ? e.responseEnd : null;
+    });
+    return { session, profile, marks: { ...r.marks, program }, wire };
   } catch (e) {
     await session.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -184,13 +189,14 @@ async function main() {
   for (const [f, v] of Object.entries(size.files))
     console.log(`files ${f}: ${(v.raw / MiB).toFixed(2)} MiB, .gz ${(v.gzip / MiB).toFixed(2)} MiB, .br ${(v.br / MiB).toFixed(2)} MiB`);
 
-  const loading = [], playing = [], wire = [];
+  const loading = [], playing = [], program = [], wire = [];
   let steady = null;
   for (let i = 0; i < loads; ++i) {
     const l = await load(chromium, false);
     try {
       loading.push(l.marks.loading);
       playing.push(l.marks.playing);
+      program.push(l.marks.program);
       wire.push(l.wire.bytes);
       if (i === loads - 1) steady = await pouringFrames(l.session.page, steadySeconds, l.session.browser.process().pid);
     } finally {
@@ -198,14 +204,16 @@ async function main() {
     }
   }
   const slow = await load(chromium, true);
-  const slowPlaying = slow.marks.playing, slowLoading = slow.marks.loading;
+  const slowPlaying = slow.marks.playing, slowLoading = slow.marks.loading, slowProgram = slow.marks.program;
   await close(slow);
 
   const ms = (x) => `${Math.round(x)} ms`;
   console.log(`bytes on the wire for a first visit: ${(median(wire) / MiB).toFixed(2)} MiB (target 6 MiB)`);
   console.log(`loading screen after navigation: median ${ms(median(loading))} of ${loads} (target 1500 ms)`);
-  console.log(`first frame of play after navigation: median ${ms(median(playing))} of ${loads} (goal 800 ms)`);
-  console.log(`slow 4G (1.6 Mbit/s, 150 ms, CPU x4): loading screen ${ms(slowLoading)}, first frame of play ${ms(slowPlaying)} (goal 4000 ms)`);
+  console.log(`first frame of play after navigation: median ${ms(median(playing))} of ${loads} (goal 800 ms; ` +
+              `the program arrived at ${ms(median(program))})`);
+  console.log(`slow 4G (1.6 Mbit/s, 150 ms, CPU x4): program arrived ${ms(slowProgram)}, loading screen ${ms(slowLoading)}, ` +
+              `first frame of play ${ms(slowPlaying)} (goal 4000 ms)`);
   console.log(`frames while pouring (${steady.frames} in ${steadySeconds} s): work median ${steady.workMedian.toFixed(1)} ms ` +
               `(step ${steady.stepMedian.toFixed(1)}, draw ${steady.drawMedian.toFixed(1)}), p95 ${steady.workP95.toFixed(1)} ms; ` +
               `interval median ${steady.intervalMedian.toFixed(1)} ms, p95 ${steady.intervalP95.toFixed(1)} ms ` +
@@ -218,7 +226,7 @@ async function main() {
                 `(goal: accessibility and best practices at least 90)`);
     if (lighthouse.failed.length) console.log(`lighthouse flags: ${lighthouse.failed.join(", ")}`);
   }
-  console.log(JSON.stringify({ cores: os.cpus().length, files: size, wire, loading, playing, slow: { loading: slowLoading, playing: slowPlaying }, steady, lighthouse }));
+  console.log(JSON.stringify({ cores: os.cpus().length, files: size, wire, program, loading, playing, slow: { program: slowProgram, loading: slowLoading, playing: slowPlaying }, steady, lighthouse }));
 }
 
 main().catch((e) => {
