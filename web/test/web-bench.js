@@ -168,10 +168,13 @@ async function audit(chromium) {
     });
     const lhr = result.lhr;
     const scores = {};
-    for (const [id, c] of Object.entries(lhr.categories)) scores[id] = Math.round(c.score * 100);
+    // A category with an audit that could not run has no score (null): reported as such, never as 0.
+    for (const [id, c] of Object.entries(lhr.categories)) scores[id] = c.score === null ? null : Math.round(c.score * 100);
     const failed = Object.values(lhr.audits)
-      .filter((a) => a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== "informative" && a.scoreDisplayMode !== "manual")
-      .map((a) => `${a.id} (${a.displayValue || Math.round(a.score * 100)})`);
+      .filter((a) => a.scoreDisplayMode === "error" ||
+                     (a.score !== null && a.score < 0.9 && a.scoreDisplayMode !== "informative" && a.scoreDisplayMode !== "manual"))
+      .map((a) => a.scoreDisplayMode === "error" ? `${a.id} (not measured: ${a.errorMessage})`
+                                                 : `${a.id} (${a.displayValue || Math.round(a.score * 100)})`);
     return { scores, failed };
   } finally {
     await session.close();
@@ -222,7 +225,7 @@ async function main() {
   if (cpu.length) console.log(`CPU per frame while pouring: ${cpu.map(([k, v]) => `${k} ${v.toFixed(1)} ms`).join(", ")} (${os.cpus().length} cores)`);
   const lighthouse = await audit(chromium);
   if (lighthouse) {
-    console.log(`lighthouse (mobile): ${Object.entries(lighthouse.scores).map(([k, v]) => `${k} ${v}`).join(", ")} ` +
+    console.log(`lighthouse (mobile): ${Object.entries(lighthouse.scores).map(([k, v]) => `${k} ${v === null ? "not computed" : v}`).join(", ")} ` +
                 `(goal: accessibility and best practices at least 90)`);
     if (lighthouse.failed.length) console.log(`lighthouse flags: ${lighthouse.failed.join(", ")}`);
   }
