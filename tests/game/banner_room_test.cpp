@@ -2,6 +2,7 @@
 // edge on the top of the banner shown now, whatever its size, and back at its own place while none
 // shows; and in the scene "Main", at phone shapes and sideways desktop windows with either provider,
 // no part of any button of any screen or window lies under the banner.
+#include "UiRoots.h"
 #include "framework/notch/SafeAreaSimulation.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/FingerReach.h"
@@ -197,12 +198,7 @@ TEST_P(BannerRoomInTheScene, NoButtonOfAnyScreenOrWindowIsUnderTheBanner) {
     auto* ui = game->FindFirstActive<Brelk::UI::UIManager>();
     ASSERT_NE(ui, nullptr);
     engine::GameObject& root = ui->gameObject();
-    std::vector<engine::GameObject*> screens, windows;
-    for (int i = 0; i < root.childCount(); ++i) {
-        engine::GameObject* child = root.GetChild(i);
-        if (child->Name().starts_with("screen_")) screens.push_back(child);
-        if (child->Name().starts_with("window_")) windows.push_back(child);
-    }
+    const auto [screens, windows] = game_test::ScreensAndWindowsOf(root);
     ASSERT_GE(screens.size(), 5u);
     ASSERT_GE(windows.size(), 6u);
     std::vector<std::string> faults;

@@ -6,6 +6,7 @@
 // (each one's rectangle, grown about its middle to a fingertip where it is smaller) that overlap.
 // The screens and windows are found in the scene (every "screen_..." and "window_..." under the
 // interface root), shown one by one through the UI manager, and their buttons walked.
+#include "UiRoots.h"
 #include "framework/notch/SafeAreaSimulation.h"
 #include "framework/save/SaveManager.h"
 #include "framework/ui/FingerReach.h"
@@ -187,12 +188,7 @@ TEST_P(TouchTargets, EveryButtonOfEveryScreenAndWindowTakesAFingertip) {
     for (int i = 0; i < 200 && !Banner(); ++i) Steps(1);
     ASSERT_TRUE(Banner()) << "no banner came up: the walk would not see what covers the bottom buttons";
     engine::GameObject& root = ui->gameObject();
-    std::vector<engine::GameObject*> screens, windows;
-    for (int i = 0; i < root.childCount(); ++i) {
-        engine::GameObject* child = root.GetChild(i);
-        if (child->Name().starts_with("screen_")) screens.push_back(child);
-        if (child->Name().starts_with("window_")) windows.push_back(child);
-    }
+    const auto [screens, windows] = game_test::ScreensAndWindowsOf(root);
     ASSERT_GE(screens.size(), 5u);
     ASSERT_GE(windows.size(), 6u);
     std::vector<std::string> faults;
